@@ -1,0 +1,34 @@
+// Everything the module registers with the object database when it is loaded, in one fixed
+// order: children may come before their parents and schema changes before their classes.
+
+#include "RpcSharedObject.h"
+#include "ZtInplaceEditModule.h"
+
+namespace varo
+{
+    const std::wstring& ZtInplaceEditModuleName()
+    {
+        static const std::wstring s_name = L"ZtInplaceEdit";
+        return s_name;
+    }
+
+    const GUID& ZtInplaceEditModuleGroup()
+    {
+        // BE79D79E-DA4C-44E4-973D-EC3BDD127AE2
+        static const GUID s_group = {0xBE79D79E, 0xDA4C, 0x44E4, {0x97, 0x3D, 0xEC, 0x3B, 0xDD, 0x12, 0x7A, 0xE2}};
+        return s_group;
+    }
+
+    namespace
+    {
+        struct ZtInplaceEditRegistration
+        {
+            ZtInplaceEditRegistration()
+            {
+                RpcSharedObject::AddNdbSchema();
+                RpcServerInfo::AddNdbSchema();
+            }
+        };
+        const ZtInplaceEditRegistration s_registration;
+    }
+}

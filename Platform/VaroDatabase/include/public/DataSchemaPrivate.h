@@ -1,0 +1,281 @@
+#pragma once
+// Declared classes and properties. A persistent class names its id, its type text and its
+// parent once, then lists its properties one line each:
+//
+//   class RpcServerInfo : public RpcSharedObject
+//   {
+//       VARO_DECLARE_DB_CLASS(varo::RpcServerInfo, varo::RpcSharedObject, "5178971A - E613 - 4D2F - A3BA - 0787BB8230C7")
+//       VARO_DB_PROPERTY(GUID, ServerGuid)
+//       VARO_DB_PROPERTY(uint16_t, Port)
+//       VARO_END_DB_PROPERTIES()
+//   public:
+//       ...
+//   };
+//
+// and its source file holds VARO_DEFINE_DB_CLASS(RpcServerInfo, moduleName, moduleGroupGuid).
+// Each property line yields the member (value-initialised), the protected accessors GetX__,
+// GetXFW__ and SetX__, and the private declaration function AddNdbXProperty, which adds the
+// property to the class schema and then runs the next line's declaration, so AddNdbSchema
+// declares every property in the order of the lines.
+
+#include "ClassId.h"
+#include "DevServiceMacros.h"
+#include "NdbClassSchema.h"
+#include "NdbClassSchemaLibraryOfCode.h"
+#include "NdbDataChangeUtils.h"
+#include "NdbObject.h"
+#include "NdbTypeInfoUtils.h"
+#include "OwnerPtr.h"
+#include "UniqueString.h"
+#include "Utf8.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+namespace varo
+{
+    // Position of a property line in its class; selects the next declaration in the chain.
+    template <int N>
+    struct NdbPropertyIndex
+    {
+    };
+
+    // Validation and pre-change notice: the first half of every announced write.
+    inline void NdbAnnounceWrite(NdbObject* pObject)
+    {
+        NdbDataChangeUtils::ValidatePropertyChange(pObject);
+        NdbDataChangeUtils::NotifyElementPreChange(pObject);
+    }
+
+    // Objects made by the database start zero-filled, so members that no constructor sets are 0.
+    template <class T>
+    T* NdbCreateZeroFilled()
+    {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned persistent class");
+        void* p = ::operator new(sizeof(T));
+        std::memset(p, 0, sizeof(T));
+        return ::new (p) T();
+    }
+
+    // How SetX__ takes its argument: owning pointers are moved in, everything else copied.
+    template <class T>
+    struct NdbPropertySetArg
+    {
+        using type = const T&;
+    };
+    template <class T>
+    struct NdbPropertySetArg<OwnerPtr<T>>
+    {
+        using type = OwnerPtr<T>&&;
+    };
+
+    template <class T>
+    void NdbAssignProperty(T& member, const T& value)
+    {
+        if (&member != &value)
+            member = value;
+    }
+    template <class T>
+    void NdbAssignProperty(OwnerPtr<T>& member, OwnerPtr<T>&& value)
+    {
+        member = std::move(value);
+    }
+
+    inline std::wstring NdbShortClassName(const char* fullName)
+    {
+        const char* p = std::strrchr(fullName, ':');
+        return Utf8::Widen(p ? p + 1 : fullName);
+    }
+
+    // Declares a value or owning-pointer property; a kind the platform keeps as a raw pointer
+    // is a programming error here (only IElement* may be one, through the element-pointer line).
+    template <class T>
+    void NdbDeclareValueProperty(NdbClassSchema* pSchema, const std::wstring& name, uint32_t offset)
+    {
+        const NdbPropertySchemaType type = InferTypeAndAddPropertySchema<T>(
+            pSchema, name, NdbPropertyTypeTraits<T>::TypeName(), offset, kNdbPropertyAttributes);
+        if (type == NdbPropertySchemaType::RawPointer)
+            VARO_ASSERT_MESSAGE(L"!\"Raw pointer as property who supports archive must be only varo::IDocument* or IElement*\"");
+    }
+
+    template <class T>
+    void NdbDeclareElementPointerProperty(NdbClassSchema* pSchema, const std::wstring& name, uint32_t offset)
+    {
+        InferTypeAndAddPropertySchema<T>(pSchema, name, NdbPropertyTypeTraits<T>::TypeName(), offset,
+                                         kNdbPropertyAttributes);
+    }
+
+    // Containers go straight to the schema with their kind and codes 0, 0.
+    template <class C>
+    void NdbDeclareContainerProperty(NdbClassSchema* pSchema, const std::wstring& name, uint32_t offset)
+    {
+        if (NdbClassSchema::AddPropertySchema(C::kSchemaType, 0, 0, static_cast<uint32_t>(sizeof(C)), pSchema, name,
+                                              NdbPropertyTypeTraits<C>::TypeName(), offset,
+                                              kNdbPropertyAttributes) != NdbPropertySchemaType::Invalid)
+            const_cast<NdbPropertySchema&>(pSchema->GetOwnPropertySchemas().back()).SetTypeOps(NdbPropertyTypeOpsOf<C>::Get());
+    }
+}
+
+// offsetof on a persistent class (not standard-layout: it has virtual functions). Supported by
+// every compiler we build with for classes without virtual bases; our own targets build with
+// -Wno-invalid-offsetof, and the expression is only instantiated inside our sources.
+#define VARO_NDB_OFFSETOF_(Class, Member) static_cast<uint32_t>(offsetof(Class, Member))
+
+// Everything of a declared class except QueryObject.
+#define VARO_DECLARE_DB_CLASS_NO_QUERY(FullName, ParentFullName, GuidText)                                   \
+public:                                                                                                    \
+    static constexpr bool kIsNdbDeclaredClass_ = true;                                                     \
+    static const char* ClassType();                                                                        \
+    static const ::varo::ClassId& GetClassId();                                                            \
+    static std::wstring ClassShortName() { return ::varo::NdbShortClassName(#FullName); }                 \
+    static ::varo::NdbClassSchema* ms_pNdbClassSchema;                                                     \
+    static ::varo::NdbClassSchema* GetStaticClassSchema() { return ms_pNdbClassSchema; }                   \
+    static ::varo::OwnerPtr<::varo::NdbObject> CreateNdbObject();                                          \
+    static void AddNdbSchema();                                                                            \
+    const char* ObjectKind() const override { return ClassType(); }                                        \
+    const ::varo::NdbClassSchema* GetClassSchema() const override { return ms_pNdbClassSchema; }           \
+    bool CheckClassInheritanceRelationship() const override { return true; }                               \
+                                                                                                           \
+private:                                                                                                   \
+    using VaroThisClass_ = FullName;                                                                       \
+    using VaroParentClass_ = ParentFullName;                                                               \
+    static constexpr const char* VaroFullName_() { return #FullName; }                                    \
+    static constexpr const char* VaroParentFullName_() { return #ParentFullName; }                        \
+    static constexpr const wchar_t* VaroClassIdText_() { return L"" GuidText; }                            \
+    template <int N>                                                                                       \
+    static void AddNdbPropertyAt_(::varo::NdbClassSchema*, ::varo::NdbPropertyIndex<N>)                    \
+    {                                                                                                      \
+    }                                                                                                      \
+    static constexpr int kVaroPropertyBase_ = __COUNTER__;
+
+// A declared class whose QueryObject answers for its own type text and asks its parent otherwise.
+#define VARO_DECLARE_DB_CLASS(FullName, ParentFullName, GuidText)                                          \
+    VARO_DECLARE_DB_CLASS_NO_QUERY(FullName, ParentFullName, GuidText)                                     \
+public:                                                                                                    \
+    const void* QueryObject(const char* classType) const override                                         \
+    {                                                                                                      \
+        if (!classType)                                                                                    \
+            return nullptr;                                                                                \
+        if (classType == ClassType())                                                                      \
+            return this;                                                                                   \
+        return VaroParentClass_::QueryObject(classType);                                                   \
+    }                                                                                                      \
+                                                                                                           \
+private:
+
+// One link of the declaration chain: the declaration function of property Name and the overload
+// that the previous link calls to reach it.
+#define VARO_DB_PROPERTY_LINK_(Name, Counter, DeclareCall)                                                 \
+private:                                                                                                   \
+    static constexpr int kVaroIndexOf##Name##_ = (Counter)-kVaroPropertyBase_;                             \
+    template <class VaroC_ = VaroThisClass_>                                                               \
+    static void AddNdb##Name##Property(::varo::NdbClassSchema* pSchema)                                    \
+    {                                                                                                      \
+        DeclareCall(pSchema, L"" #Name, VARO_NDB_OFFSETOF_(VaroC_, m_##Name));                             \
+        AddNdbPropertyAt_(pSchema, ::varo::NdbPropertyIndex<kVaroIndexOf##Name##_ + 1>{});                 \
+    }                                                                                                      \
+    static void AddNdbPropertyAt_(::varo::NdbClassSchema* pSchema, ::varo::NdbPropertyIndex<kVaroIndexOf##Name##_>) \
+    {                                                                                                      \
+        AddNdb##Name##Property<>(pSchema);                                                                 \
+    }
+
+#define VARO_DB_VALUE_ACCESSORS_(Type, Name)                                                               \
+protected:                                                                                                 \
+    const Type& Get##Name##__() const { return m_##Name; }                                                 \
+    Type& Get##Name##FW__()                                                                                \
+    {                                                                                                      \
+        ::varo::NdbAnnounceWrite(this);                                                                    \
+        return m_##Name;                                                                                   \
+    }                                                                                                      \
+    void Set##Name##__(typename ::varo::NdbPropertySetArg<Type>::type value)                               \
+    {                                                                                                      \
+        ::varo::NdbAnnounceWrite(this);                                                                    \
+        ::varo::NdbAssignProperty(m_##Name, std::forward<typename ::varo::NdbPropertySetArg<Type>::type>(value)); \
+        ::varo::NdbDataChangeUtils::NotifyElementPostChange(this);                                         \
+    }
+
+#define VARO_DB_PROPERTY_AT_(Type, Name, Counter)                                                          \
+private:                                                                                                   \
+    Type m_##Name{};                                                                                       \
+    VARO_DB_PROPERTY_LINK_(Name, Counter, ::varo::NdbDeclareValueProperty<Type>)                           \
+    VARO_DB_VALUE_ACCESSORS_(Type, Name)
+
+// A value, string, id or owning-pointer property.
+#define VARO_DB_PROPERTY(Type, Name) VARO_DB_PROPERTY_AT_(Type, Name, __COUNTER__)
+
+#define VARO_DB_ELEMENT_POINTER_PROPERTY_AT_(Name, Counter)                                                \
+private:                                                                                                   \
+    ::varo::IElement* m_##Name{};                                                                          \
+    VARO_DB_PROPERTY_LINK_(Name, Counter, ::varo::NdbDeclareElementPointerProperty<::varo::IElement*>)     \
+    VARO_DB_VALUE_ACCESSORS_(::varo::IElement*, Name)
+
+// A pointer to an element ("IElement*"), stored as the element's id; not owned.
+#define VARO_DB_ELEMENT_POINTER_PROPERTY(Name) VARO_DB_ELEMENT_POINTER_PROPERTY_AT_(Name, __COUNTER__)
+
+#define VARO_DB_CONTAINER_PROPERTY_AT_(ContainerType, Name, AsSuffix, Counter)                             \
+private:                                                                                                   \
+    using VaroContainerOf##Name##_ = ContainerType;                                                        \
+    VaroContainerOf##Name##_ m_##Name{};                                                                   \
+    VARO_DB_PROPERTY_LINK_(Name, Counter, ::varo::NdbDeclareContainerProperty<VaroContainerOf##Name##_>)   \
+protected:                                                                                                 \
+    const typename VaroContainerOf##Name##_::StdType& Get##Name##__() const { return m_##Name.Get(); }     \
+    typename VaroContainerOf##Name##_::StdType& Get##Name##FW__()                                          \
+    {                                                                                                      \
+        ::varo::NdbAnnounceWrite(this);                                                                    \
+        return m_##Name.GetFW();                                                                           \
+    }                                                                                                      \
+    const VaroContainerOf##Name##_& Get##Name##AsSuffix##__() const { return m_##Name; }                   \
+    void Set##Name##__(const typename VaroContainerOf##Name##_::StdType& value)                            \
+    {                                                                                                      \
+        ::varo::NdbAnnounceWrite(this);                                                                    \
+        if (&value != &m_##Name.Get())                                                                     \
+            m_##Name.AssignValue_DONT_USE(value);                                                          \
+        ::varo::NdbDataChangeUtils::NotifyElementPostChange(this);                                         \
+    }
+
+// A vector container property of elements ElementType (records by value or OwnerPtr of records).
+#define VARO_DB_VECTOR_PROPERTY(ElementType, Name)                                                         \
+    VARO_DB_CONTAINER_PROPERTY_AT_(::varo::NdbVector<ElementType>, Name, AsNdbVector, __COUNTER__)
+
+// A map container property from KeyType to ValueType.
+#define VARO_DB_MAP_PROPERTY(KeyType, ValueType, Name)                                                     \
+    VARO_DB_CONTAINER_PROPERTY_AT_(VARO_NDB_MAP_TYPE_(KeyType, ValueType), Name, AsNdbMap, __COUNTER__)
+#define VARO_NDB_MAP_TYPE_(KeyType, ValueType) ::varo::NdbMap<KeyType, ValueType>
+
+// Closes a class's property lines.
+#define VARO_END_DB_PROPERTIES() private:
+
+// Out-of-line members of a declared class; in exactly one source file of its module.
+#define VARO_DEFINE_DB_CLASS(Class, ModuleName, ModuleGroupGuid)                                           \
+    ::varo::NdbClassSchema* Class::ms_pNdbClassSchema = nullptr;                                           \
+    const char* Class::ClassType()                                                                         \
+    {                                                                                                      \
+        static const char* const s_classType = ::varo::UniqueString::Find(VaroFullName_(), true);          \
+        return s_classType;                                                                                \
+    }                                                                                                      \
+    const ::varo::ClassId& Class::GetClassId()                                                             \
+    {                                                                                                      \
+        static const ::varo::ClassId s_classId(VaroClassIdText_());                                        \
+        return s_classId;                                                                                  \
+    }                                                                                                      \
+    ::varo::OwnerPtr<::varo::NdbObject> Class::CreateNdbObject()                                           \
+    {                                                                                                      \
+        return ::varo::OwnerPtr<::varo::NdbObject>(::varo::NdbCreateZeroFilled<Class>());                  \
+    }                                                                                                      \
+    void Class::AddNdbSchema()                                                                             \
+    {                                                                                                      \
+        ::varo::NdbTypeInfoUtils::CheckDeclaredFullName(VaroFullName_(), typeid(VaroThisClass_));          \
+        ::varo::NdbTypeInfoUtils::CheckDeclaredFullName(VaroParentFullName_(), typeid(VaroParentClass_));  \
+        const std::wstring& moduleName = (ModuleName);                                                     \
+        ms_pNdbClassSchema = ::varo::NdbClassSchemaLibraryOfCode::GetInstance()->CreateClassSchema(        \
+            VaroParentClass_::GetClassId(), GetClassId(), ::varo::Utf8::Widen(VaroParentFullName_()),      \
+            ClassShortName(), &Class::CreateNdbObject, (ModuleGroupGuid), moduleName,                      \
+            static_cast<uint32_t>(sizeof(Class)));                                                         \
+        AddNdbPropertyAt_(ms_pNdbClassSchema, ::varo::NdbPropertyIndex<1>{});                              \
+    }

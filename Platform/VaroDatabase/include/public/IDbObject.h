@@ -1,0 +1,25 @@
+#pragma once
+
+#include "GuidUtils.h"
+#include "IObject.h"
+#include "VaroDatabaseExport.h"
+
+namespace varo
+{
+    class IDbObjectSerializationBehavior;
+    class IDbObjectCloneBehavior;
+
+    // An object the database can identify by class, store and clone.
+    class VARO_DATABASE_API IDbObject : public IObject
+    {
+    public:
+        static const char* ClassType();
+
+        // Answers for IDbObject, IObject; null otherwise (and for a null name).
+        const void* QueryObject(const char* classType) const override;
+
+        virtual GUID GetClassGuid() const = 0;
+        virtual const IDbObjectSerializationBehavior* GetSerializationBehavior() const = 0;
+        virtual const IDbObjectCloneBehavior* GetCloneBehavior() const = 0;
+    };
+}

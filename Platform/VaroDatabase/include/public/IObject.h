@@ -1,0 +1,61 @@
+#pragma once
+
+#include "VaroDatabaseExport.h"
+
+#include <memory>
+
+namespace varo
+{
+    // Base of everything that can be referenced weakly: a WeakPtr to it becomes null when it is
+    // destroyed. Copies are new objects and are not referenced by the original's weak pointers.
+    class VARO_DATABASE_API WeakReferenceable
+    {
+    public:
+        WeakReferenceable() noexcept;
+        WeakReferenceable(const WeakReferenceable&) noexcept;
+        WeakReferenceable& operator=(const WeakReferenceable&) noexcept;
+        virtual ~WeakReferenceable();
+
+        // Token that lives exactly as long as this object; WeakPtr observes it.
+        std::weak_ptr<const WeakReferenceable*> GetWeakToken() const;
+
+    private:
+        mutable std::shared_ptr<const WeakReferenceable*> m_token;
+    };
+
+    template <class T>
+    class WeakPtr
+    {
+    public:
+        WeakPtr() = default;
+        explicit WeakPtr(T* p) : m_p(p), m_token(p ? p->GetWeakToken() : std::weak_ptr<const WeakReferenceable*>()) {}
+        T* Get() const { return m_token.expired() ? nullptr : m_p; }
+
+    private:
+        T* m_p = nullptr;
+        std::weak_ptr<const WeakReferenceable*> m_token;
+    };
+
+    class VARO_DATABASE_API IObject : public WeakReferenceable
+    {
+    public:
+        static const char* ClassType();
+
+        virtual const char* ObjectKind() const = 0;
+        // The object seen as the class whose (interned) class type text is given, or null.
+        // Texts are compared by address.
+        virtual const void* QueryObject(const char* classType) const = 0;
+    };
+
+    // Typed wrappers over QueryObject.
+    template <class T, class O>
+    const T* QueryObjectAs(const O* pObject)
+    {
+        return pObject ? static_cast<const T*>(pObject->QueryObject(T::ClassType())) : nullptr;
+    }
+    template <class T, class O>
+    T* QueryObjectAs(O* pObject)
+    {
+        return pObject ? const_cast<T*>(static_cast<const T*>(pObject->QueryObject(T::ClassType()))) : nullptr;
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Change notices for writes of declared properties: validation, then the pre-change notice,
+// the write, then the post-change notice (a for-write access sends only the first two).
+
+#include "VaroDatabaseExport.h"
+
+namespace varo
+{
+    class NdbObject;
+
+    class VARO_DATABASE_API INdbDataChangeObserver
+    {
+    public:
+        virtual ~INdbDataChangeObserver();
+        virtual void OnValidatePropertyChange(const NdbObject* pObject) = 0;
+        virtual void OnPreChange(const NdbObject* pObject) = 0;
+        virtual void OnPostChange(const NdbObject* pObject) = 0;
+    };
+
+    class VARO_DATABASE_API NdbDataChangeUtils
+    {
+    public:
+        // Accept any object, also one in no document or still under construction. The
+        // validation result is advisory: callers write anyway.
+        static bool ValidatePropertyChange(NdbObject* pObject);
+        static void NotifyElementPreChange(NdbObject* pObject);
+        static void NotifyElementPostChange(NdbObject* pObject);
+
+        // The document model installs a router that forwards notices to the object's document;
+        // tests install an observer. Each setter returns the one it replaces; neither is owned.
+        static INdbDataChangeObserver* SetDocumentRouter(INdbDataChangeObserver* pRouter);
+        static INdbDataChangeObserver* SetObserver(INdbDataChangeObserver* pObserver);
+    };
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ClassId.h"
+#include "VaroDatabaseExport.h"
+
+namespace varo
+{
+    class NdbClassSchema;
+
+    // Base of every object of the object database.
+    class VARO_DATABASE_API NdbObject
+    {
+    public:
+        NdbObject() noexcept;
+        NdbObject(const NdbObject&) noexcept;
+        NdbObject& operator=(const NdbObject&) noexcept;
+
+        static const char* ClassType();
+        static const ClassId& GetClassId();
+
+        virtual const char* ObjectKind() const;
+        // This object for NdbObject's class type text; null otherwise.
+        virtual const void* QueryObject(const char* classType) const;
+        // The object that owns this one in a document (an element), or null.
+        virtual NdbObject* GetTopOwnerObject() const;
+        virtual const NdbClassSchema* GetClassSchema() const;
+        virtual bool CheckClassInheritanceRelationship() const;
+        virtual bool IsComplete() const;
+        virtual void SetIsComplete(bool complete);
+        // Data an outer container keeps for this object; none by default.
+        virtual const void* GetContaineeData() const;
+        virtual ~NdbObject();
+
+    private:
+        bool m_incomplete;
+    };
+
+    // Base of objects whose properties are described by a registered class schema.
+    class VARO_DATABASE_API NdbObjectSchematic : public NdbObject
+    {
+    public:
+        NdbObjectSchematic() noexcept = default;
+        NdbObjectSchematic(const NdbObjectSchematic&) noexcept = default;
+        NdbObjectSchematic& operator=(const NdbObjectSchematic&) noexcept = default;
+
+        static const char* ClassType();
+        static const ClassId& GetClassId();
+
+        const char* ObjectKind() const override;
+        const void* QueryObject(const char* classType) const override;
+        ~NdbObjectSchematic() override;
+
+        // Called on a copy made by the database (NdbObjectCopyUtils) once every property is copied.
+        virtual void OnCloned();
+        // Called on an object the database has just filled from stored bytes.
+        virtual void OnUnserialized();
+    };
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Bases of the objects that live inside a declared property and store themselves: containers
+// (vector, map) and cloneable objects.
+
+#include "ElementId.h"
+#include "GuidUtils.h"
+#include "NdbObject.h"
+#include "NdbPropertySchemaType.h"
+#include "OwnerPtr.h"
+#include "VaroDatabaseExport.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace varo
+{
+    class IDbObjectArchive;
+    class NdbObjectMemoryModelNode;
+
+    using NdbElementIdSet = std::set<ElementId>;
+    using NdbElementIdPaths = std::unordered_map<ElementId, std::vector<std::wstring>, ElementIdHash>;
+    using NdbElementIdReplacements = std::unordered_map<ElementId, ElementId, ElementIdHash>;
+    using NdbSerializeCallback = std::function<int(int)>;
+    using NdbModuleGroupSet = std::set<GUID, GuidComparer>;
+
+    class VARO_DATABASE_API NdbObjectContainer : public NdbObject
+    {
+    public:
+        NdbObjectContainer() noexcept = default;
+        NdbObjectContainer(const NdbObjectContainer&) noexcept = default;
+        NdbObjectContainer& operator=(const NdbObjectContainer&) noexcept = default;
+
+        static const char* ClassType();
+        const char* ObjectKind() const override;
+        const void* QueryObject(const char* classType) const override;
+
+        ~NdbObjectContainer() override;
+        // Adds every element id the container holds to ids; with paths and path, records the
+        // property path of each id the first time it is seen.
+        virtual void ReportElementIds(NdbElementIdSet* ids, NdbElementIdPaths* paths,
+                                      std::vector<std::wstring>* path) const = 0;
+        virtual void ReplaceElementIds(const NdbElementIdReplacements& replacements) = 0;
+        // Whether the container may hold element ids at all.
+        virtual bool DetectElementId() const = 0;
+        virtual NdbPropertySchemaType GetSchemaType() const = 0;
+        // A deep, independent copy.
+        virtual OwnerPtr<NdbObject> Clone() const = 0;
+        // Takes over the elements of other when it is a container of the same type; other is
+        // destroyed in any case.
+        virtual void MoveFrom(OwnerPtr<NdbObject> other) = 0;
+        // Writes the container's block body; returns the number of bytes written.
+        virtual uint64_t Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const = 0;
+        // Fills the container from the memory-model group node of a stored container.
+        virtual void NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int options) = 0;
+        virtual void CollectModuleGroups(NdbModuleGroupSet& groups) const = 0;
+    };
+
+    // An object held by value in a property that copies, stores and loads itself.
+    class VARO_DATABASE_API NdbObjectCloneable : public NdbObject
+    {
+    public:
+        NdbObjectCloneable() noexcept = default;
+        NdbObjectCloneable(const NdbObjectCloneable&) noexcept = default;
+        NdbObjectCloneable& operator=(const NdbObjectCloneable&) noexcept = default;
+
+        static const char* ClassType();
+        const char* ObjectKind() const override;
+        const void* QueryObject(const char* classType) const override;
+
+        ~NdbObjectCloneable() override;
+        virtual void ReportElementIds(NdbElementIdSet* ids, NdbElementIdPaths* paths,
+                                      std::vector<std::wstring>* path) const = 0;
+        virtual void ReplaceElementIds(const NdbElementIdReplacements& replacements) = 0;
+        // Makes this object a copy of other (same dynamic type); false when the types differ.
+        virtual bool AssignFrom(const NdbObjectCloneable& other) = 0;
+        virtual uint64_t Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const = 0;
+        virtual void NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int options) = 0;
+    };
+}

@@ -1,0 +1,198 @@
+#pragma once
+// OwnerPtr<T>: the one owning pointer. Two words, the object and a deleter object. Every owner
+// that holds an object has its own heap deleter of the object's type; every empty owner shares
+// one static null deleter, which is never freed.
+
+#include "VaroDevServiceExport.h"
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+namespace varo
+{
+    class DeleterBase
+    {
+    public:
+        virtual void Release() = 0;                  // forget the held object without deleting it
+        virtual void DeleteObject() = 0;             // delete the held object, then hold nothing
+        virtual void Destroy() = 0;                  // free the deleter itself when it is on the heap
+        virtual DeleterBase* CloneEmpty() const = 0; // a new heap deleter of the same kind, empty
+        virtual bool IsHeapAllocated() const = 0;
+
+    protected:
+        DeleterBase() = default;
+        DeleterBase(const DeleterBase&) = default;
+        DeleterBase& operator=(const DeleterBase&) = default;
+        ~DeleterBase() = default;
+    };
+
+    template <class T, class B>
+    class OwnerPtrDeleter final : public DeleterBase
+    {
+    public:
+        explicit OwnerPtrDeleter(T* p = nullptr) : m_p(p) {}
+        void Release() override { m_p = nullptr; }
+        void DeleteObject() override
+        {
+            T* p = m_p;
+            m_p = nullptr;
+            delete p;
+        }
+        void Destroy() override
+        {
+            if (IsHeapAllocated())
+                delete this;
+        }
+        DeleterBase* CloneEmpty() const override { return new OwnerPtrDeleter<T, std::integral_constant<bool, false>>(); }
+        bool IsHeapAllocated() const override { return !B::value; }
+
+    private:
+        T* m_p;
+    };
+
+    // The static null deleter: holds nothing, is never freed, clones into a heap deleter.
+    template <class B>
+    class OwnerPtrDeleter<std::nullptr_t, B> final : public DeleterBase
+    {
+    public:
+        void Release() override {}
+        void DeleteObject() override {}
+        void Destroy() override
+        {
+            if (IsHeapAllocated())
+                delete this;
+        }
+        DeleterBase* CloneEmpty() const override { return new OwnerPtrDeleter<std::nullptr_t, std::integral_constant<bool, false>>(); }
+        bool IsHeapAllocated() const override { return !B::value; }
+    };
+
+    using NullOwnerPtrDeleter = OwnerPtrDeleter<std::nullptr_t, std::integral_constant<bool, true>>;
+
+    // The one process-wide null deleter shared by every empty owner.
+    VARO_DEVSERVICE_API DeleterBase* GetNullOwnerPtrDeleter();
+
+    template <class T>
+    class OwnerPtr
+    {
+    public:
+        using element_type = T;
+
+        OwnerPtr() noexcept : m_p(nullptr), m_pDeleter(GetNullOwnerPtrDeleter()) {}
+        OwnerPtr(std::nullptr_t) noexcept : OwnerPtr() {}
+        explicit OwnerPtr(T* p) : m_p(p), m_pDeleter(GetNullOwnerPtrDeleter())
+        {
+            if (p)
+                m_pDeleter = new OwnerPtrDeleter<T, std::integral_constant<bool, false>>(p);
+        }
+        OwnerPtr(OwnerPtr&& other) noexcept : m_p(other.m_p), m_pDeleter(other.m_pDeleter) { other.Reset_(); }
+        // An owner of a derived class becomes an owner of its base; the deleter, which deletes
+        // the whole object, moves along.
+        template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
+        OwnerPtr(OwnerPtr<U>&& other) noexcept : m_p(other.m_p), m_pDeleter(other.m_pDeleter)
+        {
+            other.Reset_();
+        }
+        OwnerPtr(const OwnerPtr&) = delete;
+        OwnerPtr& operator=(const OwnerPtr&) = delete;
+
+        OwnerPtr& operator=(OwnerPtr&& other) noexcept
+        {
+            if (this != &other)
+                MoveAssign_(other.m_p, other.m_pDeleter, other);
+            return *this;
+        }
+        template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
+        OwnerPtr& operator=(OwnerPtr<U>&& other) noexcept
+        {
+            MoveAssign_(other.m_p, other.m_pDeleter, other);
+            return *this;
+        }
+        OwnerPtr& operator=(std::nullptr_t) noexcept
+        {
+            Free_();
+            Reset_();
+            return *this;
+        }
+        ~OwnerPtr() { Free_(); }
+
+        T* get() const noexcept { return m_p; }
+        T* operator->() const noexcept { return m_p; }
+        T& operator*() const noexcept { return *m_p; }
+        explicit operator bool() const noexcept { return m_p != nullptr; }
+        bool IsEmpty() const noexcept { return m_p == nullptr; }
+        const DeleterBase* GetDeleter() const noexcept { return m_pDeleter; }
+
+        // Gives up ownership without deleting; the caller owns the result.
+        T* ReleaseOwnership() noexcept
+        {
+            T* p = m_p;
+            m_pDeleter->Release();
+            m_pDeleter->Destroy();
+            Reset_();
+            return p;
+        }
+
+    private:
+        template <class U>
+        friend class OwnerPtr;
+        template <class D, class S>
+        friend OwnerPtr<D> TransferOwnershipCast(OwnerPtr<S>& source);
+
+        void Reset_() noexcept
+        {
+            m_p = nullptr;
+            m_pDeleter = GetNullOwnerPtrDeleter();
+        }
+        void Free_() noexcept
+        {
+            if (m_p)
+            {
+                m_pDeleter->DeleteObject();
+                m_pDeleter->Destroy();
+            }
+        }
+        template <class U>
+        void MoveAssign_(U* p, DeleterBase* pDeleter, OwnerPtr<U>& source) noexcept
+        {
+            DeleterBase* pOld = m_pDeleter;
+            m_p = p;
+            m_pDeleter = pDeleter;
+            source.Reset_();
+            pOld->DeleteObject();
+            pOld->Destroy();
+        }
+
+        T* m_p;
+        DeleterBase* m_pDeleter;
+    };
+
+    template <class T, class... Args>
+    OwnerPtr<T> NEW_AS_OWNER_PTR(Args&&... args)
+    {
+        return OwnerPtr<T>(new T(std::forward<Args>(args)...));
+    }
+
+    // Casts to a derived type with transfer of ownership. On success the result owns the object
+    // with a new deleter of type D and source is empty; on failure the result is empty and
+    // source still owns (and later deletes) the object.
+    template <class D, class S>
+    OwnerPtr<D> TransferOwnershipCast(OwnerPtr<S>& source)
+    {
+        if (!source.m_p)
+            return OwnerPtr<D>();
+        D* p = dynamic_cast<D*>(source.m_p);
+        if (!p)
+            return OwnerPtr<D>();
+        source.m_pDeleter->Release();
+        source.m_pDeleter->Destroy();
+        source.Reset_();
+        return OwnerPtr<D>(p);
+    }
+
+    template <class D, class S>
+    OwnerPtr<D> TransferOwnershipCast(OwnerPtr<S>&& source)
+    {
+        return TransferOwnershipCast<D>(source);
+    }
+}

@@ -1,0 +1,19 @@
+#include "DebugMessageMgr.h"
+
+#include "ReportSink.h"
+
+namespace varo
+{
+    DebugMessageMgr* DebugMessageMgr::GetDebugMessageMgr()
+    {
+        static DebugMessageMgr s_instance;
+        return &s_instance;
+    }
+
+    void DebugMessageMgr::ShowDebugWarn(const std::string& file, int line, const std::string& function,
+                                        const std::wstring& message, const std::wstring& author,
+                                        const std::wstring& date)
+    {
+        GetReportSink()->OnDebugWarn(file, line, function, message, author, date);
+    }
+}

@@ -1,0 +1,52 @@
+#include "ReportSink.h"
+
+#include "Utf8.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace varo
+{
+    IReportSink::~IReportSink() = default;
+
+    namespace
+    {
+        // One line per report on stderr.
+        class StderrSink final : public IReportSink
+        {
+        public:
+            void OnAssert(const std::wstring& message, const std::wstring& file, int line) override
+            {
+                std::fprintf(stderr, "[assert] %s(%d): %s\n", Utf8::Narrow(file).c_str(), line,
+                             Utf8::Narrow(message).c_str());
+            }
+            void OnAssertLogged(const std::string& message, const std::string& file, int line,
+                                const std::string& function) override
+            {
+                std::fprintf(stderr, "[assert] %s(%d) %s: %s\n", file.c_str(), line, function.c_str(), message.c_str());
+            }
+            void OnDebugWarn(const std::string& file, int line, const std::string& function,
+                             const std::wstring& message, const std::wstring&, const std::wstring&) override
+            {
+                std::fprintf(stderr, "[warn] %s(%d) %s: %s\n", file.c_str(), line, function.c_str(),
+                             Utf8::Narrow(message).c_str());
+            }
+        };
+
+        StderrSink& DefaultSink()
+        {
+            static StderrSink s_sink;
+            return s_sink;
+        }
+
+        std::atomic<IReportSink*> g_pSink{nullptr};
+    }
+
+    IReportSink* SetReportSink(IReportSink* pSink) { return g_pSink.exchange(pSink); }
+
+    IReportSink* GetReportSink()
+    {
+        IReportSink* pSink = g_pSink.load();
+        return pSink ? pSink : &DefaultSink();
+    }
+}

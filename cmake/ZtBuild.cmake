@@ -1,0 +1,48 @@
+# Shared build settings for every target of the project.
+
+function(zt_set_warnings target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 /WX /utf-8 /permissive-)
+  else()
+    # offsetof on persistent classes (not standard-layout) is supported by GCC and Clang.
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-invalid-offsetof)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # Objects made by the database are zero-filled before construction; keep those stores.
+      target_compile_options(${target} PRIVATE -fno-lifetime-dse)
+    endif()
+  endif()
+endfunction()
+
+if(ZT_SANITIZE AND NOT MSVC)
+  add_compile_options(-fsanitize=${ZT_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${ZT_SANITIZE})
+endif()
+
+# zt_add_library(NAME EXPORT_DEFINE SOURCES... [LINKS ...])
+# Builds the sources once as an OBJECT library (NAMEObjects, linked directly by tests of
+# internal classes) and once as the installed SHARED library NAME.
+function(zt_add_library name)
+  cmake_parse_arguments(ARG "" "EXPORT_DEFINE;INCLUDE_DIR" "SOURCES;LINKS" ${ARGN})
+  add_library(${name}Objects OBJECT ${ARG_SOURCES})
+  target_compile_definitions(${name}Objects PUBLIC ${ARG_EXPORT_DEFINE})
+  target_include_directories(${name}Objects PUBLIC
+      $<BUILD_INTERFACE:${ARG_INCLUDE_DIR}>
+      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name}Objects PUBLIC ${ARG_LINKS})
+  zt_set_warnings(${name}Objects)
+
+  add_library(${name} SHARED $<TARGET_OBJECTS:${name}Objects>)
+  add_library(ZtInplaceEdit::${name} ALIAS ${name})
+  target_compile_definitions(${name} PRIVATE ${ARG_EXPORT_DEFINE})
+  target_include_directories(${name} PUBLIC
+      $<BUILD_INTERFACE:${ARG_INCLUDE_DIR}>
+      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/ZtInplaceEdit>)
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  install(TARGETS ${name} EXPORT ZtInplaceEditTargets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(DIRECTORY ${ARG_INCLUDE_DIR}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ZtInplaceEdit
+          FILES_MATCHING PATTERN "*.h")
+endfunction()

@@ -1,0 +1,28 @@
+#include "ChangeRecorder.h"
+
+namespace varo::test
+{
+    ChangeRecorder::ChangeRecorder() : m_pPrevious(NdbDataChangeUtils::SetObserver(this)) {}
+    ChangeRecorder::~ChangeRecorder() { NdbDataChangeUtils::SetObserver(m_pPrevious); }
+
+    std::vector<Notice> ChangeRecorder::Notices(const NdbObject* pObject) const
+    {
+        std::vector<Notice> out;
+        for (const Entry& e : m_entries)
+            if (!pObject || e.pObject == pObject)
+                out.push_back(e.notice);
+        return out;
+    }
+
+    std::vector<Notice> ChangeRecorder::Writes(int n)
+    {
+        std::vector<Notice> out;
+        for (int i = 0; i < n; ++i)
+            out.insert(out.end(), {Notice::Validate, Notice::PreChange, Notice::PostChange});
+        return out;
+    }
+
+    void ChangeRecorder::OnValidatePropertyChange(const NdbObject* p) { m_entries.push_back({Notice::Validate, p}); }
+    void ChangeRecorder::OnPreChange(const NdbObject* p) { m_entries.push_back({Notice::PreChange, p}); }
+    void ChangeRecorder::OnPostChange(const NdbObject* p) { m_entries.push_back({Notice::PostChange, p}); }
+}
