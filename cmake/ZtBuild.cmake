@@ -18,12 +18,13 @@ if(ZT_SANITIZE AND NOT MSVC)
   add_link_options(-fsanitize=${ZT_SANITIZE})
 endif()
 
-# zt_add_library(NAME EXPORT_DEFINE SOURCES... [LINKS ...])
+# zt_add_library(NAME EXPORT_DEFINE define INCLUDE_DIR dir SOURCE_GLOBS globs... [LINKS ...])
 # Builds the sources once as an OBJECT library (NAMEObjects, linked directly by tests of
 # internal classes) and once as the installed SHARED library NAME.
 function(zt_add_library name)
-  cmake_parse_arguments(ARG "" "EXPORT_DEFINE;INCLUDE_DIR" "SOURCES;LINKS" ${ARGN})
-  add_library(${name}Objects OBJECT ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "EXPORT_DEFINE;INCLUDE_DIR" "SOURCE_GLOBS;LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_SOURCE_GLOBS})
+  add_library(${name}Objects OBJECT ${sources})
   target_compile_definitions(${name}Objects PUBLIC ${ARG_EXPORT_DEFINE})
   target_include_directories(${name}Objects PUBLIC
       $<BUILD_INTERFACE:${ARG_INCLUDE_DIR}>

@@ -170,7 +170,9 @@ public:                                                                         
 private:
 
 // One link of the declaration chain: the declaration function of property Name and the overload
-// that the previous link calls to reach it.
+// that the previous link calls to reach it. Both are templates so that their bodies (offsetof on
+// a class that is not standard-layout) are only instantiated by AddNdbSchema, in the module's
+// own sources, never in a host that includes the header.
 #define VARO_DB_PROPERTY_LINK_(Name, Counter, DeclareCall)                                                 \
 private:                                                                                                   \
     static constexpr int kVaroIndexOf##Name##_ = (Counter)-kVaroPropertyBase_;                             \
@@ -180,9 +182,10 @@ private:                                                                        
         DeclareCall(pSchema, L"" #Name, VARO_NDB_OFFSETOF_(VaroC_, m_##Name));                             \
         AddNdbPropertyAt_(pSchema, ::varo::NdbPropertyIndex<kVaroIndexOf##Name##_ + 1>{});                 \
     }                                                                                                      \
+    template <class VaroC_ = VaroThisClass_>                                                               \
     static void AddNdbPropertyAt_(::varo::NdbClassSchema* pSchema, ::varo::NdbPropertyIndex<kVaroIndexOf##Name##_>) \
     {                                                                                                      \
-        AddNdb##Name##Property<>(pSchema);                                                                 \
+        AddNdb##Name##Property<VaroC_>(pSchema);                                                           \
     }
 
 #define VARO_DB_VALUE_ACCESSORS_(Type, Name)                                                               \

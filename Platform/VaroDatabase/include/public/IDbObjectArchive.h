@@ -1,0 +1,22 @@
+#pragma once
+// The archive that objects and container properties are written to while an object is stored.
+// Only the storage engine makes archives; the serialisers write through
+// NdbPropertySerializeUtils and the archive's stream.
+
+#include "IIOStream.h"
+#include "VaroDatabaseExport.h"
+
+namespace varo
+{
+    class VARO_DATABASE_API IDbObjectArchive
+    {
+    public:
+        virtual ~IDbObjectArchive();
+        virtual IIOStream& GetIOStream() = 0;
+        // False once any write failed; the store then fails with GetError's text.
+        virtual bool IsOk() const = 0;
+        virtual const std::wstring& GetError() const = 0;
+        // Marks the archive failed with a reason (the first reason is kept).
+        virtual void SetError(const std::wstring& error) = 0;
+    };
+}

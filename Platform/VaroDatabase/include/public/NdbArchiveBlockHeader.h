@@ -1,0 +1,52 @@
+#pragma once
+// Block headers of the stored format: every value is a block of attributes (kind and the two
+// numeric codes), a body length and the body. A container's body starts with a container header.
+
+#include "IIOStream.h"
+#include "NdbPropertySchemaType.h"
+#include "VaroDatabaseExport.h"
+
+#include <cstdint>
+
+namespace varo
+{
+    class VARO_DATABASE_API NdbArchiveBlockHeader
+    {
+    public:
+        // The attribute word of a block: kind, integer-or-float type and integer base type.
+        static uint32_t CombineAttributes(NdbPropertySchemaType schemaType, IntOrFloatType intOrFloatType,
+                                          IntBaseType intBaseType);
+        static NdbPropertySchemaType SchemaTypeOf(uint32_t attributes);
+        static IntOrFloatType IntOrFloatTypeOf(uint32_t attributes);
+        static IntBaseType IntBaseTypeOf(uint32_t attributes);
+
+        NdbArchiveBlockHeader(uint32_t attributes, uint64_t bodyLength);
+        uint32_t GetAttributes() const { return m_attributes; }
+        uint64_t GetBodyLength() const { return m_bodyLength; }
+        // Writes the header; returns the bytes written (0 when the stream refused them).
+        uint32_t Serialize(IIOStream& stream) const;
+        // The size Serialize writes.
+        static constexpr uint32_t kSize = 12;
+
+    private:
+        uint32_t m_attributes;
+        uint64_t m_bodyLength;
+    };
+
+    class VARO_DATABASE_API NdbContainerArchiveBlockHeader
+    {
+    public:
+        NdbContainerArchiveBlockHeader(uint8_t version, uint64_t count, NdbPropertySchemaType containerType);
+        uint8_t GetVersion() const { return m_version; }
+        uint64_t GetCount() const { return m_count; }
+        NdbPropertySchemaType GetContainerType() const { return m_containerType; }
+        // Writes the header; returns the bytes written (0 when the stream refused them).
+        uint32_t Serialize(IIOStream& stream) const;
+        static constexpr uint32_t kSize = 10;
+
+    private:
+        uint8_t m_version;
+        uint64_t m_count;
+        NdbPropertySchemaType m_containerType;
+    };
+}

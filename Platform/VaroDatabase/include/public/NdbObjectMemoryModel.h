@@ -1,0 +1,173 @@
+#pragma once
+// The memory model of stored objects: the tree a loader parses bytes into before any object
+// exists. Schema upgrades run on it, then objects are extracted from it.
+//
+// Every value block of the stream becomes one node: group nodes for objects, owning pointers
+// and containers; fixed-length nodes for fixed-size values (ids, small plain values); leaf
+// nodes for variable-length data (texts, larger values). A node's data may refer to the bytes
+// being loaded, so a model never outlives its input. All nodes belong to one
+// NdbObjectMemoryModel (an arena) and are freed with it.
+//
+// Node shapes, by the kind (NdbPropertySchemaType) of the block they come from; the node keeps
+// the block's kind and two codes:
+//   1  plain value       fixed-length node (at most 16 bytes) or leaf node; little-endian bytes
+//   2  element id        fixed-length node, 8 bytes little-endian
+//   3  wide string       leaf node, the text's UTF-8 bytes (length 0 for an empty text)
+//   7  raw pointer       fixed-length node, 8 bytes: the element's id, -1 for null. Also the
+//                        "null marker" that stands for the object of an empty owning pointer
+//   4, 5 object          group node ("object node") with class id and stored version; one child
+//                        per stored property, named after it, in stored order
+//   8, 9 owning pointer  group node with one child: the object node, or the null marker
+//   10 vector            group node, one unnamed child per element, in order
+//   12 map               group node, unnamed children key, value, key, value, ...
+// The root of a loaded stream is an object node.
+
+#include "ClassId.h"
+#include "NdbPropertySchemaType.h"
+#include "VaroDatabaseExport.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace varo
+{
+    class NdbObjectMemoryModel;
+
+    class VARO_DATABASE_API NdbObjectMemoryModelNode
+    {
+    public:
+        static const char* ClassType();
+        // This node for its own class type text or a base's; null otherwise.
+        virtual const void* QueryObject(const char* classType) const;
+        virtual ~NdbObjectMemoryModelNode();
+
+        NdbPropertySchemaType GetSchemaType() const { return m_schemaType; }
+        IntOrFloatType GetIntOrFloatType() const { return m_intOrFloatType; }
+        IntBaseType GetIntBaseType() const { return m_intBaseType; }
+        // The property name for a property node (from the stream's class dictionary); empty for
+        // container elements and for objects held by an owning pointer.
+        const std::wstring& GetName() const { return m_name; }
+        void SetName(const std::wstring& name) { m_name = name; }
+        NdbObjectMemoryModel& GetModel() const { return *m_pModel; }
+
+    protected:
+        NdbObjectMemoryModelNode(NdbObjectMemoryModel& model, NdbPropertySchemaType schemaType,
+                                 IntOrFloatType intOrFloatType, IntBaseType intBaseType);
+
+    private:
+        NdbObjectMemoryModel* m_pModel;
+        NdbPropertySchemaType m_schemaType;
+        IntOrFloatType m_intOrFloatType;
+        IntBaseType m_intBaseType;
+        std::wstring m_name;
+    };
+
+    // An object (kinds 4, 5 and the class-dictionary forms), an owning pointer (kinds 8, 9; one
+    // child, the object or the null marker) or a container (kinds 10, 12; one child per element,
+    // a map's keys and values alternating). Children may be null (a missing node).
+    class VARO_DATABASE_API NdbObjectMemoryModelGroupNode : public NdbObjectMemoryModelNode
+    {
+    public:
+        static const char* ClassType();
+        const void* QueryObject(const char* classType) const override;
+        ~NdbObjectMemoryModelGroupNode() override;
+
+        size_t GetChildCount() const;
+        NdbObjectMemoryModelNode* GetChild(size_t index) const;
+        // The first child of that name, or null.
+        NdbObjectMemoryModelNode* FindChild(const std::wstring& name) const;
+        void AppendChild(NdbObjectMemoryModelNode* pChild);
+        // Puts pChild in the place of the child named as pChild is (appends when there is none);
+        // returns false for a null child.
+        bool ReplaceChild(NdbObjectMemoryModelNode* pChild);
+        // Removes the first child of that name; false when there is none.
+        bool RemoveChild(const std::wstring& name);
+
+        // For object nodes: the stored class and the schema version it was stored at.
+        const ClassId& GetClassId() const { return m_classId; }
+        void SetClassId(const ClassId& classId) { m_classId = classId; }
+        uint32_t GetVersion() const { return m_version; }
+        void SetVersion(uint32_t version) { m_version = version; }
+
+    private:
+        friend class NdbObjectMemoryModel;
+        NdbObjectMemoryModelGroupNode(NdbObjectMemoryModel& model, NdbPropertySchemaType schemaType,
+                                      IntOrFloatType intOrFloatType, IntBaseType intBaseType);
+        struct Children;
+        Children* m_pChildren;
+        ClassId m_classId;
+        uint32_t m_version = 0;
+    };
+
+    // Variable-length data: texts (UTF-8 as stored) and values of other sizes.
+    class VARO_DATABASE_API NdbObjectMemoryModelLeafNode : public NdbObjectMemoryModelNode
+    {
+    public:
+        static const char* ClassType();
+        const void* QueryObject(const char* classType) const override;
+        ~NdbObjectMemoryModelLeafNode() override;
+
+        const char* GetData() const { return m_pData; }
+        uint64_t GetLength() const { return m_length; }
+
+    private:
+        friend class NdbObjectMemoryModel;
+        NdbObjectMemoryModelLeafNode(NdbObjectMemoryModel& model, NdbPropertySchemaType schemaType,
+                                     IntOrFloatType intOrFloatType, IntBaseType intBaseType, const char* pData,
+                                     uint64_t length);
+        const char* m_pData;
+        uint64_t m_length;
+    };
+
+    // A fixed-size value of at most 16 bytes, held in the node itself.
+    class VARO_DATABASE_API NdbObjectMemoryModelFixedLengthNode : public NdbObjectMemoryModelNode
+    {
+    public:
+        static constexpr uint32_t kMaxLength = 16;
+        static const char* ClassType();
+        const void* QueryObject(const char* classType) const override;
+        ~NdbObjectMemoryModelFixedLengthNode() override;
+
+        // Null when the node holds no data (length 0).
+        const char* GetData() const { return m_length ? m_data : nullptr; }
+        uint32_t GetLength() const { return m_length; }
+
+    private:
+        friend class NdbObjectMemoryModel;
+        NdbObjectMemoryModelFixedLengthNode(NdbObjectMemoryModel& model, NdbPropertySchemaType schemaType,
+                                            IntOrFloatType intOrFloatType, IntBaseType intBaseType,
+                                            const char* pData, uint32_t length);
+        char m_data[kMaxLength];
+        uint32_t m_length;
+    };
+
+    // Owns every node made through it.
+    class VARO_DATABASE_API NdbObjectMemoryModel
+    {
+    public:
+        NdbObjectMemoryModel();
+        ~NdbObjectMemoryModel();
+        NdbObjectMemoryModel(const NdbObjectMemoryModel&) = delete;
+        NdbObjectMemoryModel& operator=(const NdbObjectMemoryModel&) = delete;
+
+        NdbObjectMemoryModelGroupNode* CreateGroupNode(NdbPropertySchemaType schemaType,
+                                                       IntOrFloatType intOrFloatType = 0, IntBaseType intBaseType = 0);
+        // The data is not copied: it must outlive the model (use CopyData for data that does not).
+        NdbObjectMemoryModelLeafNode* CreateLeafNode(NdbPropertySchemaType schemaType, IntOrFloatType intOrFloatType,
+                                                     IntBaseType intBaseType, const char* pData, uint64_t length);
+        // Null when length exceeds kMaxLength.
+        NdbObjectMemoryModelFixedLengthNode* CreateFixedLengthNode(NdbPropertySchemaType schemaType,
+                                                                   IntOrFloatType intOrFloatType,
+                                                                   IntBaseType intBaseType, const char* pData,
+                                                                   uint32_t length);
+        // A copy of the bytes that lives as long as the model.
+        const char* CopyData(const char* pData, uint64_t length);
+        size_t GetNodeCount() const;
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> m_pImpl;
+    };
+}

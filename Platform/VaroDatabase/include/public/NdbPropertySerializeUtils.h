@@ -1,0 +1,58 @@
+#pragma once
+// Writing values to an archive, one block each. Every call returns the number of bytes it
+// wrote (0 when the archive failed). Used by the engine for declared properties and by the
+// container serialisers for their elements.
+
+#include "ElementId.h"
+#include "IDbObjectArchive.h"
+#include "NdbObjectContainer.h"
+#include "NdbPropertySchemaType.h"
+#include "VaroDatabaseExport.h"
+
+#include <cstdint>
+#include <string>
+
+namespace varo
+{
+    class IDbObject;
+    class IElement;
+    class NdbObject;
+    class NdbObjectCloneable;
+    class NdbObjectSchematic;
+
+    class VARO_DATABASE_API NdbPropertySerializeUtils
+    {
+    public:
+        // Handle of a block header written as a placeholder, to be filled in later.
+        using BlockHandle = uint64_t;
+
+        // A plain value of size bytes, given in memory order; stored little-endian (sizes 2, 4
+        // and 8 are byte-swapped on big-endian hosts, other sizes copied as they are).
+        static uint64_t SerializeValue(uint32_t size, IntBaseType intBaseType, IntOrFloatType intOrFloatType,
+                                       NdbPropertySchemaType schemaType, const void* pValue, IDbObjectArchive& archive,
+                                       const NdbSerializeCallback& callback);
+        static uint64_t SerializeElementId(uint32_t size, IntBaseType intBaseType, IntOrFloatType intOrFloatType,
+                                           NdbPropertySchemaType schemaType, const ElementId& id,
+                                           IDbObjectArchive& archive, const NdbSerializeCallback& callback);
+        static uint64_t SerializeWString(const std::wstring& text, IDbObjectArchive& archive,
+                                         const NdbSerializeCallback& callback);
+        // A whole schematic object (class, version, every property) as one object block.
+        static uint64_t SerializeSchematicObject(const NdbObjectSchematic& object, IDbObjectArchive& archive,
+                                                 const NdbSerializeCallback& callback);
+        static uint64_t SerializeCloneableObject(const NdbObjectCloneable& object, IDbObjectArchive& archive,
+                                                 const NdbSerializeCallback& callback);
+        // An IDbObject that is not an NdbObject, through its serialisation behaviour.
+        static uint64_t SerializeIDbObject(const IDbObject& object, IDbObjectArchive& archive,
+                                           const NdbSerializeCallback& callback);
+        // A raw pointer: an element pointer as the element's id, null as the null marker. Also the
+        // body of an empty owning pointer.
+        static uint64_t SerializeRawPointer(const IElement* pElement, IDbObjectArchive& archive,
+                                            const NdbSerializeCallback& callback);
+
+        // Reserves a block header; the body follows; FillBackBlockHeader completes it.
+        static BlockHandle SerializeBlockHeaderPlaceholder(IDbObjectArchive& archive);
+        // Fills the reserved header with kind and body length; returns header plus body bytes.
+        static uint64_t FillBackBlockHeader(BlockHandle handle, NdbPropertySchemaType schemaType, uint64_t bodyLength,
+                                            IDbObjectArchive& archive);
+    };
+}
