@@ -189,17 +189,21 @@ private:                                                                        
     }
 
 #define VARO_DB_VALUE_ACCESSORS_(Type, Name)                                                               \
+private:                                                                                                   \
+    using VaroTypeOf##Name##_ = Type;                                                                      \
+    using VaroSetArgOf##Name##_ = typename ::varo::NdbPropertySetArg<VaroTypeOf##Name##_>::type;           \
+                                                                                                           \
 protected:                                                                                                 \
-    const Type& Get##Name##__() const { return m_##Name; }                                                 \
-    Type& Get##Name##FW__()                                                                                \
+    const VaroTypeOf##Name##_& Get##Name##__() const { return m_##Name; }                                  \
+    VaroTypeOf##Name##_& Get##Name##FW__()                                                                 \
     {                                                                                                      \
         ::varo::NdbAnnounceWrite(this);                                                                    \
         return m_##Name;                                                                                   \
     }                                                                                                      \
-    void Set##Name##__(typename ::varo::NdbPropertySetArg<Type>::type value)                               \
+    void Set##Name##__(VaroSetArgOf##Name##_ value)                                                        \
     {                                                                                                      \
         ::varo::NdbAnnounceWrite(this);                                                                    \
-        ::varo::NdbAssignProperty(m_##Name, std::forward<typename ::varo::NdbPropertySetArg<Type>::type>(value)); \
+        ::varo::NdbAssignProperty(m_##Name, std::forward<VaroSetArgOf##Name##_>(value));                   \
         ::varo::NdbDataChangeUtils::NotifyElementPostChange(this);                                         \
     }
 

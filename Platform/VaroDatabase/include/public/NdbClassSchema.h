@@ -179,6 +179,17 @@ namespace varo
         static constexpr IntBaseType kIntBaseType = 0;
     };
 
+    // Other raw pointers: the platform keeps them as raw pointers (kind 7), which the declaration
+    // of a value property reports as a programming error.
+    template <class T>
+    struct NdbPropertyTypeTraits<T*>
+    {
+        static std::wstring TypeName() { return NdbTypeNameOf<T>::Get() + L"*"; }
+        static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::RawPointer;
+        static constexpr IntOrFloatType kIntOrFloatType = 6;
+        static constexpr IntBaseType kIntBaseType = 4;
+    };
+
     // Owning pointers: kind 8 for database objects, kind 9 for other IDbObjects.
     template <class T>
     struct NdbPropertyTypeTraits<OwnerPtr<T>>
