@@ -63,10 +63,13 @@ namespace varo
             std::vector<const NdbClassSchema*> chain;
             for (const NdbClassSchema* p = this; p && chain.size() < 64; p = p->GetParentSchema())
                 chain.push_back(p);
-            m_all.clear();
+            std::vector<const NdbPropertySchema*> all;
             for (auto it = chain.rbegin(); it != chain.rend(); ++it)
                 for (const NdbPropertySchema& property : (*it)->m_properties)
-                    m_all.push_back(&property);
+                    all.push_back(&property);
+            // Callers may be walking the list they got earlier: replace it only when it changed.
+            if (all != m_all)
+                m_all.swap(all);
             // Cache only once the chain reaches its root, so a parent registered later still counts.
             const NdbClassSchema* root = chain.back();
             m_allCached = root->m_parentId.IsEmpty() || root->m_parentId == NdbObject::GetClassId();

@@ -8,6 +8,8 @@
 
 namespace varo
 {
+    class DbObjectArchive;
+
     class VARO_DATABASE_API IDbObjectArchive
     {
     public:
@@ -18,5 +20,9 @@ namespace varo
         virtual const std::wstring& GetError() const = 0;
         // Marks the archive failed with a reason (the first reason is kept).
         virtual void SetError(const std::wstring& error) = 0;
+        // The storage engine's own archive behind this interface; null for an archive made
+        // elsewhere. The serialisers use it to reach the stream's class dictionary (objects can
+        // only be written to the engine's archives) and to append without a call per byte.
+        virtual DbObjectArchive* GetEngineArchive();
     };
-}
+} // namespace varo

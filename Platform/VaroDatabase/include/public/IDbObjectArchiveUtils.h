@@ -1,11 +1,15 @@
 #pragma once
-// Storing a database object to bytes and loading it back.
+// Storing a database object to bytes and loading it back. The byte format is described in
+// docs/format.md: a stream header, one object block holding the object's properties (and the
+// objects it owns), and a class dictionary.
 
+#include "ClassId.h"
 #include "IDbObject.h"
 #include "OwnerPtr.h"
 #include "VaroDatabaseExport.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,18 +35,80 @@ namespace varo
         virtual ElementId GetElementId(const IElement* pElement) const = 0;
     };
 
+    // What a loader accepts. Stored bytes come from another process, so every limit is checked
+    // before the memory it guards is allocated; a stream over a limit is refused with an error
+    // naming the limit and the byte offset.
+    struct NdbLoadLimits
+    {
+        // Blocks (objects, owning pointers, containers) nest at most this deep; the root object
+        // is depth 1. Parsing, upgrading, extracting and destroying objects each recurse once per
+        // level, so a stream of nested blocks must not be able to run a thread out of stack; the
+        // deepest record this code base stores nests about a dozen levels.
+        uint32_t maxNestingDepth = 64;
+        // At most this many memory-model nodes per load. A node costs up to ~200 bytes and can
+        // come from as few as 12 input bytes; the cap bounds the model's memory (about 1.5 GiB)
+        // whatever the input size.
+        uint64_t maxNodeCount = uint64_t(1) << 23;
+        // Inputs longer than this are refused before they are looked at. Message data carries
+        // at most 2 GiB (a 32-bit size); 1 GiB is far above any real payload.
+        uint64_t maxInputBytes = uint64_t(1) << 30;
+        // The objects a load creates, counted in their classes' sizes, may take at most this
+        // many bytes per input byte (plus objectBytesAllowance). An object block is 20 bytes
+        // but the object it makes can be a kilobyte; without a budget a stream of empty object
+        // blocks would multiply memory.
+        uint32_t maxObjectBytesPerInputByte = 16;
+        uint64_t objectBytesAllowance = uint64_t(1) << 20;
+    };
+
+    struct NdbLoadOptions
+    {
+        // Resolves IElement* properties; null loads them as null. Not owned.
+        const INdbElementResolver* pResolver = nullptr;
+        NdbLoadLimits limits;
+        // Checks the stream's checksum before anything else. Only tools that look at damaged
+        // bytes on purpose (the fuzzer, the payload inspector) turn it off.
+        bool verifyChecksum = true;
+    };
+
+    // How objects of one class are stored, for tests and tools that need the bytes an older
+    // build wrote: objects of classId are stored under storedClassId (empty: their own id), at
+    // version (0: the class's current version), without the omitted properties.
+    struct NdbStoredClassOverride
+    {
+        ClassId classId;
+        ClassId storedClassId;
+        uint32_t version = 0;
+        std::vector<std::wstring> omittedProperties;
+    };
+
+    struct NdbStoreOptions
+    {
+        std::vector<NdbStoredClassOverride> classOverrides;
+    };
+
     class VARO_DATABASE_API IDbObjectArchiveUtils
     {
     public:
-        // True and the object's bytes, or false and the reason (bytes then empty).
+        // True and the object's bytes, or false and the reason (bytes then empty). The object
+        // must be an NdbObjectSchematic with a registered class schema.
         static bool StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error);
-        // The loaded object and ok true, or an empty owner, ok false and the reason. Never
-        // crashes, hangs or over-allocates on malformed input.
+        static bool StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error,
+                                  const NdbStoreOptions& options);
+        // The loaded object and ok true, or an empty owner, ok false and the reason (what was
+        // wrong and at which byte offset). Never crashes, hangs or over-allocates on malformed
+        // input; a malformed stream raises no assertion.
         static OwnerPtr<IDbObject> LoadDbObject(const std::vector<char>& bytes, bool& ok, std::wstring& error);
         static OwnerPtr<IDbObject> LoadDbObject(const char* data, size_t size, bool& ok, std::wstring& error,
                                                 const INdbElementResolver* pResolver = nullptr);
+        static OwnerPtr<IDbObject> LoadDbObject(const char* data, size_t size, bool& ok, std::wstring& error,
+                                                const NdbLoadOptions& options);
+
+        // Recomputes the checksum of stored bytes after a tool edited them; false when the bytes
+        // do not start with a stream header.
+        static bool SealStoredBytes(char* data, size_t size);
 
         // Installed by the document model; returns the one it replaces. Not owned.
         static const INdbElementIdProvider* SetElementIdProvider(const INdbElementIdProvider* pProvider);
+        static const INdbElementIdProvider* GetElementIdProvider();
     };
-}
+} // namespace varo

@@ -13,9 +13,14 @@ namespace varo
     class VARO_DATABASE_API NdbArchiveBlockHeader
     {
     public:
-        // The attribute word of a block: kind, integer-or-float type and integer base type.
-        static uint32_t CombineAttributes(NdbPropertySchemaType schemaType, IntOrFloatType intOrFloatType,
-                                          IntBaseType intBaseType);
+        // The attribute word of a block: bits 0-7 kind, 8-15 integer-or-float type, 16-23
+        // integer base type; the top byte is 0 (a loader refuses anything else).
+        static constexpr uint32_t CombineAttributes(NdbPropertySchemaType schemaType, IntOrFloatType intOrFloatType,
+                                                    IntBaseType intBaseType)
+        {
+            return uint32_t(static_cast<uint8_t>(schemaType)) | (uint32_t(intOrFloatType) << 8) |
+                   (uint32_t(intBaseType) << 16);
+        }
         static NdbPropertySchemaType SchemaTypeOf(uint32_t attributes);
         static IntOrFloatType IntOrFloatTypeOf(uint32_t attributes);
         static IntBaseType IntBaseTypeOf(uint32_t attributes);
@@ -49,4 +54,4 @@ namespace varo
         uint64_t m_count;
         NdbPropertySchemaType m_containerType;
     };
-}
+} // namespace varo

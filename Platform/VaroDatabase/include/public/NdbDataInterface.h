@@ -12,10 +12,18 @@
 namespace varo
 {
     class NdbObject;
+    class NdbPropertySchema;
 
     class VARO_DATABASE_API NdbDataInterface
     {
     public:
+        // The member of property in pObject. Offsets count from the start of the object's
+        // most-derived class, so every declared class must have its declared parent as its first
+        // base. Null, with a debug warning, for a null object, an object without a class schema
+        // or a member that would lie outside the size of the object's class.
+        static void* GetPropertyMember(NdbObject* pObject, const NdbPropertySchema& property);
+        static const void* GetPropertyMember(const NdbObject* pObject, const NdbPropertySchema& property);
+
         // Adds the ids pObject holds to ids. With paths and path, records for each id the first
         // property path that leads to it (path, then property names from the object down).
         static void GetReferencedElementIds(const NdbObject* pObject, NdbElementIdSet* ids, NdbElementIdPaths* paths,

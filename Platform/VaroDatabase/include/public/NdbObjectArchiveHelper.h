@@ -15,6 +15,7 @@ namespace varo
 {
     class IDbObject;
     class IElement;
+    class INdbElementResolver;
     class NdbObject;
     class NdbObjectCloneable;
     class NdbObjectSchematic;
@@ -22,6 +23,12 @@ namespace varo
     class VARO_DATABASE_API NdbObjectArchiveHelper
     {
     public:
+        // How deeply objects, owning pointers and containers may nest while one thread extracts
+        // them. The parser already limits the nesting of nodes to the same depth; this guard also
+        // holds for models built by other means (and for a node that is its own descendant), so
+        // a hostile model cannot exhaust the stack. Deeper levels are refused with a warning.
+        static constexpr unsigned kMaxExtractionDepth = 64;
+
         // A plain value of exactly size bytes (stored little-endian).
         static bool GetValueFromMemoryModel(const NdbObjectMemoryModelNode* pNode, void* pValue, uint32_t size);
         template <class T>
@@ -41,31 +48,36 @@ namespace varo
         static bool GetPointerFromMemoryModel(const NdbObjectMemoryModelNode* pNode, IElement*& pElement);
 
         // The object of an owning-pointer node (kind 8 / 9), made by class id through the schema
-        // library; empty for the null marker (true) or on failure (false).
+        // library; empty for the null marker (true). When the node gives no object (wrong shape,
+        // unknown class) object is left as it was and the result is false; an object whose own
+        // properties could not all be read is handed over as far as it was read, and the result
+        // is false.
         static bool GetOwnedObjectFromMemoryModel(const NdbObjectMemoryModelNode* pNode, OwnerPtr<NdbObject>& object,
                                                   unsigned int options);
         static bool GetOwnedDbObjectFromMemoryModel(const NdbObjectMemoryModelNode* pNode,
                                                     OwnerPtr<IDbObject>& object, unsigned int options);
 
         // Typed forms for owning-pointer elements: a loaded object of another type is refused with
-        // a debug warning and leaves value as it was.
+        // a debug warning and leaves value as it was. Otherwise as above.
         template <class T>
         static bool GetOwnerPtrFromMemoryModel(const NdbObjectMemoryModelNode* pNode, OwnerPtr<T>& value,
                                                unsigned int options)
         {
             OwnerPtr<NdbObject> object;
-            if (!GetOwnedObjectFromMemoryModel(pNode, object, options))
+            const bool complete = GetOwnedObjectFromMemoryModel(pNode, object, options);
+            if (!complete && !object)
                 return false;
-            return AdoptTyped(object, value);
+            return AdoptTyped(object, value) && complete;
         }
         template <class T>
         static bool GetOwnerPtrToIDbObjectFromMemoryModel(const NdbObjectMemoryModelNode* pNode, OwnerPtr<T>& value,
                                                           unsigned int options)
         {
             OwnerPtr<IDbObject> object;
-            if (!GetOwnedDbObjectFromMemoryModel(pNode, object, options))
+            const bool complete = GetOwnedDbObjectFromMemoryModel(pNode, object, options);
+            if (!complete && !object)
                 return false;
-            return AdoptTyped(object, value);
+            return AdoptTyped(object, value) && complete;
         }
 
     private:
@@ -87,5 +99,23 @@ namespace varo
             value = std::move(typed);
             return true;
         }
+    };
+
+    // Makes pResolver the element resolver of every extraction this thread runs while the scope
+    // lives (IElement* properties; without a resolver they load as null). Scopes nest: the
+    // previous resolver comes back when the scope ends. The resolver is not owned.
+    class VARO_DATABASE_API NdbElementResolverScope
+    {
+    public:
+        explicit NdbElementResolverScope(const INdbElementResolver* pResolver);
+        ~NdbElementResolverScope();
+        NdbElementResolverScope(const NdbElementResolverScope&) = delete;
+        NdbElementResolverScope& operator=(const NdbElementResolverScope&) = delete;
+
+        // The resolver of the innermost live scope of this thread, or null.
+        static const INdbElementResolver* GetCurrent();
+
+    private:
+        const INdbElementResolver* m_pPrevious;
     };
 }

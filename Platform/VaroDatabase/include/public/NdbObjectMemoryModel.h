@@ -48,8 +48,10 @@ namespace varo
         IntBaseType GetIntBaseType() const { return m_intBaseType; }
         // The property name for a property node (from the stream's class dictionary); empty for
         // container elements and for objects held by an owning pointer.
-        const std::wstring& GetName() const { return m_name; }
-        void SetName(const std::wstring& name) { m_name = name; }
+        // Names are kept once per model (a stream repeats the same few property names on every
+        // object), so naming a node allocates nothing after the first use of a name.
+        const std::wstring& GetName() const { return *m_pName; }
+        void SetName(const std::wstring& name);
         NdbObjectMemoryModel& GetModel() const { return *m_pModel; }
 
     protected:
@@ -61,7 +63,7 @@ namespace varo
         NdbPropertySchemaType m_schemaType;
         IntOrFloatType m_intOrFloatType;
         IntBaseType m_intBaseType;
-        std::wstring m_name;
+        const std::wstring* m_pName; // owned by the model
     };
 
     // An object (kinds 4, 5 and the class-dictionary forms), an owning pointer (kinds 8, 9; one
@@ -167,6 +169,10 @@ namespace varo
         size_t GetNodeCount() const;
 
     private:
+        friend class NdbObjectMemoryModelNode;
+        // The model's one copy of name.
+        const std::wstring* InternName(const std::wstring& name);
+
         struct Impl;
         std::unique_ptr<Impl> m_pImpl;
     };

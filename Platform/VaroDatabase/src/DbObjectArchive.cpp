@@ -1,0 +1,300 @@
+#include "DbObjectArchive.h"
+
+#include "DbObjectArchiveByteOrder.h"
+#include "DbObjectArchiveFormat.h"
+#include "DevServiceMacros.h"
+#include "IDbObjectArchiveUtils.h"
+#include "NdbArchiveBlockHeader.h"
+#include "NdbClassSchema.h"
+#include "Utf8.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace varo
+{
+    IDbObjectArchive::~IDbObjectArchive() = default;
+    DbObjectArchive* IDbObjectArchive::GetEngineArchive()
+    {
+        return nullptr;
+    }
+
+    ArchivePropertyEntry MakeArchivePropertyEntry(const NdbPropertySchema& property)
+    {
+        return ArchivePropertyEntry{&property, property.GetSchemaType(),
+                                    NdbArchiveBlockHeader::CombineAttributes(property.GetSchemaType(),
+                                                                             property.GetIntOrFloatType(),
+                                                                             property.GetIntBaseType()),
+                                    property.GetOffset(), property.GetValueSize()};
+    }
+
+    // The device under the archive's stream: the archive's own buffer, which grows as it is
+    // written. Reads and seeks stay within what is written.
+    class ArchiveDevice final : public IIODevice
+    {
+    public:
+        explicit ArchiveDevice(DbObjectArchive& archive) : m_archive(archive) {}
+        Mode GetMode() const override { return Mode::Store; }
+        uint64_t GetSize() const override { return m_archive.m_used; }
+        uint64_t GetPosition() const override { return m_archive.m_position; }
+        bool Seek(uint64_t position) override { return m_archive.SetPosition(position); }
+        bool Write(const void* data, uint64_t count) override
+        {
+            if (!data && count)
+                return false;
+            return m_archive.Append(data, count);
+        }
+        bool Read(void* data, uint64_t count) override
+        {
+            if ((!data && count) || count > m_archive.m_used - m_archive.m_position)
+                return false;
+            if (count)
+                std::memcpy(data, m_archive.GetData() + m_archive.m_position, static_cast<size_t>(count));
+            m_archive.m_position += count;
+            return true;
+        }
+
+    private:
+        DbObjectArchive& m_archive;
+    };
+
+    DbObjectArchive::DbObjectArchive(std::vector<char>* pBytes, const NdbStoreOptions* pOptions,
+                                     uint32_t maxNestingDepth)
+        : m_pBytes(pBytes ? pBytes : &m_ownBytes), m_pOptions(pOptions), m_maxNestingDepth(maxNestingDepth)
+    {
+        // What the caller's buffer already holds is overwritten rather than cleared: a buffer
+        // reused for the next store is not filled with zeros again.
+        m_capacity = m_pBytes->size();
+        m_pDevice = OwnerPtr<IIODevice>(new ArchiveDevice(*this));
+        m_pStream = IIOStream::CreateIOStream(m_pDevice.get());
+    }
+
+    DbObjectArchive::~DbObjectArchive() = default;
+
+    void DbObjectArchive::SetError(const std::wstring& error)
+    {
+        if (m_ok)
+        {
+            m_ok = false;
+            m_error = error;
+        }
+    }
+
+    void DbObjectArchive::FailAt(const std::wstring& reason)
+    {
+        const std::wstring path = PropertyPath();
+        SetError(path.empty() ? reason : L"property " + path + L": " + reason);
+    }
+
+    std::wstring DbObjectArchive::PropertyPath() const
+    {
+        std::wstring path;
+        for (const std::wstring* pName : m_path)
+        {
+            if (!path.empty())
+                path += L'.';
+            path += *pName;
+        }
+        return path;
+    }
+
+    bool DbObjectArchive::SetPosition(uint64_t position)
+    {
+        if (position > m_used)
+            return false;
+        m_position = position;
+        return true;
+    }
+
+    char* DbObjectArchive::Grow(uint64_t count)
+    {
+        // A stream no loader would accept is refused while it is written.
+        const uint64_t limit = NdbLoadLimits().maxInputBytes;
+        if (count > limit || m_position > limit - count)
+        {
+            SetError(L"the stored object would be larger than a loader accepts (" + std::to_wstring(limit) +
+                     L" bytes)");
+            return nullptr;
+        }
+        const uint64_t needed = m_position + count;
+        uint64_t capacity = std::max<uint64_t>(m_capacity * 2, 4096);
+        capacity = std::min(std::max(capacity, needed), limit);
+        try
+        {
+            m_pBytes->resize(static_cast<size_t>(capacity));
+        }
+        catch (const std::bad_alloc&)
+        {
+            SetError(L"out of memory while storing (" + std::to_wstring(capacity) + L" bytes)");
+            return nullptr;
+        }
+        m_capacity = capacity;
+        return Extend(count);
+    }
+
+    void DbObjectArchive::Patch(uint64_t position, const void* data, uint32_t count)
+    {
+        if (position <= m_used && count <= m_used - position)
+            std::memcpy(m_pBytes->data() + position, data, count);
+    }
+
+    void DbObjectArchive::Truncate(uint64_t position)
+    {
+        if (position < m_used)
+            m_used = position;
+        if (m_position > m_used)
+            m_position = m_used;
+    }
+
+    void DbObjectArchive::TakeBytes(std::vector<char>& out)
+    {
+        m_pBytes->resize(static_cast<size_t>(m_used));
+        if (&out != m_pBytes)
+        {
+            out.swap(*m_pBytes);
+            m_pBytes->clear();
+        }
+        else
+        {
+            // The bytes stay where they are, now the caller's; the archive writes no more.
+            m_pBytes = &m_ownBytes;
+            m_ownBytes.clear();
+        }
+        m_capacity = m_used = m_position = 0;
+    }
+
+    uint64_t DbObjectArchive::OpenBlock()
+    {
+        const uint64_t handle = m_position;
+        if (m_openBlocks.size() + 1 > m_maxNestingDepth)
+            FailAt(L"objects nest deeper than " + std::to_wstring(m_maxNestingDepth) +
+                   L" levels, more than a loader accepts");
+        m_openBlocks.push_back(handle);
+        if (char* p = Extend(format::kBlockHeaderSize))
+            std::memset(p, 0, format::kBlockHeaderSize);
+        return handle;
+    }
+
+    uint64_t DbObjectArchive::CloseBlock(uint64_t handle, NdbPropertySchemaType kind, IntOrFloatType intOrFloatType,
+                                         IntBaseType intBaseType, const uint64_t* pClaimedLength)
+    {
+        // Placeholders opened inside this block and never filled (a value that was left out)
+        // close with it.
+        auto it = std::find(m_openBlocks.rbegin(), m_openBlocks.rend(), handle);
+        if (it == m_openBlocks.rend() || handle > m_position || m_position - handle < format::kBlockHeaderSize)
+        {
+            VARO_ASSERT_MESSAGE(L"FillBackBlockHeader with a handle that no open block has");
+            SetError(L"a block header was filled that was never reserved");
+            return 0;
+        }
+        m_openBlocks.erase(std::next(it).base(), m_openBlocks.end());
+        const uint64_t body = m_position - handle - format::kBlockHeaderSize;
+        if (pClaimedLength && *pClaimedLength != body)
+            VARO_ASSERT_MESSAGE(L"FillBackBlockHeader: the body length given (" + std::to_wstring(*pClaimedLength) +
+                                L") is not what was written (" + std::to_wstring(body) + L")");
+        char header[format::kBlockHeaderSize];
+        StoreLE32(header, NdbArchiveBlockHeader::CombineAttributes(kind, intOrFloatType, intBaseType));
+        StoreLE64(header + 4, body);
+        Patch(handle, header, format::kBlockHeaderSize);
+        return format::kBlockHeaderSize + body;
+    }
+
+    const ArchiveClassEntry* DbObjectArchive::GetClassEntry(const NdbClassSchema& schema, uint32_t& index)
+    {
+        if (m_pLastSchema == &schema)
+        {
+            index = m_lastIndex;
+            return &m_classes[m_lastIndex];
+        }
+        for (size_t i = 0; i < m_classes.size(); ++i)
+        {
+            if (m_classes[i].pSchema == &schema)
+            {
+                m_pLastSchema = &schema;
+                m_lastIndex = index = static_cast<uint32_t>(i);
+                return &m_classes[i];
+            }
+        }
+
+        const NdbStoredClassOverride* pOverride = nullptr;
+        if (m_pOptions)
+            for (const NdbStoredClassOverride& candidate : m_pOptions->classOverrides)
+                if (candidate.classId == schema.GetClassId())
+                    pOverride = &candidate;
+
+        ArchiveClassEntry entry;
+        entry.pSchema = &schema;
+        entry.storedClassId =
+            pOverride && !pOverride->storedClassId.IsEmpty() ? pOverride->storedClassId : schema.GetClassId();
+        entry.version = pOverride && pOverride->version ? pOverride->version : schema.GetCurrentVersion();
+        for (const NdbPropertySchema* pProperty : schema.GetAllPropertySchemas())
+        {
+            if (pOverride && std::find(pOverride->omittedProperties.begin(), pOverride->omittedProperties.end(),
+                                       pProperty->GetName()) != pOverride->omittedProperties.end())
+                continue;
+            entry.properties.push_back(MakeArchivePropertyEntry(*pProperty));
+        }
+        for (const ArchiveClassEntry& other : m_classes)
+        {
+            if (other.storedClassId == entry.storedClassId && other.version == entry.version)
+            {
+                FailAt(L"two classes are stored as class " + entry.storedClassId.AsWString());
+                return nullptr;
+            }
+        }
+        if (m_classes.size() >= std::numeric_limits<uint32_t>::max())
+        {
+            FailAt(L"too many classes");
+            return nullptr;
+        }
+        m_classes.push_back(std::move(entry));
+        m_pLastSchema = &schema;
+        m_lastIndex = index = static_cast<uint32_t>(m_classes.size() - 1);
+        return &m_classes.back();
+    }
+
+    namespace
+    {
+        void AppendU32(DbObjectArchive& archive, uint32_t value)
+        {
+            if (char* p = archive.Extend(4))
+                StoreLE32(p, value);
+        }
+
+        void AppendText(DbObjectArchive& archive, const std::wstring& text)
+        {
+            // Names are made by code (class and property names); one that cannot be encoded is
+            // stored in its lossy form rather than failing the store.
+            std::string utf8;
+            if (!Utf8::FromWide(text.data(), text.size(), utf8))
+                utf8 = Utf8::Narrow(text);
+            AppendU32(archive, static_cast<uint32_t>(utf8.size()));
+            archive.Append(utf8.data(), utf8.size());
+        }
+    } // namespace
+
+    void DbObjectArchive::WriteDictionary()
+    {
+        AppendU32(*this, static_cast<uint32_t>(m_classes.size()));
+        for (const ArchiveClassEntry& entry : m_classes)
+        {
+            const GUID& guid = entry.storedClassId.GetGuid();
+            char id[16];
+            StoreLE32(id, guid.Data1);
+            StoreLE16(id + 4, guid.Data2);
+            StoreLE16(id + 6, guid.Data3);
+            std::memcpy(id + 8, guid.Data4, 8);
+            Append(id, 16);
+            AppendU32(*this, entry.version);
+            AppendText(*this, entry.pSchema->GetClassName());
+            AppendU32(*this, static_cast<uint32_t>(entry.properties.size()));
+            for (const ArchivePropertyEntry& property : entry.properties)
+            {
+                const char kind = static_cast<char>(static_cast<uint8_t>(property.kind));
+                Append(&kind, 1);
+                AppendText(*this, property.pSchema->GetName());
+            }
+        }
+    }
+} // namespace varo

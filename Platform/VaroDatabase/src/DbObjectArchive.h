@@ -1,0 +1,175 @@
+#pragma once
+// The storage engine's archive: a growable byte buffer with its device and stream, the block
+// writer behind NdbPropertySerializeUtils, and the stream's class dictionary. Objects are
+// written by walking their class schema's property table; each property's block is chosen by
+// its kind, with no call through a virtual function per value. Private to the engine.
+
+#include "ClassId.h"
+#include "DbObjectArchiveByteOrder.h"
+#include "DbObjectArchiveFormat.h"
+#include "IDbObjectArchive.h"
+#include "IIODevice.h"
+#include "IIOStream.h"
+#include "NdbObjectContainer.h"
+#include "NdbPropertySchemaType.h"
+#include "OwnerPtr.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace varo
+{
+    class IDbObject;
+    class IElement;
+    class NdbClassSchema;
+    class NdbObjectCloneable;
+    class NdbObjectSchematic;
+    class NdbPropertySchema;
+    struct NdbStoreOptions;
+
+    // One property as the writer walks it: everything the hot loop needs in one place.
+    struct ArchivePropertyEntry
+    {
+        const NdbPropertySchema* pSchema;
+        NdbPropertySchemaType kind;
+        uint32_t attributes;
+        uint32_t offset;
+        uint32_t size;
+    };
+
+    ArchivePropertyEntry MakeArchivePropertyEntry(const NdbPropertySchema& property);
+
+    // One class of the stream's dictionary: the properties it is stored with, in order.
+    struct ArchiveClassEntry
+    {
+        const NdbClassSchema* pSchema;
+        ClassId storedClassId;
+        uint32_t version;
+        std::vector<ArchivePropertyEntry> properties;
+    };
+
+    class DbObjectArchive final : public IDbObjectArchive
+    {
+        static constexpr uint32_t kHeaderSize = format::kBlockHeaderSize;
+
+    public:
+        // Writes into *pBytes (cleared first), or into a buffer of its own when pBytes is null.
+        explicit DbObjectArchive(std::vector<char>* pBytes = nullptr, const NdbStoreOptions* pOptions = nullptr,
+                                 uint32_t maxNestingDepth = 64);
+        ~DbObjectArchive() override;
+        DbObjectArchive(const DbObjectArchive&) = delete;
+        DbObjectArchive& operator=(const DbObjectArchive&) = delete;
+
+        IIOStream& GetIOStream() override { return *m_pStream; }
+        bool IsOk() const override { return m_ok; }
+        const std::wstring& GetError() const override { return m_error; }
+        void SetError(const std::wstring& error) override;
+        DbObjectArchive* GetEngineArchive() override { return this; }
+
+        // ---- Bytes. Writes go to the position (the end, unless the device was moved). ----
+        const char* GetData() const { return m_pBytes->data(); }
+        uint64_t GetSize() const { return m_used; }
+        uint64_t GetPosition() const { return m_position; }
+        bool SetPosition(uint64_t position);
+        // Room for count bytes at the position, which moves past them; null (and the archive
+        // failed) when the buffer cannot grow. The pointer is valid until the next write.
+        char* Extend(uint64_t count)
+        {
+            if (count <= m_capacity - m_position)
+            {
+                char* p = m_pBytes->data() + m_position;
+                m_position += count;
+                if (m_position > m_used)
+                    m_used = m_position;
+                return p;
+            }
+            return Grow(count);
+        }
+        bool Append(const void* data, uint64_t count)
+        {
+            char* p = Extend(count);
+            if (!p)
+                return false;
+            if (count)
+                std::memcpy(p, data, static_cast<size_t>(count));
+            return true;
+        }
+        // Overwrites count bytes at position, inside what is written.
+        void Patch(uint64_t position, const void* data, uint32_t count);
+        // Drops everything from position on (used to retry a text in its slow form).
+        void Truncate(uint64_t position);
+        // Gives the bytes to out and leaves the archive empty.
+        void TakeBytes(std::vector<char>& out);
+
+        // ---- Blocks ----
+        // A block header placeholder (an absent value, kind 0, until it is filled); returns its
+        // position. Fails the archive when blocks would nest deeper than the loader accepts.
+        uint64_t OpenBlock();
+        // Fills the placeholder at handle with kind and the length of everything written after
+        // it; returns header plus body bytes. A claimed length (from a container) that differs
+        // from what was written is a programming error; the written length is stored.
+        uint64_t CloseBlock(uint64_t handle, NdbPropertySchemaType kind, IntOrFloatType intOrFloatType = 0,
+                            IntBaseType intBaseType = 0, const uint64_t* pClaimedLength = nullptr);
+
+        // A value block: header and size bytes of the value, little-endian.
+        uint64_t WriteValueBlock(uint32_t attributes, const void* pValue, uint32_t size)
+        {
+            char* p = Extend(uint64_t(kHeaderSize) + size);
+            if (!p)
+                return 0;
+            StoreLE32(p, attributes);
+            StoreLE64(p + 4, size);
+            CopyValueLE(p + kHeaderSize, pValue, size);
+            return kHeaderSize + uint64_t(size);
+        }
+        uint64_t WriteWStringBlock(const std::wstring& text);
+        // An element pointer as its id (null: -1), through the installed id provider.
+        uint64_t WriteRawPointerBlock(const IElement* pElement);
+        // A whole object block: class reference, version, every stored property.
+        uint64_t WriteObjectBlock(const NdbObjectSchematic& object);
+        uint64_t WriteCloneableBlock(const NdbObjectCloneable& object);
+        // An IDbObject: stored as the schematic object it is; anything else has no stored form.
+        uint64_t WriteDbObjectBlock(const IDbObject& object);
+        // One property of an object whose most-derived address is base, as one block.
+        uint64_t WriteProperty(const char* base, const ArchivePropertyEntry& property);
+
+        // ---- Dictionary ----
+        // The dictionary entry for objects of schema (made on first use); null and the archive
+        // failed when the class cannot be stored.
+        const ArchiveClassEntry* GetClassEntry(const NdbClassSchema& schema, uint32_t& index);
+        const std::vector<ArchiveClassEntry>& GetClassEntries() const { return m_classes; }
+        // Appends the dictionary at the end.
+        void WriteDictionary();
+
+        // The property path being written ("Outer.Inner"), for error texts.
+        std::wstring PropertyPath() const;
+
+    private:
+        char* Grow(uint64_t count);
+        void FailAt(const std::wstring& reason);
+
+        std::vector<char> m_ownBytes;
+        std::vector<char>* m_pBytes;
+        uint64_t m_capacity = 0;
+        uint64_t m_used = 0;
+        uint64_t m_position = 0;
+        OwnerPtr<IIODevice> m_pDevice;
+        OwnerPtr<IIOStream> m_pStream;
+
+        const NdbStoreOptions* m_pOptions;
+        uint32_t m_maxNestingDepth;
+        std::vector<uint64_t> m_openBlocks;
+        std::vector<ArchiveClassEntry> m_classes;
+        const NdbClassSchema* m_pLastSchema = nullptr;
+        uint32_t m_lastIndex = 0;
+        std::vector<const std::wstring*> m_path;
+        std::string m_scratch;
+
+        bool m_ok = true;
+        std::wstring m_error;
+
+        friend class ArchiveDevice;
+    };
+} // namespace varo

@@ -1,0 +1,297 @@
+// The block writer: values, texts, element pointers, objects and their properties.
+
+#include "DbObjectArchive.h"
+
+#include "DbObjectArchiveByteOrder.h"
+#include "DbObjectArchiveFormat.h"
+#include "ElementId.h"
+#include "GuidUtils.h"
+#include "IDbObject.h"
+#include "IDbObjectArchiveUtils.h"
+#include "NdbArchiveBlockHeader.h"
+#include "NdbClassSchema.h"
+#include "NdbObject.h"
+#include "NdbObjectContainer.h"
+#include "Utf8.h"
+
+#include <limits>
+
+namespace varo
+{
+    namespace
+    {
+        const uint32_t kWStringAttributes =
+            NdbArchiveBlockHeader::CombineAttributes(NdbPropertySchemaType::WString, 0, 0);
+        const uint32_t kRawPointerAttributes =
+            NdbArchiveBlockHeader::CombineAttributes(NdbPropertySchemaType::RawPointer, 6, 4);
+
+        inline void PutHeader(char* p, uint32_t attributes, uint64_t bodyLength)
+        {
+            StoreLE32(p, attributes);
+            StoreLE64(p + 4, bodyLength);
+        }
+
+        std::wstring Hex(uint32_t value)
+        {
+            static const wchar_t digits[] = L"0123456789ABCDEF";
+            std::wstring text = L"U+";
+            bool started = false;
+            for (int shift = 28; shift >= 0; shift -= 4)
+            {
+                const uint32_t digit = (value >> shift) & 0xF;
+                if (digit || started || shift < 16)
+                {
+                    text += digits[digit];
+                    started = true;
+                }
+            }
+            return text;
+        }
+
+        // Keeps the property path of the error texts in step with the walk.
+        class PathScope
+        {
+        public:
+            PathScope(std::vector<const std::wstring*>& path, const std::wstring& name) : m_path(path)
+            {
+                m_path.push_back(&name);
+            }
+            ~PathScope() { m_path.pop_back(); }
+            PathScope(const PathScope&) = delete;
+            PathScope& operator=(const PathScope&) = delete;
+
+        private:
+            std::vector<const std::wstring*>& m_path;
+        };
+    } // namespace
+
+    uint64_t DbObjectArchive::WriteWStringBlock(const std::wstring& text)
+    {
+        const size_t count = text.size();
+        if (count > std::numeric_limits<uint32_t>::max() / 4)
+        {
+            FailAt(L"the text is too long to store (" + std::to_wstring(count) + L" units)");
+            return 0;
+        }
+        // Most texts are ASCII: one byte per unit, written straight into the buffer.
+        const uint64_t start = m_position;
+        char* p = Extend(format::kBlockHeaderSize + uint64_t(count));
+        if (!p)
+            return 0;
+        char* out = p + format::kBlockHeaderSize;
+        const wchar_t* in = text.data();
+        size_t i = 0;
+        for (; i < count; ++i)
+        {
+            const uint32_t unit = static_cast<uint32_t>(in[i]);
+            if (unit >= 0x80)
+                break;
+            out[i] = static_cast<char>(unit);
+        }
+        if (i == count)
+        {
+            PutHeader(p, kWStringAttributes, count);
+            return format::kBlockHeaderSize + uint64_t(count);
+        }
+
+        Truncate(start);
+        m_scratch.clear();
+        size_t badIndex = 0;
+        if (!Utf8::FromWide(text.data(), count, m_scratch, &badIndex))
+        {
+            FailAt(L"the text cannot be stored: unit " + std::to_wstring(badIndex) + L" (" +
+                   Hex(static_cast<uint32_t>(text[badIndex])) + L") is not a Unicode code point");
+            return 0;
+        }
+        p = Extend(format::kBlockHeaderSize + uint64_t(m_scratch.size()));
+        if (!p)
+            return 0;
+        PutHeader(p, kWStringAttributes, m_scratch.size());
+        std::memcpy(p + format::kBlockHeaderSize, m_scratch.data(), m_scratch.size());
+        return format::kBlockHeaderSize + uint64_t(m_scratch.size());
+    }
+
+    uint64_t DbObjectArchive::WriteRawPointerBlock(const IElement* pElement)
+    {
+        int64_t id = format::kNullElementId;
+        if (pElement)
+        {
+            const INdbElementIdProvider* pProvider = IDbObjectArchiveUtils::GetElementIdProvider();
+            if (!pProvider)
+            {
+                FailAt(L"an element pointer cannot be stored: no element id provider is installed");
+                return 0;
+            }
+            id = pProvider->GetElementId(pElement).AsInt64();
+        }
+        return WriteValueBlock(kRawPointerAttributes, &id, 8);
+    }
+
+    uint64_t DbObjectArchive::WriteObjectBlock(const NdbObjectSchematic& object)
+    {
+        if (!m_ok)
+            return 0;
+        const NdbClassSchema* pSchema = object.GetClassSchema();
+        if (!pSchema)
+        {
+            FailAt(std::wstring(L"an object of type ") + Utf8::Widen(object.ObjectKind()) +
+                   L" has no class schema and cannot be stored");
+            return 0;
+        }
+        uint32_t index = 0;
+        const ArchiveClassEntry* pEntry = GetClassEntry(*pSchema, index);
+        if (!pEntry)
+            return 0;
+        const uint32_t version = pEntry->version;
+        // Nested objects may add dictionary entries and so move this one: it is looked up by
+        // index for every property rather than held by reference.
+        const size_t propertyCount = pEntry->properties.size();
+
+        const uint64_t handle = OpenBlock();
+        if (char* p = Extend(format::kObjectPrefixSize))
+        {
+            StoreLE32(p, index);
+            StoreLE32(p + 4, version);
+        }
+        // Offsets of declared properties are relative to the start of the whole object.
+        const char* base = static_cast<const char*>(dynamic_cast<const void*>(&object));
+        for (size_t i = 0; i < propertyCount && m_ok; ++i)
+        {
+            const ArchivePropertyEntry property = m_classes[index].properties[i];
+            WriteProperty(base, property);
+        }
+        return CloseBlock(handle, NdbPropertySchemaType::SchematicObject);
+    }
+
+    uint64_t DbObjectArchive::WriteCloneableBlock(const NdbObjectCloneable& object)
+    {
+        const uint64_t handle = OpenBlock();
+        object.Serialize(*this, NdbSerializeCallback());
+        return CloseBlock(handle, NdbPropertySchemaType::CloneableObject);
+    }
+
+    uint64_t DbObjectArchive::WriteDbObjectBlock(const IDbObject& object)
+    {
+        const NdbObject* pNdbObject = QueryObjectAs<NdbObject>(&object);
+        const NdbObjectSchematic* pSchematic = pNdbObject ? QueryObjectAs<NdbObjectSchematic>(pNdbObject) : nullptr;
+        if (!pSchematic)
+        {
+            FailAt(std::wstring(L"an object of type ") + Utf8::Widen(object.ObjectKind()) + L" (class " +
+                   GuidUtils::ToString(object.GetClassGuid()) +
+                   L") is not a schematic database object and has no stored form");
+            return 0;
+        }
+        return WriteObjectBlock(*pSchematic);
+    }
+
+    uint64_t DbObjectArchive::WriteProperty(const char* base, const ArchivePropertyEntry& property)
+    {
+        const char* member = base + property.offset;
+        switch (property.kind)
+        {
+        case NdbPropertySchemaType::Value:
+        case NdbPropertySchemaType::ElementId:
+            return WriteValueBlock(property.attributes, member, property.size);
+        default:
+            break;
+        }
+
+        PathScope scope(m_path, property.pSchema->GetName());
+        const NdbPropertyTypeOps* pOps = property.pSchema->GetTypeOps();
+        void* pMember = const_cast<char*>(member);
+        switch (property.kind)
+        {
+        case NdbPropertySchemaType::WString:
+            return WriteWStringBlock(*reinterpret_cast<const std::wstring*>(member));
+
+        case NdbPropertySchemaType::RawPointer:
+            // Only element pointers have a stored form (their id); the declaration of any other
+            // raw pointer was already reported as a programming error.
+            if (property.pSchema->GetTypeName() != L"IElement*")
+            {
+                FailAt(L"a raw pointer of type " + property.pSchema->GetTypeName() + L" cannot be stored");
+                return 0;
+            }
+            return WriteRawPointerBlock(*reinterpret_cast<IElement* const*>(member));
+
+        case NdbPropertySchemaType::SchematicObject:
+        {
+            const NdbObjectSchematic* pObject =
+                pOps && pOps->getObject ? QueryObjectAs<NdbObjectSchematic>(pOps->getObject(pMember)) : nullptr;
+            if (!pObject)
+            {
+                FailAt(L"the object held by value is not a schematic object");
+                return 0;
+            }
+            return WriteObjectBlock(*pObject);
+        }
+
+        case NdbPropertySchemaType::CloneableObject:
+        {
+            const NdbObjectCloneable* pObject =
+                pOps && pOps->getObject ? QueryObjectAs<NdbObjectCloneable>(pOps->getObject(pMember)) : nullptr;
+            if (!pObject)
+            {
+                FailAt(L"the object held by value is not a cloneable object");
+                return 0;
+            }
+            return WriteCloneableBlock(*pObject);
+        }
+
+        case NdbPropertySchemaType::OwnerPtr:
+        {
+            if (!pOps || !pOps->getObject)
+            {
+                FailAt(L"the owning pointer has no member access");
+                return 0;
+            }
+            const NdbObject* pObject = pOps->getObject(pMember);
+            const uint64_t handle = OpenBlock();
+            if (!pObject)
+                WriteRawPointerBlock(nullptr);
+            else if (const NdbObjectSchematic* pSchematic = QueryObjectAs<NdbObjectSchematic>(pObject))
+                WriteObjectBlock(*pSchematic);
+            else
+                FailAt(std::wstring(L"the owned object of type ") + Utf8::Widen(pObject->ObjectKind()) +
+                       L" is not a schematic object");
+            return CloseBlock(handle, NdbPropertySchemaType::OwnerPtr);
+        }
+
+        case NdbPropertySchemaType::OwnerPtrToIDbObject:
+        {
+            if (!pOps || !pOps->getDbObject)
+            {
+                FailAt(L"the owning pointer has no member access");
+                return 0;
+            }
+            const IDbObject* pObject = pOps->getDbObject(pMember);
+            const uint64_t handle = OpenBlock();
+            if (!pObject)
+                WriteRawPointerBlock(nullptr);
+            else
+                WriteDbObjectBlock(*pObject);
+            return CloseBlock(handle, NdbPropertySchemaType::OwnerPtrToIDbObject);
+        }
+
+        case NdbPropertySchemaType::Vector:
+        case NdbPropertySchemaType::Map:
+        {
+            const NdbObjectContainer* pContainer =
+                pOps && pOps->getObject ? QueryObjectAs<NdbObjectContainer>(pOps->getObject(pMember)) : nullptr;
+            if (!pContainer)
+            {
+                FailAt(L"the container property is not a container object");
+                return 0;
+            }
+            const uint64_t handle = OpenBlock();
+            pContainer->Serialize(*this, NdbSerializeCallback());
+            return CloseBlock(handle, property.kind);
+        }
+
+        default:
+            FailAt(L"a property of kind " + NdbPropertyUtils::SchemaTypeAsWString(property.kind) +
+                   L" cannot be stored");
+            return 0;
+        }
+    }
+} // namespace varo

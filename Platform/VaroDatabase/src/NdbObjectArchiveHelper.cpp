@@ -1,0 +1,531 @@
+#include "NdbObjectArchiveHelper.h"
+
+#include "CopySupport.h"
+#include "DevServiceMacros.h"
+#include "IDbObject.h"
+#include "IDbObjectArchiveUtils.h"
+#include "NdbClassSchema.h"
+#include "NdbClassSchemaLibraryOfCode.h"
+#include "NdbDataInterface.h"
+#include "NdbObject.h"
+#include "NdbObjectContainer.h"
+#include "Utf8.h"
+
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
+
+// Every node handed to these readers may come from bytes another process sent. Each reader
+// therefore checks the node's kind, its shape (group, leaf or fixed-length) and the length of its
+// data before it touches anything, and refuses with a debug warning otherwise. Nothing here
+// raises an assertion: a malformed model is bad input, not a programming error.
+
+namespace varo
+{
+    namespace
+    {
+        thread_local unsigned t_extractionDepth = 0;
+        thread_local const INdbElementResolver* t_pResolver = nullptr;
+
+        std::wstring KindName(NdbPropertySchemaType type)
+        {
+            return NdbPropertyUtils::SchemaTypeAsWString(type);
+        }
+
+        const NdbObjectMemoryModelGroupNode* AsGroup(const NdbObjectMemoryModelNode* pNode)
+        {
+            return pNode ? static_cast<const NdbObjectMemoryModelGroupNode*>(
+                               pNode->QueryObject(NdbObjectMemoryModelGroupNode::ClassType()))
+                         : nullptr;
+        }
+
+        // The data of a leaf or fixed-length node; false for a group node.
+        bool GetNodeData(const NdbObjectMemoryModelNode* pNode, const char*& pData, uint64_t& length)
+        {
+            if (const auto* pFixed = static_cast<const NdbObjectMemoryModelFixedLengthNode*>(
+                    pNode->QueryObject(NdbObjectMemoryModelFixedLengthNode::ClassType())))
+            {
+                pData = pFixed->GetData();
+                length = pFixed->GetLength();
+                return true;
+            }
+            if (const auto* pLeaf = static_cast<const NdbObjectMemoryModelLeafNode*>(
+                    pNode->QueryObject(NdbObjectMemoryModelLeafNode::ClassType())))
+            {
+                pData = pLeaf->GetData();
+                length = pLeaf->GetLength();
+                return pData || length == 0;
+            }
+            return false;
+        }
+
+        bool IsBigEndianHost()
+        {
+            const uint16_t probe = 1;
+            unsigned char first = 0;
+            std::memcpy(&first, &probe, 1);
+            return first == 0;
+        }
+
+        int64_t ReadInt64LittleEndian(const char* pData)
+        {
+            uint64_t value = 0;
+            for (int i = 7; i >= 0; --i)
+                value = (value << 8) | static_cast<unsigned char>(pData[i]);
+            return static_cast<int64_t>(value);
+        }
+
+        // The 8-byte payload of an id or raw-pointer node of the expected kind.
+        bool ReadEightBytes(const NdbObjectMemoryModelNode* pNode, NdbPropertySchemaType expected, int64_t& value)
+        {
+            if (!pNode)
+            {
+                VARO_DEBUG_WARN(L"节点为空");
+                return false;
+            }
+            if (pNode->GetSchemaType() != expected)
+            {
+                VARO_DEBUG_WARN(L"节点类型应为" + KindName(expected) + L"，实际为" + KindName(pNode->GetSchemaType()));
+                return false;
+            }
+            const char* pData = nullptr;
+            uint64_t length = 0;
+            if (!GetNodeData(pNode, pData, length) || length != 8 || !pData)
+            {
+                VARO_DEBUG_WARN(L"节点数据应为8个字节");
+                return false;
+            }
+            value = ReadInt64LittleEndian(pData);
+            return true;
+        }
+
+        // The stand-in for the object of an empty owning pointer: a raw-pointer node holding -1.
+        bool IsNullMarker(const NdbObjectMemoryModelNode* pNode)
+        {
+            if (!pNode || pNode->GetSchemaType() != NdbPropertySchemaType::RawPointer)
+                return false;
+            const char* pData = nullptr;
+            uint64_t length = 0;
+            return GetNodeData(pNode, pData, length) && length == 8 && pData && ReadInt64LittleEndian(pData) == -1;
+        }
+
+        // An object node: a group node of a schematic object, naming its class.
+        const NdbObjectMemoryModelGroupNode* AsObjectNode(const NdbObjectMemoryModelNode* pNode)
+        {
+            const NdbObjectMemoryModelGroupNode* pGroup = AsGroup(pNode);
+            return pGroup && pGroup->GetSchemaType() == NdbPropertySchemaType::SchematicObject ? pGroup : nullptr;
+        }
+
+        // The object of an owning-pointer node (or of the null marker standing alone). When the
+        // node gives no object, object is left as it was; an object whose own properties could
+        // not all be read is still handed over, and the result is false.
+        bool ExtractOwnedObject(const NdbObjectMemoryModelNode* pNode, OwnerPtr<NdbObject>& object,
+                                unsigned int options)
+        {
+            if (!pNode)
+            {
+                VARO_DEBUG_WARN(L"OwnerPtr的节点为空");
+                return false;
+            }
+            if (IsNullMarker(pNode))
+            {
+                object = nullptr;
+                return true;
+            }
+            const NdbObjectMemoryModelGroupNode* pOwner = AsGroup(pNode);
+            if (!pOwner || (pOwner->GetSchemaType() != NdbPropertySchemaType::OwnerPtr &&
+                            pOwner->GetSchemaType() != NdbPropertySchemaType::OwnerPtrToIDbObject))
+            {
+                VARO_DEBUG_WARN(L"OwnerPtr的节点类型不对：" + KindName(pNode->GetSchemaType()));
+                return false;
+            }
+            detail::NdbRecursionGuard guard(t_extractionDepth, NdbObjectArchiveHelper::kMaxExtractionDepth);
+            if (guard.Exceeded())
+            {
+                VARO_DEBUG_WARN(L"对象嵌套过深，停止读取");
+                return false;
+            }
+            if (pOwner->GetChildCount() != 1)
+            {
+                VARO_DEBUG_WARN(L"OwnerPtr的节点应有且只有一个子节点");
+                return false;
+            }
+            const NdbObjectMemoryModelNode* pChild = pOwner->GetChild(0);
+            if (IsNullMarker(pChild))
+            {
+                object = nullptr;
+                return true;
+            }
+            const NdbObjectMemoryModelGroupNode* pObjectNode = AsObjectNode(pChild);
+            if (!pObjectNode)
+            {
+                VARO_DEBUG_WARN(L"OwnerPtr的子节点既不是对象节点也不是空指针标记");
+                return false;
+            }
+            // Refuse the object before making it when its node lies beyond the nesting limit.
+            if (t_extractionDepth + 1 > NdbObjectArchiveHelper::kMaxExtractionDepth)
+            {
+                VARO_DEBUG_WARN(L"对象嵌套过深，停止读取");
+                return false;
+            }
+            const ClassId& classId = pObjectNode->GetClassId();
+            const NdbClassSchema* pSchema = NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchema(classId);
+            if (!pSchema)
+            {
+                VARO_DEBUG_WARN(L"未注册的类：" + classId.AsWString());
+                return false;
+            }
+            OwnerPtr<NdbObject> created = pSchema->CreateObject();
+            NdbObjectSchematic* pSchematic = QueryObjectAs<NdbObjectSchematic>(created.get());
+            if (!pSchematic)
+            {
+                VARO_DEBUG_WARN(L"无法创建可读取的对象：" + classId.AsWString());
+                return false;
+            }
+            const bool complete =
+                NdbObjectArchiveHelper::GetSchematicObjectFromMemoryModel(pObjectNode, *pSchematic, false, options);
+            object = std::move(created);
+            return complete;
+        }
+
+        // Checks that pMember holds exactly what the reader will write into it.
+        bool HasValueSize(const NdbPropertySchema& property, size_t size)
+        {
+            if (property.GetValueSize() == size)
+                return true;
+            VARO_DEBUG_WARN(L"属性" + property.GetName() + L"的类型大小与其种类不符");
+            return false;
+        }
+
+        bool ReadProperty(NdbObject& object, const NdbPropertySchema& property, const NdbObjectMemoryModelNode* pChild,
+                          unsigned int options)
+        {
+            const NdbPropertySchemaType kind = property.GetSchemaType();
+            const bool owner =
+                kind == NdbPropertySchemaType::OwnerPtr || kind == NdbPropertySchemaType::OwnerPtrToIDbObject;
+            // An owning pointer may also be stored as the bare null marker.
+            if (pChild->GetSchemaType() != kind && !(owner && IsNullMarker(pChild)))
+            {
+                VARO_DEBUG_WARN(L"属性" + property.GetName() + L"的存储类型" + KindName(pChild->GetSchemaType()) +
+                                L"与声明类型" + KindName(kind) + L"不一致");
+                return false;
+            }
+            void* pMember = NdbDataInterface::GetPropertyMember(&object, property);
+            if (!pMember)
+                return false;
+
+            switch (kind)
+            {
+            case NdbPropertySchemaType::Value:
+                return NdbObjectArchiveHelper::GetValueFromMemoryModel(pChild, pMember, property.GetValueSize());
+            case NdbPropertySchemaType::ElementId:
+            {
+                ElementId id;
+                if (!HasValueSize(property, sizeof(ElementId)) ||
+                    !NdbObjectArchiveHelper::GetElementIdFromMemoryModel(pChild, id))
+                    return false;
+                *static_cast<ElementId*>(pMember) = id;
+                return true;
+            }
+            case NdbPropertySchemaType::WString:
+                return HasValueSize(property, sizeof(std::wstring)) &&
+                       NdbObjectArchiveHelper::GetWStringFromMemoryModel(pChild, *static_cast<std::wstring*>(pMember));
+            case NdbPropertySchemaType::RawPointer:
+            {
+                IElement* pElement = nullptr;
+                if (!HasValueSize(property, sizeof(IElement*)) ||
+                    !NdbObjectArchiveHelper::GetPointerFromMemoryModel(pChild, pElement))
+                    return false;
+                *static_cast<IElement**>(pMember) = pElement;
+                return true;
+            }
+            case NdbPropertySchemaType::SchematicObject:
+            {
+                NdbObjectSchematic* pValue = detail::PropertyObjectAs<NdbObjectSchematic>(property, pMember);
+                if (!pValue)
+                    break;
+                return NdbObjectArchiveHelper::GetSchematicObjectFromMemoryModel(pChild, *pValue, false, options);
+            }
+            case NdbPropertySchemaType::CloneableObject:
+            {
+                NdbObjectCloneable* pValue = detail::PropertyObjectAs<NdbObjectCloneable>(property, pMember);
+                if (!pValue)
+                    break;
+                return NdbObjectArchiveHelper::GetCloneableObjectFromMemoryModel(pChild, *pValue, options);
+            }
+            case NdbPropertySchemaType::OwnerPtr:
+            case NdbPropertySchemaType::OwnerPtrToIDbObject:
+            {
+                const NdbPropertyTypeOps* pOps = property.GetTypeOps();
+                if (!pOps || !pOps->adoptObject || !pOps->reset)
+                    break;
+                OwnerPtr<NdbObject> owned;
+                const bool complete = ExtractOwnedObject(pChild, owned, options);
+                if (!owned)
+                {
+                    if (complete) // the null marker
+                        pOps->reset(pMember);
+                    return complete;
+                }
+                if (!pOps->adoptObject(pMember, owned))
+                {
+                    VARO_DEBUG_WARN(L"属性" + property.GetName() + L"不能持有读取到的对象类型");
+                    return false;
+                }
+                return complete;
+            }
+            case NdbPropertySchemaType::Vector:
+            case NdbPropertySchemaType::Map:
+            {
+                NdbObjectContainer* pContainer = detail::PropertyObjectAs<NdbObjectContainer>(property, pMember);
+                if (!pContainer || pContainer->GetSchemaType() != kind)
+                    break;
+                if (!AsGroup(pChild))
+                {
+                    VARO_DEBUG_WARN(L"容器属性" + property.GetName() + L"的节点不是组节点");
+                    return false;
+                }
+                detail::NdbRecursionGuard guard(t_extractionDepth, NdbObjectArchiveHelper::kMaxExtractionDepth);
+                if (guard.Exceeded())
+                {
+                    VARO_DEBUG_WARN(L"对象嵌套过深，停止读取");
+                    return false;
+                }
+                // The container only reads the node; the interface takes it non-const.
+                pContainer->NdbExtractObjectFromMemory(const_cast<NdbObjectMemoryModelNode*>(pChild), options);
+                return true;
+            }
+            default:
+                VARO_DEBUG_WARN(L"不支持读取的属性类型：" + KindName(kind));
+                return false;
+            }
+            VARO_DEBUG_WARN(L"属性" + property.GetName() + L"缺少成员访问，无法读取");
+            return false;
+        }
+    } // namespace
+
+    bool NdbObjectArchiveHelper::GetValueFromMemoryModel(const NdbObjectMemoryModelNode* pNode, void* pValue,
+                                                         uint32_t size)
+    {
+        if (!pNode || (!pValue && size))
+        {
+            VARO_DEBUG_WARN(L"节点或输出为空");
+            return false;
+        }
+        if (pNode->GetSchemaType() != NdbPropertySchemaType::Value)
+        {
+            VARO_DEBUG_WARN(L"节点类型应为Value，实际为" + KindName(pNode->GetSchemaType()));
+            return false;
+        }
+        const char* pData = nullptr;
+        uint64_t length = 0;
+        if (!GetNodeData(pNode, pData, length))
+        {
+            VARO_DEBUG_WARN(L"值节点不能是组节点");
+            return false;
+        }
+        if (length != size)
+        {
+            VARO_DEBUG_WARN(L"值的长度" + std::to_wstring(length) + L"与期望的" + std::to_wstring(size) + L"不一致");
+            return false;
+        }
+        if (size == 0)
+            return true;
+        std::memcpy(pValue, pData, size);
+        // Stored little-endian; the writer swaps exactly these sizes on big-endian hosts.
+        if (IsBigEndianHost() && (size == 2 || size == 4 || size == 8))
+        {
+            unsigned char* p = static_cast<unsigned char*>(pValue);
+            for (uint32_t i = 0; i < size / 2; ++i)
+                std::swap(p[i], p[size - 1 - i]);
+        }
+        return true;
+    }
+
+    bool NdbObjectArchiveHelper::GetElementIdFromMemoryModel(const NdbObjectMemoryModelNode* pNode, ElementId& id)
+    {
+        int64_t value = 0;
+        if (!ReadEightBytes(pNode, NdbPropertySchemaType::ElementId, value))
+            return false;
+        id = ElementId(value);
+        return true;
+    }
+
+    bool NdbObjectArchiveHelper::GetWStringFromMemoryModel(const NdbObjectMemoryModelNode* pNode, std::wstring& text)
+    {
+        if (!pNode)
+        {
+            VARO_DEBUG_WARN(L"节点为空");
+            return false;
+        }
+        if (pNode->GetSchemaType() != NdbPropertySchemaType::WString)
+        {
+            VARO_DEBUG_WARN(L"节点类型应为WString，实际为" + KindName(pNode->GetSchemaType()));
+            return false;
+        }
+        const char* pData = nullptr;
+        uint64_t length = 0;
+        if (!GetNodeData(pNode, pData, length))
+        {
+            VARO_DEBUG_WARN(L"字符串节点不能是组节点");
+            return false;
+        }
+        if (length == 0)
+        {
+            text.clear();
+            return true;
+        }
+        if (!pData || length > std::numeric_limits<size_t>::max())
+        {
+            VARO_DEBUG_WARN(L"字符串节点的数据无效");
+            return false;
+        }
+        std::wstring decoded;
+        size_t badOffset = 0;
+        if (!Utf8::ToWide(pData, static_cast<size_t>(length), decoded, &badOffset))
+        {
+            VARO_DEBUG_WARN(L"字符串不是有效的UTF-8，位置：" + std::to_wstring(badOffset));
+            return false;
+        }
+        text = std::move(decoded);
+        return true;
+    }
+
+    bool NdbObjectArchiveHelper::GetSchematicObjectFromMemoryModel(const NdbObjectMemoryModelNode* pNode,
+                                                                   NdbObjectSchematic& object, bool allowOtherClass,
+                                                                   unsigned int options)
+    {
+        const NdbObjectMemoryModelGroupNode* pGroup = AsObjectNode(pNode);
+        if (!pGroup)
+        {
+            VARO_DEBUG_WARN(L"节点不是对象节点");
+            return false;
+        }
+        detail::NdbRecursionGuard guard(t_extractionDepth, kMaxExtractionDepth);
+        if (guard.Exceeded())
+        {
+            VARO_DEBUG_WARN(L"对象嵌套过深，停止读取");
+            return false;
+        }
+        const NdbClassSchema* pSchema = object.GetClassSchema();
+        if (!pSchema)
+        {
+            VARO_DEBUG_WARN(L"对象没有类模式，无法读取");
+            return false;
+        }
+        if (!allowOtherClass && !pSchema->IsKindOf(pGroup->GetClassId()))
+        {
+            VARO_DEBUG_WARN(L"存储的类" + pGroup->GetClassId().AsWString() + L"不是对象的类" + pSchema->GetClassName() +
+                            L"或其基类");
+            return false;
+        }
+
+        // A copy: reading a nested object of the same class may rebuild the schema's cached list.
+        const std::vector<const NdbPropertySchema*> properties = pSchema->GetAllPropertySchemas();
+        bool ok = true;
+        // Children usually come in the order of the properties; try the next child first.
+        size_t cursor = 0;
+        const size_t childCount = pGroup->GetChildCount();
+        for (const NdbPropertySchema* pProperty : properties)
+        {
+            const NdbObjectMemoryModelNode* pChild = nullptr;
+            if (cursor < childCount)
+            {
+                const NdbObjectMemoryModelNode* pNext = pGroup->GetChild(cursor);
+                if (pNext && pNext->GetName() == pProperty->GetName())
+                {
+                    pChild = pNext;
+                    ++cursor;
+                }
+            }
+            if (!pChild)
+                pChild = pGroup->FindChild(pProperty->GetName());
+            // A property the stream lacks keeps the value the new object has.
+            if (!pChild)
+                continue;
+            if (!ReadProperty(object, *pProperty, pChild, options))
+                ok = false;
+        }
+        object.OnUnserialized();
+        return ok;
+    }
+
+    bool NdbObjectArchiveHelper::GetCloneableObjectFromMemoryModel(const NdbObjectMemoryModelNode* pNode,
+                                                                   NdbObjectCloneable& object, unsigned int options)
+    {
+        const NdbObjectMemoryModelGroupNode* pGroup = AsGroup(pNode);
+        if (!pGroup || pGroup->GetSchemaType() != NdbPropertySchemaType::CloneableObject)
+        {
+            VARO_DEBUG_WARN(L"节点不是可克隆对象的组节点");
+            return false;
+        }
+        detail::NdbRecursionGuard guard(t_extractionDepth, kMaxExtractionDepth);
+        if (guard.Exceeded())
+        {
+            VARO_DEBUG_WARN(L"对象嵌套过深，停止读取");
+            return false;
+        }
+        // The object only reads the node; the interface takes it non-const.
+        object.NdbExtractObjectFromMemory(const_cast<NdbObjectMemoryModelGroupNode*>(pGroup), options);
+        return true;
+    }
+
+    bool NdbObjectArchiveHelper::GetPointerFromMemoryModel(const NdbObjectMemoryModelNode* pNode, IElement*& pElement)
+    {
+        int64_t value = 0;
+        if (!ReadEightBytes(pNode, NdbPropertySchemaType::RawPointer, value))
+            return false;
+        const ElementId id(value);
+        const INdbElementResolver* pResolver = t_pResolver;
+        pElement = id.IsValid() && pResolver ? pResolver->ResolveElement(id) : nullptr;
+        return true;
+    }
+
+    bool NdbObjectArchiveHelper::GetOwnedObjectFromMemoryModel(const NdbObjectMemoryModelNode* pNode,
+                                                               OwnerPtr<NdbObject>& object, unsigned int options)
+    {
+        return ExtractOwnedObject(pNode, object, options);
+    }
+
+    bool NdbObjectArchiveHelper::GetOwnedDbObjectFromMemoryModel(const NdbObjectMemoryModelNode* pNode,
+                                                                 OwnerPtr<IDbObject>& object, unsigned int options)
+    {
+        OwnerPtr<NdbObject> owned;
+        const bool complete = ExtractOwnedObject(pNode, owned, options);
+        if (!owned)
+        {
+            if (complete) // the null marker
+                object = nullptr;
+            return complete;
+        }
+        OwnerPtr<IDbObject> dbObject = TransferOwnershipCast<IDbObject>(owned);
+        if (!dbObject)
+        {
+            VARO_DEBUG_WARN(L"读取到的对象不是IDbObject");
+            return false;
+        }
+        object = std::move(dbObject);
+        return complete;
+    }
+
+    void NdbObjectArchiveHelper::WarnWrongOwnedType()
+    {
+        VARO_DEBUG_WARN(L"读取到的对象类型与OwnerPtr的类型不一致");
+    }
+
+    NdbElementResolverScope::NdbElementResolverScope(const INdbElementResolver* pResolver) : m_pPrevious(t_pResolver)
+    {
+        t_pResolver = pResolver;
+    }
+
+    NdbElementResolverScope::~NdbElementResolverScope()
+    {
+        t_pResolver = m_pPrevious;
+    }
+
+    const INdbElementResolver* NdbElementResolverScope::GetCurrent()
+    {
+        return t_pResolver;
+    }
+} // namespace varo

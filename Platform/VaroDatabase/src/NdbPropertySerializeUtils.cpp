@@ -1,0 +1,176 @@
+#include "NdbPropertySerializeUtils.h"
+
+#include "DbObjectArchive.h"
+#include "DbObjectArchiveByteOrder.h"
+#include "DbObjectArchiveFormat.h"
+#include "DevServiceMacros.h"
+#include "IDbObject.h"
+#include "NdbArchiveBlockHeader.h"
+#include "NdbObject.h"
+#include "Utf8.h"
+
+#include <vector>
+
+// Every call writes through the storage engine's archive when it is one (the usual case: only
+// the engine makes archives). For another implementation of IDbObjectArchive, values, texts and
+// block headers go through its stream; objects need the engine's class dictionary and are
+// refused there.
+
+namespace varo
+{
+    namespace
+    {
+        uint64_t WriteThroughStream(IDbObjectArchive& archive, uint32_t attributes, const void* pBody, uint64_t size)
+        {
+            IIOStream& stream = archive.GetIOStream();
+            if (!archive.IsOk())
+                return 0;
+            if (NdbArchiveBlockHeader(attributes, size).Serialize(stream) == 0 ||
+                (size && !stream.WriteBytes(pBody, size)))
+            {
+                archive.SetError(stream.GetError().empty() ? L"the archive's stream refused a block"
+                                                           : stream.GetError());
+                return 0;
+            }
+            return format::kBlockHeaderSize + size;
+        }
+
+        uint64_t RefuseObject(IDbObjectArchive& archive)
+        {
+            archive.SetError(L"objects can only be written to the storage engine's archives");
+            return 0;
+        }
+    } // namespace
+
+    uint64_t NdbPropertySerializeUtils::SerializeValue(uint32_t size, IntBaseType intBaseType,
+                                                       IntOrFloatType intOrFloatType, NdbPropertySchemaType schemaType,
+                                                       const void* pValue, IDbObjectArchive& archive,
+                                                       const NdbSerializeCallback&)
+    {
+        if (!pValue && size)
+        {
+            archive.SetError(L"SerializeValue without a value");
+            return 0;
+        }
+        const uint32_t attributes = NdbArchiveBlockHeader::CombineAttributes(schemaType, intOrFloatType, intBaseType);
+        if (DbObjectArchive* pEngine = archive.GetEngineArchive())
+            return pEngine->IsOk() ? pEngine->WriteValueBlock(attributes, pValue, size) : 0;
+        std::vector<char> body(size);
+        if (size)
+            CopyValueLE(body.data(), pValue, size);
+        return WriteThroughStream(archive, attributes, body.data(), size);
+    }
+
+    uint64_t NdbPropertySerializeUtils::SerializeElementId(uint32_t size, IntBaseType intBaseType,
+                                                           IntOrFloatType intOrFloatType,
+                                                           NdbPropertySchemaType schemaType, const ElementId& id,
+                                                           IDbObjectArchive& archive,
+                                                           const NdbSerializeCallback& callback)
+    {
+        // An id is 8 bytes whatever size the caller names.
+        (void)size;
+        const int64_t value = id.AsInt64();
+        return SerializeValue(8, intBaseType, intOrFloatType, schemaType, &value, archive, callback);
+    }
+
+    uint64_t NdbPropertySerializeUtils::SerializeWString(const std::wstring& text, IDbObjectArchive& archive,
+                                                         const NdbSerializeCallback&)
+    {
+        if (DbObjectArchive* pEngine = archive.GetEngineArchive())
+            return pEngine->IsOk() ? pEngine->WriteWStringBlock(text) : 0;
+        std::string utf8;
+        size_t badIndex = 0;
+        if (!Utf8::FromWide(text.data(), text.size(), utf8, &badIndex))
+        {
+            archive.SetError(L"the text cannot be stored: unit " + std::to_wstring(badIndex) +
+                             L" is not a Unicode code point");
+            return 0;
+        }
+        return WriteThroughStream(archive,
+                                  NdbArchiveBlockHeader::CombineAttributes(NdbPropertySchemaType::WString, 0, 0),
+                                  utf8.data(), utf8.size());
+    }
+
+    uint64_t NdbPropertySerializeUtils::SerializeSchematicObject(const NdbObjectSchematic& object,
+                                                                 IDbObjectArchive& archive, const NdbSerializeCallback&)
+    {
+        DbObjectArchive* pEngine = archive.GetEngineArchive();
+        if (!pEngine)
+            return RefuseObject(archive);
+        return pEngine->WriteObjectBlock(object);
+    }
+
+    uint64_t NdbPropertySerializeUtils::SerializeCloneableObject(const NdbObjectCloneable& object,
+                                                                 IDbObjectArchive& archive, const NdbSerializeCallback&)
+    {
+        DbObjectArchive* pEngine = archive.GetEngineArchive();
+        if (!pEngine)
+            return RefuseObject(archive);
+        return pEngine->IsOk() ? pEngine->WriteCloneableBlock(object) : 0;
+    }
+
+    uint64_t NdbPropertySerializeUtils::SerializeIDbObject(const IDbObject& object, IDbObjectArchive& archive,
+                                                           const NdbSerializeCallback&)
+    {
+        DbObjectArchive* pEngine = archive.GetEngineArchive();
+        if (!pEngine)
+            return RefuseObject(archive);
+        return pEngine->IsOk() ? pEngine->WriteDbObjectBlock(object) : 0;
+    }
+
+    uint64_t NdbPropertySerializeUtils::SerializeRawPointer(const IElement* pElement, IDbObjectArchive& archive,
+                                                            const NdbSerializeCallback& callback)
+    {
+        if (DbObjectArchive* pEngine = archive.GetEngineArchive())
+            return pEngine->IsOk() ? pEngine->WriteRawPointerBlock(pElement) : 0;
+        if (pElement)
+        {
+            archive.SetError(L"element pointers can only be written to the storage engine's archives");
+            return 0;
+        }
+        const int64_t id = format::kNullElementId;
+        return SerializeValue(8, 4, 6, NdbPropertySchemaType::RawPointer, &id, archive, callback);
+    }
+
+    NdbPropertySerializeUtils::BlockHandle
+    NdbPropertySerializeUtils::SerializeBlockHeaderPlaceholder(IDbObjectArchive& archive)
+    {
+        if (DbObjectArchive* pEngine = archive.GetEngineArchive())
+            return pEngine->OpenBlock();
+        IIOStream& stream = archive.GetIOStream();
+        IIODevice* pDevice = stream.GetDevice();
+        if (!pDevice)
+        {
+            archive.SetError(L"the archive's stream has no device to reserve a block header on");
+            return 0;
+        }
+        const BlockHandle handle = pDevice->GetPosition();
+        if (NdbArchiveBlockHeader(0, 0).Serialize(stream) == 0)
+            archive.SetError(L"the archive's stream refused a block header");
+        return handle;
+    }
+
+    uint64_t NdbPropertySerializeUtils::FillBackBlockHeader(BlockHandle handle, NdbPropertySchemaType schemaType,
+                                                            uint64_t bodyLength, IDbObjectArchive& archive)
+    {
+        if (DbObjectArchive* pEngine = archive.GetEngineArchive())
+            return pEngine->CloseBlock(handle, schemaType, 0, 0, &bodyLength);
+        IIOStream& stream = archive.GetIOStream();
+        IIODevice* pDevice = stream.GetDevice();
+        if (!pDevice)
+        {
+            archive.SetError(L"the archive's stream has no device to fill a block header on");
+            return 0;
+        }
+        const uint64_t end = pDevice->GetPosition();
+        if (!pDevice->Seek(handle) ||
+            NdbArchiveBlockHeader(NdbArchiveBlockHeader::CombineAttributes(schemaType, 0, 0), bodyLength)
+                    .Serialize(stream) == 0 ||
+            !pDevice->Seek(end))
+        {
+            archive.SetError(L"the archive's stream refused to fill a block header");
+            return 0;
+        }
+        return format::kBlockHeaderSize + bodyLength;
+    }
+} // namespace varo

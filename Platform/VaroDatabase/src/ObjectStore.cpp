@@ -1,0 +1,167 @@
+// Storing an object to bytes and loading it back: IDbObjectArchiveUtils.
+//
+// A load is three passes, each on its own: the bytes are parsed into a memory model
+// (StreamParser), object nodes stored at older schema versions are upgraded on the model
+// (SchemaUpgrader), and the root object is made through its class's creator and filled from the
+// model (NdbObjectArchiveHelper). The model and its nodes refer to the input bytes and are freed
+// before the load returns.
+
+#include "IDbObjectArchiveUtils.h"
+
+#include "DbObjectArchive.h"
+#include "DbObjectArchiveByteOrder.h"
+#include "DbObjectArchiveChecksum.h"
+#include "DbObjectArchiveFormat.h"
+#include "NdbClassSchema.h"
+#include "NdbClassSchemaLibraryOfCode.h"
+#include "NdbObject.h"
+#include "NdbObjectArchiveHelper.h"
+#include "NdbObjectMemoryModel.h"
+#include "SchemaUpgrade.h"
+#include "StreamParser.h"
+#include "Utf8.h"
+
+#include <atomic>
+
+namespace varo
+{
+    INdbElementResolver::~INdbElementResolver() = default;
+    INdbElementIdProvider::~INdbElementIdProvider() = default;
+
+    namespace
+    {
+        std::atomic<const INdbElementIdProvider*> g_pElementIdProvider{nullptr};
+
+        OwnerPtr<IDbObject> LoadFailed(bool& ok, std::wstring& error, const std::wstring& reason)
+        {
+            ok = false;
+            error = reason;
+            return OwnerPtr<IDbObject>();
+        }
+    } // namespace
+
+    const INdbElementIdProvider* IDbObjectArchiveUtils::SetElementIdProvider(const INdbElementIdProvider* pProvider)
+    {
+        return g_pElementIdProvider.exchange(pProvider);
+    }
+
+    const INdbElementIdProvider* IDbObjectArchiveUtils::GetElementIdProvider()
+    {
+        return g_pElementIdProvider.load();
+    }
+
+    bool IDbObjectArchiveUtils::StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error)
+    {
+        return StoreDbObject(pObject, bytes, error, NdbStoreOptions());
+    }
+
+    bool IDbObjectArchiveUtils::StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error,
+                                              const NdbStoreOptions& options)
+    {
+        bytes.clear();
+        error.clear();
+        if (!pObject)
+        {
+            error = L"no object to store";
+            return false;
+        }
+        const NdbObject* pNdbObject = QueryObjectAs<NdbObject>(pObject);
+        const NdbObjectSchematic* pSchematic = pNdbObject ? QueryObjectAs<NdbObjectSchematic>(pNdbObject) : nullptr;
+        if (!pSchematic)
+        {
+            error = L"an object of type " + Utf8::Widen(pObject->ObjectKind()) +
+                    L" is not a schematic database object and cannot be stored";
+            return false;
+        }
+
+        DbObjectArchive archive(&bytes, &options, NdbLoadLimits().maxNestingDepth);
+        if (char* pHeader = archive.Extend(format::kStreamHeaderSize))
+        {
+            std::memcpy(pHeader, format::kMagic, 4);
+            StoreLE32(pHeader + 4, format::kVersion);
+            StoreLE64(pHeader + format::kDictionaryOffsetAt, 0);
+            StoreLE64(pHeader + format::kChecksumAt, 0);
+        }
+        archive.WriteObjectBlock(*pSchematic);
+        const uint64_t dictionaryOffset = archive.GetSize();
+        archive.WriteDictionary();
+        if (!archive.IsOk())
+        {
+            error = archive.GetError();
+            archive.TakeBytes(bytes);
+            bytes.clear();
+            return false;
+        }
+        archive.TakeBytes(bytes);
+        StoreLE64(bytes.data() + format::kDictionaryOffsetAt, dictionaryOffset);
+        SealStoredBytes(bytes.data(), bytes.size());
+        return true;
+    }
+
+    bool IDbObjectArchiveUtils::SealStoredBytes(char* data, size_t size)
+    {
+        if (!data || size < format::kStreamHeaderSize || std::memcmp(data, format::kMagic, 4) != 0)
+            return false;
+        StoreLE64(data + format::kChecksumAt,
+                  StreamChecksum(data + format::kStreamHeaderSize, size - format::kStreamHeaderSize));
+        return true;
+    }
+
+    OwnerPtr<IDbObject> IDbObjectArchiveUtils::LoadDbObject(const std::vector<char>& bytes, bool& ok,
+                                                            std::wstring& error)
+    {
+        return LoadDbObject(bytes.data(), bytes.size(), ok, error, NdbLoadOptions());
+    }
+
+    OwnerPtr<IDbObject> IDbObjectArchiveUtils::LoadDbObject(const char* data, size_t size, bool& ok,
+                                                            std::wstring& error, const INdbElementResolver* pResolver)
+    {
+        NdbLoadOptions options;
+        options.pResolver = pResolver;
+        return LoadDbObject(data, size, ok, error, options);
+    }
+
+    OwnerPtr<IDbObject> IDbObjectArchiveUtils::LoadDbObject(const char* data, size_t size, bool& ok,
+                                                            std::wstring& error, const NdbLoadOptions& options)
+    {
+        ok = false;
+        error.clear();
+        if (!data && size)
+            return LoadFailed(ok, error, L"no bytes to load");
+
+        NdbObjectMemoryModel model;
+        StreamParser parser(data, size, model, options.limits);
+        NdbObjectMemoryModelGroupNode* pRoot = parser.ParseStream(options.verifyChecksum, error);
+        if (!pRoot)
+            return LoadFailed(ok, error, error);
+
+        if (parser.GetDictionary().needsUpgrade)
+        {
+            SchemaUpgrader upgrader(model, options.limits);
+            std::wstring reason;
+            if (!upgrader.Upgrade(pRoot, reason))
+                return LoadFailed(ok, error, reason);
+        }
+
+        const NdbClassSchema* pSchema = NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchema(pRoot->GetClassId());
+        const std::wstring className =
+            pRoot->GetClassId().AsWString() + (pSchema ? L" (" + pSchema->GetClassName() + L")" : std::wstring());
+        OwnerPtr<NdbObject> object = pSchema ? pSchema->CreateObject() : OwnerPtr<NdbObject>();
+        NdbObjectSchematic* pSchematic = object ? QueryObjectAs<NdbObjectSchematic>(object.get()) : nullptr;
+        if (!pSchematic)
+            return LoadFailed(ok, error, L"class " + className + L" cannot make a schematic object to load into");
+        if (!QueryObjectAs<IDbObject>(object.get()))
+            return LoadFailed(ok, error, L"class " + className + L" is not an IDbObject");
+        {
+            NdbElementResolverScope resolverScope(options.pResolver);
+            if (!NdbObjectArchiveHelper::GetSchematicObjectFromMemoryModel(pRoot, *pSchematic, false, 0))
+                return LoadFailed(ok, error,
+                                  L"the object of class " + className + L" could not be filled from the stored bytes");
+        }
+        OwnerPtr<IDbObject> result = TransferOwnershipCast<IDbObject>(object);
+        if (!result)
+            return LoadFailed(ok, error, L"class " + className + L" is not an IDbObject");
+        ok = true;
+        return result;
+    }
+} // namespace varo

@@ -1,0 +1,545 @@
+#include "StreamParser.h"
+
+#include "DbObjectArchive.h"
+#include "DbObjectArchiveByteOrder.h"
+#include "DbObjectArchiveChecksum.h"
+#include "DbObjectArchiveFormat.h"
+#include "DevServiceMacros.h"
+#include "NdbArchiveBlockHeader.h"
+#include "NdbClassSchema.h"
+#include "NdbClassSchemaLibraryOfCode.h"
+#include "Utf8.h"
+
+#include <set>
+#include <unordered_set>
+#include <utility>
+
+namespace varo
+{
+    namespace
+    {
+        bool IsGroupKind(NdbPropertySchemaType kind)
+        {
+            switch (kind)
+            {
+            case NdbPropertySchemaType::SchematicObject:
+            case NdbPropertySchemaType::CloneableObject:
+            case NdbPropertySchemaType::OwnerPtr:
+            case NdbPropertySchemaType::OwnerPtrToIDbObject:
+            case NdbPropertySchemaType::Vector:
+            case NdbPropertySchemaType::Map:
+                return true;
+            default:
+                return false;
+            }
+        }
+
+        // The kinds a property of a class can have in the dictionary.
+        bool IsPropertyKind(uint8_t kind)
+        {
+            return (kind >= 1 && kind <= 5) || (kind >= 7 && kind <= 10) || kind == 12;
+        }
+
+        std::wstring KindName(NdbPropertySchemaType kind)
+        {
+            return NdbPropertyUtils::SchemaTypeAsWString(kind);
+        }
+
+        std::wstring HexByte(unsigned char b)
+        {
+            static const wchar_t digits[] = L"0123456789ABCDEF";
+            return std::wstring{digits[b >> 4], digits[b & 0xF]};
+        }
+
+        std::wstring ClassText(const StreamClassEntry& entry)
+        {
+            return entry.classId.AsWString() + (entry.className.empty() ? L"" : L" (" + entry.className + L")");
+        }
+
+        void ResolveSchema(StreamClassEntry& entry, StreamDictionary& dictionary)
+        {
+            entry.pSchema = NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchema(entry.classId);
+            if (entry.pSchema)
+            {
+                entry.currentVersion = entry.pSchema->GetCurrentVersion();
+                if (entry.version < entry.currentVersion)
+                    dictionary.needsUpgrade = true;
+            }
+        }
+    } // namespace
+
+    StreamDictionary MakeStreamDictionary(const std::vector<ArchiveClassEntry>& classes)
+    {
+        StreamDictionary dictionary;
+        dictionary.classes.reserve(classes.size());
+        for (const ArchiveClassEntry& written : classes)
+        {
+            StreamClassEntry entry;
+            entry.classId = written.storedClassId;
+            entry.version = written.version;
+            entry.className = written.pSchema->GetClassName();
+            for (const ArchivePropertyEntry& property : written.properties)
+                entry.properties.push_back(StreamPropertyEntry{property.kind, property.pSchema->GetName()});
+            ResolveSchema(entry, dictionary);
+            dictionary.classes.push_back(std::move(entry));
+        }
+        return dictionary;
+    }
+
+    StreamParser::StreamParser(const char* data, size_t size, NdbObjectMemoryModel& model, const NdbLoadLimits& limits)
+        : m_data(data), m_size(data ? size : 0), m_model(model), m_limits(limits), m_nodeCount(model.GetNodeCount())
+    {
+    }
+
+    bool StreamParser::Fail(uint64_t at, const std::wstring& what)
+    {
+        if (m_error.empty())
+            m_error = L"byte " + std::to_wstring(at) + L": " + what;
+        return false;
+    }
+
+    bool StreamParser::CountNode(uint64_t at, const void* pNode)
+    {
+        if (!pNode)
+            return Fail(at, L"out of memory while building the memory model");
+        if (++m_nodeCount > m_limits.maxNodeCount)
+            return Fail(at, L"the stream holds more than " + std::to_wstring(m_limits.maxNodeCount) +
+                                L" values, the limit of one load");
+        return true;
+    }
+
+    // ---- Whole streams ----
+
+    NdbObjectMemoryModelGroupNode* StreamParser::ParseStream(bool verifyChecksum, std::wstring& error)
+    {
+        m_error.clear();
+        m_pDictionary = &m_dictionary;
+        const uint64_t objectLimit = uint64_t(m_limits.maxObjectBytesPerInputByte) * m_size;
+        m_objectBytesLimit = objectLimit + m_limits.objectBytesAllowance;
+        NdbObjectMemoryModelNode* pRoot = nullptr;
+        uint64_t pos = format::kStreamHeaderSize;
+        if (ParseHeaderAndDictionary(verifyChecksum))
+        {
+            const uint64_t end = LoadLE64(m_data + format::kDictionaryOffsetAt);
+            if (ParseBlock(pos, end, 1, pRoot))
+            {
+                if (!pRoot || pRoot->GetSchemaType() != NdbPropertySchemaType::SchematicObject)
+                    Fail(format::kStreamHeaderSize, L"the stream's first block is not an object");
+                else if (pos != end)
+                    Fail(pos,
+                         L"the root object ends " + std::to_wstring(end - pos) + L" bytes before the class dictionary");
+            }
+        }
+        if (!m_error.empty())
+        {
+            error = m_error;
+            return nullptr;
+        }
+        return static_cast<NdbObjectMemoryModelGroupNode*>(pRoot);
+    }
+
+    bool StreamParser::ParseHeaderAndDictionary(bool verifyChecksum)
+    {
+        if (m_size > m_limits.maxInputBytes)
+            return Fail(0, L"the input is " + std::to_wstring(m_size) + L" bytes, more than the limit of " +
+                               std::to_wstring(m_limits.maxInputBytes));
+        if (m_size < format::kStreamHeaderSize)
+            return Fail(0, L"truncated stream header: " + std::to_wstring(format::kStreamHeaderSize) +
+                               L" bytes needed, " + std::to_wstring(m_size) + L" given");
+        for (int i = 0; i < 4; ++i)
+        {
+            if (m_data[i] != format::kMagic[i])
+            {
+                std::wstring found;
+                for (int j = 0; j < 4; ++j)
+                    found += (j ? L" " : L"") + HexByte(static_cast<unsigned char>(m_data[j]));
+                return Fail(0, L"not a stored object: the stream starts with " + found + L", not \"VRDB\"");
+            }
+        }
+        const uint32_t version = LoadLE32(m_data + 4);
+        if (version != format::kVersion)
+            return Fail(4, L"stream format version " + std::to_wstring(version) +
+                               L" is not supported (this code reads version " + std::to_wstring(format::kVersion) +
+                               L")");
+        const uint64_t dictionaryOffset = LoadLE64(m_data + format::kDictionaryOffsetAt);
+        if (dictionaryOffset < format::kStreamHeaderSize || dictionaryOffset > m_size)
+            return Fail(format::kDictionaryOffsetAt,
+                        L"the class dictionary offset " + std::to_wstring(dictionaryOffset) +
+                            L" lies outside the stream of " + std::to_wstring(m_size) + L" bytes");
+        if (verifyChecksum)
+        {
+            const uint64_t stored = LoadLE64(m_data + format::kChecksumAt);
+            const uint64_t computed = StreamChecksum(m_data + format::kStreamHeaderSize,
+                                                     static_cast<size_t>(m_size - format::kStreamHeaderSize));
+            if (stored != computed)
+                return Fail(format::kChecksumAt, L"checksum mismatch: the bytes after the stream header were damaged "
+                                                 L"or cut short");
+        }
+        return ParseDictionary(dictionaryOffset);
+    }
+
+    bool StreamParser::ReadText(uint64_t& pos, const wchar_t* what, std::wstring& text)
+    {
+        if (m_size - pos < 4)
+            return Fail(pos, std::wstring(L"truncated ") + what + L": its length needs 4 bytes");
+        const uint32_t length = LoadLE32(m_data + pos);
+        if (length > m_size - pos - 4)
+            return Fail(pos, std::wstring(what) + L" declares " + std::to_wstring(length) + L" bytes but only " +
+                                 std::to_wstring(m_size - pos - 4) + L" remain");
+        size_t bad = 0;
+        text.clear();
+        if (!Utf8::ToWide(m_data + pos + 4, length, text, &bad))
+            return Fail(pos + 4 + bad, std::wstring(what) + L" is not UTF-8");
+        pos += 4 + uint64_t(length);
+        return true;
+    }
+
+    bool StreamParser::ParseDictionary(uint64_t offset)
+    {
+        uint64_t pos = offset;
+        if (m_size - pos < 4)
+            return Fail(pos, L"truncated class dictionary: its class count needs 4 bytes");
+        const uint32_t classCount = LoadLE32(m_data + pos);
+        pos += 4;
+        if (classCount > (m_size - pos) / format::kMinClassEntrySize)
+            return Fail(offset, L"the class dictionary declares " + std::to_wstring(classCount) +
+                                    L" classes but only " + std::to_wstring(m_size - pos) + L" bytes remain");
+        m_dictionary.classes.reserve(classCount);
+        std::set<std::pair<ClassId, uint32_t>> seenClasses;
+        std::unordered_set<std::wstring> seenNames;
+        for (uint32_t c = 0; c < classCount; ++c)
+        {
+            const uint64_t entryAt = pos;
+            if (m_size - pos < format::kMinClassEntrySize)
+                return Fail(pos, L"truncated class entry " + std::to_wstring(c));
+            GUID guid;
+            guid.Data1 = LoadLE32(m_data + pos);
+            guid.Data2 = LoadLE16(m_data + pos + 4);
+            guid.Data3 = LoadLE16(m_data + pos + 6);
+            std::memcpy(guid.Data4, m_data + pos + 8, 8);
+            StreamClassEntry entry;
+            entry.classId = ClassId(guid);
+            entry.version = LoadLE32(m_data + pos + 16);
+            pos += 20;
+            if (entry.classId.IsEmpty())
+                return Fail(entryAt, L"class entry " + std::to_wstring(c) + L" has an empty class id");
+            if (entry.version == 0)
+                return Fail(entryAt + 16,
+                            L"class entry " + std::to_wstring(c) + L" has version 0 (versions start at 1)");
+            if (!ReadText(pos, L"a class name", entry.className))
+                return false;
+            if (!seenClasses.emplace(entry.classId, entry.version).second)
+                return Fail(entryAt, L"class " + ClassText(entry) + L" version " + std::to_wstring(entry.version) +
+                                         L" has two dictionary entries");
+            if (m_size - pos < 4)
+                return Fail(pos,
+                            L"truncated class entry " + std::to_wstring(c) + L": its property count needs 4 bytes");
+            const uint32_t propertyCount = LoadLE32(m_data + pos);
+            pos += 4;
+            if (propertyCount > (m_size - pos) / format::kMinPropertyEntrySize)
+                return Fail(pos - 4, L"class " + ClassText(entry) + L" declares " + std::to_wstring(propertyCount) +
+                                         L" properties but only " + std::to_wstring(m_size - pos) + L" bytes remain");
+            entry.properties.resize(propertyCount);
+            seenNames.clear();
+            for (StreamPropertyEntry& property : entry.properties)
+            {
+                const uint64_t propertyAt = pos;
+                if (m_size - pos < 1)
+                    return Fail(pos, L"truncated property entry");
+                const uint8_t kind = static_cast<uint8_t>(m_data[pos]);
+                pos += 1;
+                if (!IsPropertyKind(kind))
+                    return Fail(propertyAt, L"class " + ClassText(entry) + L" has a property of kind " +
+                                                KindName(static_cast<NdbPropertySchemaType>(kind)) +
+                                                L", which cannot be stored");
+                property.kind = static_cast<NdbPropertySchemaType>(kind);
+                if (!ReadText(pos, L"a property name", property.name))
+                    return false;
+                if (property.name.empty())
+                    return Fail(propertyAt, L"class " + ClassText(entry) + L" has a property without a name");
+                if (!seenNames.insert(property.name).second)
+                    return Fail(propertyAt,
+                                L"class " + ClassText(entry) + L" names property " + property.name + L" twice");
+            }
+            ResolveSchema(entry, m_dictionary);
+            m_dictionary.classes.push_back(std::move(entry));
+        }
+        if (pos != m_size)
+            return Fail(pos, std::to_wstring(m_size - pos) + L" bytes follow the class dictionary");
+        return true;
+    }
+
+    // ---- Blocks ----
+
+    bool StreamParser::ParseOneBlock(const StreamDictionary& dictionary, uint32_t depth,
+                                     NdbObjectMemoryModelNode*& pNode, std::wstring& error)
+    {
+        m_error.clear();
+        m_pDictionary = &dictionary;
+        uint64_t pos = 0;
+        pNode = nullptr;
+        if (ParseBlock(pos, m_size, depth, pNode) && pos != m_size)
+            Fail(pos, std::to_wstring(m_size - pos) + L" bytes follow the block");
+        m_pDictionary = &m_dictionary;
+        if (!m_error.empty())
+        {
+            error = m_error;
+            pNode = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    bool StreamParser::CheckText(uint64_t at, uint64_t length)
+    {
+        const char* p = m_data + at;
+        uint64_t i = 0;
+        // ASCII runs, eight bytes at a time; only texts with other characters are decoded.
+        for (; i + 8 <= length; i += 8)
+        {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+        }
+        for (; i < length; ++i)
+            if (static_cast<unsigned char>(p[i]) >= 0x80)
+                break;
+        if (i == length)
+            return true;
+        m_scratch.clear();
+        size_t bad = 0;
+        if (!Utf8::ToWide(p, static_cast<size_t>(length), m_scratch, &bad))
+            return Fail(at + bad, L"a text is not UTF-8");
+        return true;
+    }
+
+    bool StreamParser::ParseBlock(uint64_t& pos, uint64_t end, uint32_t depth, NdbObjectMemoryModelNode*& pNode)
+    {
+        pNode = nullptr;
+        const uint64_t blockAt = pos;
+        if (end - pos < format::kBlockHeaderSize)
+            return Fail(blockAt, L"truncated block header: " + std::to_wstring(format::kBlockHeaderSize) +
+                                     L" bytes needed, " + std::to_wstring(end - pos) + L" remain");
+        const uint32_t attributes = LoadLE32(m_data + pos);
+        const uint64_t length = LoadLE64(m_data + pos + 4);
+        const uint64_t body = pos + format::kBlockHeaderSize;
+        if (attributes >> 24)
+            return Fail(blockAt, L"block attributes have reserved bits set");
+        if (length > end - body)
+            return Fail(blockAt, L"the block declares " + std::to_wstring(length) + L" body bytes but only " +
+                                     std::to_wstring(end - body) + L" remain");
+        const NdbPropertySchemaType kind = NdbArchiveBlockHeader::SchemaTypeOf(attributes);
+        const IntOrFloatType intOrFloatType = NdbArchiveBlockHeader::IntOrFloatTypeOf(attributes);
+        const IntBaseType intBaseType = NdbArchiveBlockHeader::IntBaseTypeOf(attributes);
+        const uint64_t bodyEnd = body + length;
+        if (IsGroupKind(kind) && depth > m_limits.maxNestingDepth)
+            return Fail(blockAt, L"blocks nest deeper than " + std::to_wstring(m_limits.maxNestingDepth) + L" levels");
+
+        switch (kind)
+        {
+        case NdbPropertySchemaType::Invalid:
+            // A reserved block header that was never filled: the value was left out.
+            if (length != 0 || attributes != 0)
+                return Fail(blockAt, L"a block of kind Invalid has a body or codes");
+            break;
+
+        case NdbPropertySchemaType::Value:
+            if (length == 0)
+                return Fail(blockAt, L"a plain value block is empty");
+            // Small integers and flags (integer-or-float types 3 to 8) are held in fixed-length
+            // nodes; other values stay where they are in the input.
+            if (intOrFloatType >= 3 && intOrFloatType <= 8 && length <= NdbObjectMemoryModelFixedLengthNode::kMaxLength)
+                pNode = m_model.CreateFixedLengthNode(kind, intOrFloatType, intBaseType, m_data + body,
+                                                      static_cast<uint32_t>(length));
+            else
+                pNode = m_model.CreateLeafNode(kind, intOrFloatType, intBaseType, m_data + body, length);
+            if (!CountNode(blockAt, pNode))
+                return false;
+            break;
+
+        case NdbPropertySchemaType::ElementId:
+        case NdbPropertySchemaType::RawPointer:
+            if (length != 8)
+                return Fail(blockAt, L"a block of kind " + KindName(kind) + L" holds " + std::to_wstring(length) +
+                                         L" bytes instead of 8");
+            pNode = m_model.CreateFixedLengthNode(kind, intOrFloatType, intBaseType, m_data + body, 8);
+            if (!CountNode(blockAt, pNode))
+                return false;
+            break;
+
+        case NdbPropertySchemaType::WString:
+            if (!CheckText(body, length))
+                return false;
+            pNode = m_model.CreateLeafNode(kind, intOrFloatType, intBaseType, m_data + body, length);
+            if (!CountNode(blockAt, pNode))
+                return false;
+            break;
+
+        case NdbPropertySchemaType::SchematicObject:
+            if (!ParseObject(blockAt, body, bodyEnd, depth, intOrFloatType, intBaseType, pNode))
+                return false;
+            break;
+
+        case NdbPropertySchemaType::CloneableObject:
+        {
+            // A cloneable writes a sequence of blocks of its own choosing; each becomes a child.
+            NdbObjectMemoryModelGroupNode* pGroup = m_model.CreateGroupNode(kind, intOrFloatType, intBaseType);
+            if (!CountNode(blockAt, pGroup))
+                return false;
+            uint64_t p = body;
+            while (p < bodyEnd)
+            {
+                NdbObjectMemoryModelNode* pChild = nullptr;
+                if (!ParseBlock(p, bodyEnd, depth + 1, pChild))
+                    return false;
+                pGroup->AppendChild(pChild);
+            }
+            pNode = pGroup;
+            break;
+        }
+
+        case NdbPropertySchemaType::OwnerPtr:
+        case NdbPropertySchemaType::OwnerPtrToIDbObject:
+            if (!ParseOwner(blockAt, body, bodyEnd, depth, kind, intOrFloatType, intBaseType, pNode))
+                return false;
+            break;
+
+        case NdbPropertySchemaType::Vector:
+        case NdbPropertySchemaType::Map:
+            if (!ParseContainer(blockAt, body, bodyEnd, depth, kind, intOrFloatType, intBaseType, pNode))
+                return false;
+            break;
+
+        default:
+            return Fail(blockAt, L"unknown block kind " + std::to_wstring(static_cast<unsigned>(kind)));
+        }
+        pos = bodyEnd;
+        return true;
+    }
+
+    bool StreamParser::ParseObject(uint64_t blockAt, uint64_t body, uint64_t end, uint32_t depth,
+                                   IntOrFloatType intOrFloatType, IntBaseType intBaseType,
+                                   NdbObjectMemoryModelNode*& pNode)
+    {
+        if (end - body < format::kObjectPrefixSize)
+            return Fail(blockAt, L"truncated object block: its class reference and version need 8 bytes");
+        const uint32_t index = LoadLE32(m_data + body);
+        const uint32_t version = LoadLE32(m_data + body + 4);
+        const std::vector<StreamClassEntry>& classes = m_pDictionary->classes;
+        if (index >= classes.size())
+            return Fail(body, L"the object refers to class entry " + std::to_wstring(index) +
+                                  L" but the dictionary has " + std::to_wstring(classes.size()));
+        const StreamClassEntry& entry = classes[index];
+        if (version != entry.version)
+            return Fail(body + 4, L"the object's version " + std::to_wstring(version) +
+                                      L" differs from the version of its class entry (" +
+                                      std::to_wstring(entry.version) + L")");
+        if (!entry.pSchema)
+            return Fail(blockAt, L"unknown class id " + ClassText(entry) + L": no class of that id is registered");
+        if (version > entry.currentVersion && !m_warnedNewer)
+        {
+            m_warnedNewer = true;
+            VARO_DEBUG_WARN(L"类" + ClassText(entry) + L"的对象以版本" + std::to_wstring(version) +
+                            L"存储，比当前版本" + std::to_wstring(entry.currentVersion) + L"更新，尽力读取");
+        }
+        m_objectBytes += entry.pSchema->GetObjectSize();
+        if (m_objectBytes > m_objectBytesLimit)
+            return Fail(blockAt, L"the objects of the stream would take more than " +
+                                     std::to_wstring(m_objectBytesLimit) + L" bytes, the limit for an input of " +
+                                     std::to_wstring(m_size) + L" bytes");
+
+        NdbObjectMemoryModelGroupNode* pGroup =
+            m_model.CreateGroupNode(NdbPropertySchemaType::SchematicObject, intOrFloatType, intBaseType);
+        if (!CountNode(blockAt, pGroup))
+            return false;
+        pGroup->SetClassId(entry.classId);
+        pGroup->SetVersion(version);
+        uint64_t p = body + format::kObjectPrefixSize;
+        for (const StreamPropertyEntry& property : entry.properties)
+        {
+            const uint64_t propertyAt = p;
+            NdbObjectMemoryModelNode* pChild = nullptr;
+            if (!ParseBlock(p, end, depth + 1, pChild))
+                return false;
+            if (!pChild)
+                continue; // left out when it was stored: the object keeps its own value
+            if (pChild->GetSchemaType() != property.kind)
+                return Fail(propertyAt, L"property " + property.name + L" of class " + ClassText(entry) +
+                                            L" is stored as kind " + KindName(pChild->GetSchemaType()) +
+                                            L" but the dictionary says " + KindName(property.kind));
+            pChild->SetName(property.name);
+            pGroup->AppendChild(pChild);
+        }
+        if (p != end)
+            return Fail(p, L"the object of class " + ClassText(entry) + L" has " + std::to_wstring(end - p) +
+                               L" bytes after its last property");
+        pNode = pGroup;
+        return true;
+    }
+
+    bool StreamParser::ParseOwner(uint64_t blockAt, uint64_t body, uint64_t end, uint32_t depth,
+                                  NdbPropertySchemaType kind, IntOrFloatType intOrFloatType, IntBaseType intBaseType,
+                                  NdbObjectMemoryModelNode*& pNode)
+    {
+        NdbObjectMemoryModelGroupNode* pGroup = m_model.CreateGroupNode(kind, intOrFloatType, intBaseType);
+        if (!CountNode(blockAt, pGroup))
+            return false;
+        uint64_t p = body;
+        NdbObjectMemoryModelNode* pChild = nullptr;
+        if (!ParseBlock(p, end, depth + 1, pChild))
+            return false;
+        bool valid = pChild && pChild->GetSchemaType() == NdbPropertySchemaType::SchematicObject;
+        if (pChild && pChild->GetSchemaType() == NdbPropertySchemaType::RawPointer)
+        {
+            const auto* pMarker = static_cast<const NdbObjectMemoryModelFixedLengthNode*>(pChild);
+            valid = static_cast<int64_t>(LoadLE64(pMarker->GetData())) == format::kNullElementId;
+        }
+        if (!valid)
+            return Fail(body, L"an owning pointer holds neither an object nor the null marker");
+        if (p != end)
+            return Fail(p, L"an owning pointer has " + std::to_wstring(end - p) + L" bytes after its object");
+        pGroup->AppendChild(pChild);
+        pNode = pGroup;
+        return true;
+    }
+
+    bool StreamParser::ParseContainer(uint64_t blockAt, uint64_t body, uint64_t end, uint32_t depth,
+                                      NdbPropertySchemaType kind, IntOrFloatType intOrFloatType,
+                                      IntBaseType intBaseType, NdbObjectMemoryModelNode*& pNode)
+    {
+        if (end - body < format::kContainerHeaderSize)
+            return Fail(blockAt, L"truncated container header: " + std::to_wstring(format::kContainerHeaderSize) +
+                                     L" bytes needed");
+        const uint8_t version = static_cast<uint8_t>(m_data[body]);
+        const uint64_t count = LoadLE64(m_data + body + 1);
+        const auto type = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(m_data[body + 9]));
+        if (version != format::kContainerVersion)
+            return Fail(body, L"container header version " + std::to_wstring(version) + L" is not supported");
+        if (type != kind)
+            return Fail(body + 9,
+                        L"a " + KindName(kind) + L" block holds a container header of kind " + KindName(type));
+        // Every element is a block of at least a header; a map entry is two blocks.
+        const uint64_t blocksPerElement = kind == NdbPropertySchemaType::Map ? 2 : 1;
+        const uint64_t remaining = end - body - format::kContainerHeaderSize;
+        if (count > remaining / (format::kBlockHeaderSize * blocksPerElement))
+            return Fail(body + 1, L"the container declares " + std::to_wstring(count) + L" elements but only " +
+                                      std::to_wstring(remaining) + L" bytes remain");
+        NdbObjectMemoryModelGroupNode* pGroup = m_model.CreateGroupNode(kind, intOrFloatType, intBaseType);
+        if (!CountNode(blockAt, pGroup))
+            return false;
+        uint64_t p = body + format::kContainerHeaderSize;
+        const uint64_t blocks = count * blocksPerElement;
+        for (uint64_t i = 0; i < blocks; ++i)
+        {
+            NdbObjectMemoryModelNode* pChild = nullptr;
+            if (!ParseBlock(p, end, depth + 1, pChild))
+                return false;
+            pGroup->AppendChild(pChild);
+        }
+        if (p != end)
+            return Fail(p, L"the container has " + std::to_wstring(end - p) + L" bytes after its last element");
+        pNode = pGroup;
+        return true;
+    }
+} // namespace varo

@@ -1,0 +1,97 @@
+#pragma once
+// The first pass of a load: stored bytes to the memory model. The bytes are hostile: every
+// length is checked against the bytes that remain before anything is read or allocated, blocks
+// nest at most maxNestingDepth deep, and the node count and the objects that the model will
+// make are capped (NdbLoadLimits). Any fault gives false and an error naming what was wrong
+// and its byte offset; nothing here raises an assertion. Private to the storage engine.
+
+#include "ClassId.h"
+#include "IDbObjectArchiveUtils.h"
+#include "NdbObjectMemoryModel.h"
+#include "NdbPropertySchemaType.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace varo
+{
+    class NdbClassSchema;
+    struct ArchiveClassEntry;
+
+    struct StreamPropertyEntry
+    {
+        NdbPropertySchemaType kind;
+        std::wstring name;
+    };
+
+    // One class entry of a stream's dictionary, with the registered schema of its class id
+    // (null when this code does not know the class).
+    struct StreamClassEntry
+    {
+        ClassId classId;
+        uint32_t version = 0;
+        std::wstring className;
+        std::vector<StreamPropertyEntry> properties;
+        const NdbClassSchema* pSchema = nullptr;
+        uint32_t currentVersion = 0;
+    };
+
+    struct StreamDictionary
+    {
+        std::vector<StreamClassEntry> classes;
+        // Whether an entry of a known class is older than the class's current version.
+        bool needsUpgrade = false;
+    };
+
+    // The dictionary a writer built, for parsing bytes that the engine itself just wrote.
+    StreamDictionary MakeStreamDictionary(const std::vector<ArchiveClassEntry>& classes);
+
+    class StreamParser
+    {
+    public:
+        // Parses data[0, size) into nodes of model; leaf nodes refer to data, which must
+        // outlive the model.
+        StreamParser(const char* data, size_t size, NdbObjectMemoryModel& model, const NdbLoadLimits& limits);
+
+        // A whole stream: header, dictionary, root object. The root object node, or null and
+        // error.
+        NdbObjectMemoryModelGroupNode* ParseStream(bool verifyChecksum, std::wstring& error);
+        // Exactly one block filling all of data, read against dictionary as if it stood at
+        // depth. pNode is null for an absent value. False and error on any fault.
+        bool ParseOneBlock(const StreamDictionary& dictionary, uint32_t depth, NdbObjectMemoryModelNode*& pNode,
+                           std::wstring& error);
+
+        const StreamDictionary& GetDictionary() const { return m_dictionary; }
+
+    private:
+        bool ParseHeaderAndDictionary(bool verifyChecksum);
+        bool ParseDictionary(uint64_t offset);
+        bool ReadText(uint64_t& pos, const wchar_t* what, std::wstring& text);
+        bool ParseBlock(uint64_t& pos, uint64_t end, uint32_t depth, NdbObjectMemoryModelNode*& pNode);
+        bool ParseObject(uint64_t blockAt, uint64_t body, uint64_t end, uint32_t depth, IntOrFloatType intOrFloatType,
+                         IntBaseType intBaseType, NdbObjectMemoryModelNode*& pNode);
+        bool ParseContainer(uint64_t blockAt, uint64_t body, uint64_t end, uint32_t depth, NdbPropertySchemaType kind,
+                            IntOrFloatType intOrFloatType, IntBaseType intBaseType, NdbObjectMemoryModelNode*& pNode);
+        bool ParseOwner(uint64_t blockAt, uint64_t body, uint64_t end, uint32_t depth, NdbPropertySchemaType kind,
+                        IntOrFloatType intOrFloatType, IntBaseType intBaseType, NdbObjectMemoryModelNode*& pNode);
+        bool CheckText(uint64_t at, uint64_t length);
+        bool CountNode(uint64_t at, const void* pNode);
+        bool Fail(uint64_t at, const std::wstring& what);
+
+        const char* m_data;
+        uint64_t m_size;
+        NdbObjectMemoryModel& m_model;
+        NdbLoadLimits m_limits;
+        // Nodes of the model, counted here rather than asked of the model for every node.
+        uint64_t m_nodeCount;
+        StreamDictionary m_dictionary;
+        const StreamDictionary* m_pDictionary = &m_dictionary;
+        uint64_t m_objectBytes = 0;
+        uint64_t m_objectBytesLimit = ~uint64_t(0);
+        bool m_warnedNewer = false;
+        std::wstring m_scratch;
+        std::wstring m_error;
+    };
+} // namespace varo
