@@ -17,14 +17,22 @@
 // GetXFW__ and SetX__, and the private declaration function AddNdbXProperty, which adds the
 // property to the class schema and then runs the next line's declaration, so AddNdbSchema
 // declares every property in the order of the lines.
+//
+// A container line, VARO_DB_VECTOR_PROPERTY(ElementType, Name) or
+// VARO_DB_MAP_PROPERTY(KeyType, ValueType, Name), holds an NdbVector / NdbMap: GetX__, GetXFW__
+// and SetX__ work on the std::vector / std::map inside it, and GetXAsNdbVector__ /
+// GetXAsNdbMap__ hand out the container itself. SetX__ of a container of owning pointers
+// assigns nothing (the container warns) but still announces the write.
 
 #include "ClassId.h"
 #include "DevServiceMacros.h"
 #include "NdbClassSchema.h"
 #include "NdbClassSchemaLibraryOfCode.h"
 #include "NdbDataChangeUtils.h"
+#include "NdbMap.h"
 #include "NdbObject.h"
 #include "NdbTypeInfoUtils.h"
+#include "NdbVector.h"
 #include "OwnerPtr.h"
 #include "UniqueString.h"
 #include "Utf8.h"

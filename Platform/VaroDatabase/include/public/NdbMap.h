@@ -1,0 +1,293 @@
+#pragma once
+// NdbMap<K, V>: the map container of declared properties. A database object around one
+// std::map<K, V> in ascending key order; records hand out the std::map, while the database
+// drives the container itself (element ids, copy, move, store, load, module groups).
+//
+// Keys may be of kinds 1, 2, 3, 4, 5 and 7, values of kinds 1, 2, 3, 4, 5, 7, 8 and 9 (see
+// NdbPropertySerialize.h). Stored form: a container header (1, entry count, 12), then key and
+// value of each entry in key order, each as the element block of its kind.
+
+#include "DbObjectUtils.h"
+#include "DevServiceMacros.h"
+#include "IDbObject.h"
+#include "IDbObjectArchive.h"
+#include "NdbArchiveBlockHeader.h"
+#include "NdbClassSchema.h"
+#include "NdbObject.h"
+#include "NdbObjectContainer.h"
+#include "NdbObjectCopyUtils.h"
+#include "NdbObjectMemoryModel.h"
+#include "NdbPropertySchemaType.h"
+#include "NdbPropertySerialize.h"
+#include "NdbReportElementIdHelper.h"
+#include "OwnerPtr.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace varo
+{
+    // Whether container elements of type T can be copied: owning pointers cannot.
+    template <class T>
+    struct NdbIsCopyableElement
+        : std::integral_constant<bool, std::is_copy_constructible<T>::value && std::is_copy_assignable<T>::value>
+    {
+    };
+    template <class T>
+    struct NdbIsCopyableElement<OwnerPtr<T>> : std::false_type
+    {
+    };
+
+    namespace detail
+    {
+        // Empty base that takes the copy operations away from containers of elements that
+        // cannot be copied, so that the container (and a record holding it) says so.
+        template <bool Copyable>
+        struct NdbContainerCopyGuard
+        {
+        };
+        template <>
+        struct NdbContainerCopyGuard<false>
+        {
+            NdbContainerCopyGuard() = default;
+            NdbContainerCopyGuard(const NdbContainerCopyGuard&) = delete;
+            NdbContainerCopyGuard& operator=(const NdbContainerCopyGuard&) = delete;
+            NdbContainerCopyGuard(NdbContainerCopyGuard&&) = default;
+            NdbContainerCopyGuard& operator=(NdbContainerCopyGuard&&) = default;
+        };
+    }
+
+    template <class T>
+    struct NdbContainerElementCopy
+    {
+        // An independent copy of one element, for Clone. Owned objects that are database objects
+        // are copied through their class schemas (NdbObjectCopyUtils) and cast back to the
+        // element's type, other owned IDbObjects through their clone behaviours; a copy of
+        // another type, or an object that cannot be copied, gives an empty owner. A schematic
+        // object held by value is copied through its schema, then into the element with its copy
+        // constructor; when the schema copy fails (class not registered) the element is copied
+        // with the copy constructor alone rather than lost.
+        static T Copy(const T& value)
+        {
+            constexpr NdbPropertySchemaType kind = NdbElementKindOf<T>;
+            if constexpr (kind == NdbPropertySchemaType::OwnerPtr)
+            {
+                using Owned = typename detail::NdbOwnedType<T>::type;
+                if (!value)
+                    return T();
+                OwnerPtr<NdbObject> copy = NdbObjectCopyUtils::CopyObject(value.get());
+                return TransferOwnershipCast<Owned>(copy);
+            }
+            else if constexpr (kind == NdbPropertySchemaType::OwnerPtrToIDbObject)
+            {
+                using Owned = typename detail::NdbOwnedType<T>::type;
+                if (!value)
+                    return T();
+                if (const NdbObject* pObject = QueryObjectAs<NdbObject>(value.get()))
+                {
+                    OwnerPtr<NdbObject> copy = NdbObjectCopyUtils::CopyObject(pObject);
+                    return TransferOwnershipCast<Owned>(copy);
+                }
+                const IDbObjectCloneBehavior* pBehavior = value->GetCloneBehavior();
+                if (!pBehavior)
+                    return T();
+                OwnerPtr<IDbObject> copy = pBehavior->Clone(*value);
+                return TransferOwnershipCast<Owned>(copy);
+            }
+            else if constexpr (kind == NdbPropertySchemaType::SchematicObject)
+            {
+                OwnerPtr<NdbObject> copy = NdbObjectCopyUtils::CopyObject(&value);
+                if (const T* pCopy = dynamic_cast<const T*>(copy.get()))
+                    return T(*pCopy);
+                return T(value);
+            }
+            else
+            {
+                return value;
+            }
+        }
+    };
+
+    template <class K, class V>
+    class NdbMap final : public NdbObjectContainer,
+                         private detail::NdbContainerCopyGuard<NdbIsCopyableElement<K>::value && NdbIsCopyableElement<V>::value>
+    {
+    public:
+        using StdType = std::map<K, V>;
+        static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::Map;
+
+        NdbMap() = default;
+        // Copies have their own NdbObject base (NdbObject's copy starts fresh); not available
+        // when values are owning pointers.
+        NdbMap(const NdbMap&) = default;
+        NdbMap& operator=(const NdbMap&) = default;
+        // A move takes over every entry and leaves the source empty.
+        NdbMap(NdbMap&& other) noexcept : NdbObjectContainer(), m_map(std::move(other.m_map)) { other.m_map.clear(); }
+        NdbMap& operator=(NdbMap&& other) noexcept
+        {
+            if (this != &other)
+            {
+                m_map = std::move(other.m_map);
+                other.m_map.clear();
+            }
+            return *this;
+        }
+
+        const StdType& Get() const { return m_map; }
+        StdType& GetFW() { return m_map; }
+
+        // Replaces the entries by copies of value's. A map of owning pointers cannot be copied:
+        // it is then reported and left as it was.
+        void AssignValue_DONT_USE(const StdType& value)
+        {
+            if constexpr (NdbIsCopyableElement<V>::value && NdbIsCopyableElement<K>::value)
+            {
+                if (&value != &m_map)
+                    m_map = value;
+            }
+            else
+            {
+                (void)value;
+                VARO_DEBUG_WARN(L"包含值为varo::OwnerPtr的map不支持直接赋值");
+            }
+        }
+
+        ~NdbMap() override = default;
+
+        // Values in key order; keys report nothing.
+        void ReportElementIds(NdbElementIdSet* ids, NdbElementIdPaths* paths,
+                              std::vector<std::wstring>* path) const override
+        {
+            if (!ids)
+            {
+                VARO_DEBUG_WARN(L"pModelIds不应该为空");
+                return;
+            }
+            if (!DetectElementId())
+                return;
+            for (const auto& entry : m_map)
+                ReportElementIdHelper<V>::ReportElementId(entry.second, ids, paths, path);
+        }
+
+        // Values only, in place: keys never change, so the order stays.
+        void ReplaceElementIds(const NdbElementIdReplacements& replacements) override
+        {
+            if (!DetectElementId())
+                return;
+            for (auto& entry : m_map)
+                ReplaceElementIdHelper<V>::ReplaceElementId(entry.second, replacements);
+        }
+
+        // True when the map has an entry and its values are of a kind that may hold ids.
+        bool DetectElementId() const override
+        {
+            return !m_map.empty() && DetectElementIdHelper<V>::MayHoldElementIds(m_map.begin()->second);
+        }
+
+        NdbPropertySchemaType GetSchemaType() const override { return kSchemaType; }
+
+        OwnerPtr<NdbObject> Clone() const override
+        {
+            OwnerPtr<NdbMap> copy(new NdbMap());
+            for (const auto& entry : m_map)
+                copy->m_map.emplace_hint(copy->m_map.end(), NdbContainerElementCopy<K>::Copy(entry.first),
+                                         NdbContainerElementCopy<V>::Copy(entry.second));
+            return OwnerPtr<NdbObject>(std::move(copy));
+        }
+
+        void MoveFrom(OwnerPtr<NdbObject> other) override
+        {
+            // other is destroyed on return, with whatever it still holds.
+            NdbMap* pOther = dynamic_cast<NdbMap*>(other.get());
+            if (!pOther || pOther == this)
+                return;
+            m_map = std::move(pOther->m_map);
+            pOther->m_map.clear();
+        }
+
+        uint64_t Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const override
+        {
+            uint64_t written = NdbContainerArchiveBlockHeader(1, static_cast<uint64_t>(m_map.size()), kSchemaType)
+                                   .Serialize(archive.GetIOStream());
+            for (const auto& entry : m_map)
+            {
+                written += NdbPropertySerializeWithoutHeader<K>::Serialize(entry.first, archive, callback);
+                written += NdbPropertySerializeWithoutHeader<V>::Serialize(entry.second, archive, callback);
+            }
+            return written;
+        }
+
+        // Adds the stored pairs (children key, value, key, value, ...) to the map; entries already
+        // there stay, and a stored key replaces the value it had. A missing key or value node
+        // skips its pair, and so does a last key without a value node. An unsupported key kind is
+        // reported and the pair is kept under the default key (the empty text, or 0 for a 64-bit
+        // key: value-initialised, never indeterminate); an unsupported value kind is reported and
+        // the value stays at its default. A node that does not fit its element's type gives the
+        // reader's warning and leaves the element at its default.
+        void NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int options) override
+        {
+            const NdbObjectMemoryModelGroupNode* pGroup = QueryObjectAs<NdbObjectMemoryModelGroupNode>(node);
+            if (!pGroup)
+            {
+                VARO_DEBUG_WARN(L"pMemGroupNode为空？");
+                return;
+            }
+            const size_t count = pGroup->GetChildCount();
+            for (size_t i = 0; i + 1 < count; i += 2)
+            {
+                const NdbObjectMemoryModelNode* pKeyNode = pGroup->GetChild(i);
+                if (!pKeyNode)
+                    continue;
+                K key{};
+                const NdbPropertySchemaType keyKind = pKeyNode->GetSchemaType();
+                if (NdbIsStorableKeyKind(keyKind))
+                    NdbPropertyUnserializeFromMemory<K>::Read(pKeyNode, key, options);
+                else
+                    VARO_DEBUG_WARN(L"NdbMap Key: 不支持存放的类型" + NdbPropertyUtils::SchemaTypeAsWString(keyKind));
+
+                const NdbObjectMemoryModelNode* pValueNode = pGroup->GetChild(i + 1);
+                if (!pValueNode)
+                    continue;
+                V value{};
+                const NdbPropertySchemaType valueKind = pValueNode->GetSchemaType();
+                if (NdbIsStorableElementKind(valueKind))
+                    NdbPropertyUnserializeFromMemory<V>::Read(pValueNode, value, options);
+                else
+                    VARO_DEBUG_WARN(L"NdbMap Value: 不支持存放的类型" + NdbPropertyUtils::SchemaTypeAsWString(valueKind));
+
+                m_map.insert_or_assign(std::move(key), std::move(value));
+            }
+        }
+
+        // Per entry in key order, the key's groups, then the value's; only objects held or owned
+        // add any.
+        void CollectModuleGroups(NdbModuleGroupSet& groups) const override
+        {
+            for (const auto& entry : m_map)
+            {
+                NdbPropertySerialize<K>::CollectModuleGroups(entry.first, groups);
+                NdbPropertySerialize<V>::CollectModuleGroups(entry.second, groups);
+            }
+        }
+
+    private:
+        StdType m_map;
+    };
+
+    // "varo::NdbMap<" key "," value ">" with the element type names of the type table.
+    template <class K, class V>
+    struct NdbPropertyTypeTraits<NdbMap<K, V>>
+    {
+        static std::wstring TypeName()
+        {
+            return L"varo::NdbMap<" + NdbPropertyTypeTraits<K>::TypeName() + L"," + NdbPropertyTypeTraits<V>::TypeName() +
+                   L">";
+        }
+        static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::Map;
+        static constexpr IntOrFloatType kIntOrFloatType = 0;
+        static constexpr IntBaseType kIntBaseType = 0;
+    };
+}

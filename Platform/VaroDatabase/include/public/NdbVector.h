@@ -1,0 +1,185 @@
+#pragma once
+// NdbVector<T>: the sequence container of declared properties. A database object around one
+// std::vector<T> in insertion order; records hand out the std::vector, while the database drives
+// the container itself. It shares the element machinery of NdbMap (kinds, id reporting,
+// serialisers, readers, copies).
+//
+// Elements may be of kinds 1, 2, 3, 4, 5, 7, 8 and 9. Stored form: a container header (1, element
+// count, 10), then every element in index order as the element block of its kind.
+
+#include "DevServiceMacros.h"
+#include "IDbObjectArchive.h"
+#include "NdbArchiveBlockHeader.h"
+#include "NdbClassSchema.h"
+#include "NdbMap.h"
+#include "NdbObject.h"
+#include "NdbObjectContainer.h"
+#include "NdbObjectMemoryModel.h"
+#include "NdbPropertySchemaType.h"
+#include "NdbPropertySerialize.h"
+#include "NdbReportElementIdHelper.h"
+#include "OwnerPtr.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace varo
+{
+    template <class T>
+    class NdbVector final : public NdbObjectContainer, private detail::NdbContainerCopyGuard<NdbIsCopyableElement<T>::value>
+    {
+    public:
+        using StdType = std::vector<T>;
+        static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::Vector;
+
+        NdbVector() = default;
+        // Element by element with the element's copy operations; not available for owning
+        // pointers.
+        NdbVector(const NdbVector&) = default;
+        NdbVector& operator=(const NdbVector&) = default;
+        // A move takes over every element and leaves the source empty.
+        NdbVector(NdbVector&& other) noexcept : NdbObjectContainer(), m_vector(std::move(other.m_vector))
+        {
+            other.m_vector.clear();
+        }
+        NdbVector& operator=(NdbVector&& other) noexcept
+        {
+            if (this != &other)
+            {
+                m_vector = std::move(other.m_vector);
+                other.m_vector.clear();
+            }
+            return *this;
+        }
+
+        const StdType& Get() const { return m_vector; }
+        StdType& GetFW() { return m_vector; }
+
+        // Replaces the elements by copies of value's. A vector of owning pointers cannot be
+        // copied: it is then reported and left as it was.
+        void AssignValue_DONT_USE(const StdType& value)
+        {
+            if constexpr (NdbIsCopyableElement<T>::value)
+            {
+                if (&value != &m_vector)
+                    m_vector = value;
+            }
+            else
+            {
+                (void)value;
+                VARO_DEBUG_WARN(L"包含varo::OwnerPtr的vector不支持直接赋值");
+            }
+        }
+
+        ~NdbVector() override = default;
+
+        void ReportElementIds(NdbElementIdSet* ids, NdbElementIdPaths* paths,
+                              std::vector<std::wstring>* path) const override
+        {
+            if (!ids)
+            {
+                VARO_DEBUG_WARN(L"pModelIds不应该为空");
+                return;
+            }
+            if (!DetectElementId())
+                return;
+            for (const T& element : m_vector)
+                ReportElementIdHelper<T>::ReportElementId(element, ids, paths, path);
+        }
+
+        // In place, in index order; the vector keeps its elements and order. Empty owners are
+        // passed over.
+        void ReplaceElementIds(const NdbElementIdReplacements& replacements) override
+        {
+            if (!DetectElementId())
+                return;
+            for (T& element : m_vector)
+                ReplaceElementIdHelper<T>::ReplaceElementId(element, replacements);
+        }
+
+        // True when the vector has an element and its elements are of a kind that may hold ids;
+        // for records held by value the first element's class schema answers.
+        bool DetectElementId() const override
+        {
+            return !m_vector.empty() && DetectElementIdHelper<T>::MayHoldElementIds(m_vector.front());
+        }
+
+        NdbPropertySchemaType GetSchemaType() const override { return kSchemaType; }
+
+        OwnerPtr<NdbObject> Clone() const override
+        {
+            OwnerPtr<NdbVector> copy(new NdbVector());
+            copy->m_vector.reserve(m_vector.size());
+            for (const T& element : m_vector)
+                copy->m_vector.push_back(NdbContainerElementCopy<T>::Copy(element));
+            return OwnerPtr<NdbObject>(std::move(copy));
+        }
+
+        void MoveFrom(OwnerPtr<NdbObject> other) override
+        {
+            // other is destroyed on return, with whatever it still holds.
+            NdbVector* pOther = dynamic_cast<NdbVector*>(other.get());
+            if (!pOther || pOther == this)
+                return;
+            m_vector = std::move(pOther->m_vector);
+            pOther->m_vector.clear();
+        }
+
+        uint64_t Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const override
+        {
+            uint64_t written = NdbContainerArchiveBlockHeader(1, static_cast<uint64_t>(m_vector.size()), kSchemaType)
+                                   .Serialize(archive.GetIOStream());
+            for (const T& element : m_vector)
+                written += NdbPropertySerializeWithoutHeader<T>::Serialize(element, archive, callback);
+            return written;
+        }
+
+        // Resizes the vector to the group node's child count (surplus elements destroyed, new
+        // ones default), then child i fills element i. A missing child leaves its element as it
+        // is; a child of an unsupported kind is reported and leaves it too. A node that does not
+        // fit the element type gives the reader's warning and leaves the element as it was.
+        void NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int options) override
+        {
+            const NdbObjectMemoryModelGroupNode* pGroup = QueryObjectAs<NdbObjectMemoryModelGroupNode>(node);
+            if (!pGroup)
+            {
+                VARO_DEBUG_WARN(L"pMemGroupNode为空？");
+                return;
+            }
+            const size_t count = pGroup->GetChildCount();
+            m_vector.resize(count);
+            for (size_t i = 0; i < count; ++i)
+            {
+                const NdbObjectMemoryModelNode* pChild = pGroup->GetChild(i);
+                if (!pChild)
+                    continue;
+                const NdbPropertySchemaType kind = pChild->GetSchemaType();
+                if (NdbIsStorableElementKind(kind))
+                    NdbPropertyUnserializeFromMemory<T>::Read(pChild, m_vector[i], options);
+                else
+                    VARO_DEBUG_WARN(L"NdbVector: 不支持存放的类型" + NdbPropertyUtils::SchemaTypeAsWString(kind));
+            }
+        }
+
+        void CollectModuleGroups(NdbModuleGroupSet& groups) const override
+        {
+            for (const T& element : m_vector)
+                NdbPropertySerialize<T>::CollectModuleGroups(element, groups);
+        }
+
+    private:
+        StdType m_vector;
+    };
+
+    // "varo::NdbVector<" element ">" with the element type name of the type table.
+    template <class T>
+    struct NdbPropertyTypeTraits<NdbVector<T>>
+    {
+        static std::wstring TypeName() { return L"varo::NdbVector<" + NdbPropertyTypeTraits<T>::TypeName() + L">"; }
+        static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::Vector;
+        static constexpr IntOrFloatType kIntOrFloatType = 0;
+        static constexpr IntBaseType kIntBaseType = 0;
+    };
+}
