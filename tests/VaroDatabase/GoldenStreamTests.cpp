@@ -1,0 +1,55 @@
+// The exact bytes of a small stored record: the stored format may only change on purpose
+// (with docs/format.md and the format version).
+
+#include "StorageTestClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace varo::test
+{
+    namespace
+    {
+        std::string Hex(const std::vector<char>& bytes)
+        {
+            std::string text;
+            char digits[4];
+            for (char b : bytes)
+            {
+                std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(b));
+                text += digits;
+            }
+            return text;
+        }
+
+        TEST(GoldenStreamTest, SmallRecordHasExactlyTheseBytes)
+        {
+            // clang-format off
+            const std::string expected =
+                // stream header: magic "VRDB", format version 1, dictionary at 72, checksum
+                "56524442" "01000000" "4800000000000000" "A989E912040FA3F9"
+                // root object block: kind 4, body 36 bytes; class entry 0, version 1
+                "04000000" "2400000000000000" "00000000" "01000000"
+                // Port: kind 1, codes 4 and 1, 2 bytes, 0x1234 little-endian
+                "01040100" "0200000000000000" "3412"
+                // Name: kind 3, 2 bytes of UTF-8
+                "03000000" "0200000000000000" "4869"
+                // dictionary: one class, its id (GUID fields little-endian), version 1
+                "01000000" "00000257" "0000" "0040" "8000000000000007" "01000000"
+                // class name "SmallRecord", two properties: kind 1 "Port", kind 3 "Name"
+                "0B000000" "536D616C6C5265636F7264" "02000000"
+                "01" "04000000" "506F7274" "03" "04000000" "4E616D65";
+            // clang-format on
+            EXPECT_EQ(Hex(Store(SmallRecord(0x1234, L"Hi"))), expected);
+        }
+
+        TEST(GoldenStreamTest, TextsAreUtf8WhateverTheWidthOfWideCharacters)
+        {
+            // "项" is U+9879: E9 A1 B9 in UTF-8, on 16-bit and 32-bit wchar_t alike.
+            const std::string hex = Hex(Store(SmallRecord(0, L"项")));
+            EXPECT_NE(hex.find("030000000300000000000000E9A1B9"), std::string::npos) << hex;
+        }
+    } // namespace
+} // namespace varo::test

@@ -1,0 +1,404 @@
+// Loading bytes that another process sent: truncated, overlong, corrupted and random input is
+// refused with an error naming the byte offset, never with an assertion, a crash or an
+// allocation out of proportion to the input; every limit refuses what goes past it.
+//
+// Inputs are made from real stored objects, edited where a test needs a particular fault and
+// then resealed (checksum recomputed) so that the fault, not the checksum, is what is found.
+
+#include "ReportRecorder.h"
+#include "StorageTestClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <random>
+
+// The replacements below pair malloc with free on purpose; GCC cannot see that across inlining.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace
+{
+    // Every allocation through operator new while a load runs, to show that a length field
+    // cannot make the loader allocate what the input does not hold.
+    std::atomic<bool> g_tracking{false};
+    std::atomic<size_t> g_largest{0};
+    std::atomic<size_t> g_total{0};
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (g_tracking.load(std::memory_order_relaxed))
+    {
+        g_total += size;
+        size_t largest = g_largest.load();
+        while (size > largest && !g_largest.compare_exchange_weak(largest, size))
+        {
+        }
+    }
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace varo::test
+{
+    namespace
+    {
+        struct LoadResult
+        {
+            bool ok = false;
+            bool hasObject = false;
+            std::wstring error;
+        };
+
+        LoadResult TryLoad(const std::vector<char>& bytes, const NdbLoadOptions& options = NdbLoadOptions())
+        {
+            LoadResult result;
+            OwnerPtr<IDbObject> object =
+                IDbObjectArchiveUtils::LoadDbObject(bytes.data(), bytes.size(), result.ok, result.error, options);
+            result.hasObject = static_cast<bool>(object);
+            return result;
+        }
+
+        void ExpectRefused(const LoadResult& result)
+        {
+            EXPECT_FALSE(result.ok);
+            EXPECT_FALSE(result.hasObject);
+            EXPECT_EQ(result.error.rfind(L"byte ", 0), 0u) << Utf8::Narrow(result.error);
+        }
+
+        void PutU64(std::vector<char>& bytes, size_t at, uint64_t value)
+        {
+            for (int i = 0; i < 8; ++i)
+                bytes[at + i] = static_cast<char>(value >> (8 * i));
+        }
+        void PutU32(std::vector<char>& bytes, size_t at, uint32_t value)
+        {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = static_cast<char>(value >> (8 * i));
+        }
+        void Reseal(std::vector<char>& bytes)
+        {
+            IDbObjectArchiveUtils::SealStoredBytes(bytes.data(), bytes.size());
+        }
+
+        // A record with a bit of everything, for the exhaustive tests.
+        std::vector<char> RichBytes()
+        {
+            AllKinds record;
+            Member<std::wstring>(record, L"Text") = L"文本 text";
+            Member<OwnerPtr<Leaf>>(record, L"Owned") = OwnerPtr<Leaf>(new Leaf(1, L"leaf"));
+            Member<OwnerPtr<IShape>>(record, L"Shape") = OwnerPtr<IShape>(new Shape(2, L"shape"));
+            record.Leaves().push_back(OwnerPtr<Leaf>(new Leaf(3, L"x")));
+            record.Leaves().push_back(OwnerPtr<Leaf>());
+            record.Points().push_back(Point(1, 2, 3));
+            record.Points().push_back(Point(4, 5, 6));
+            record.Samples() = {1.0, 2.0};
+            record.IdMap() = {{1, ElementId(2)}};
+            record.TextMap() = {{L"k", L"v"}};
+            return Store(record);
+        }
+
+        // Offsets of the small record's fields (see the golden test).
+        constexpr size_t kRootLength = 28;
+        constexpr size_t kObjectVersion = 40;
+        constexpr size_t kPortAttributes = 44;
+        constexpr size_t kPortLength = 48;
+        constexpr size_t kNameData = 70;
+        constexpr size_t kDictionary = 72;
+        constexpr size_t kPortKindInDictionary = 115;
+
+        class LoadHostileTest : public ::testing::Test
+        {
+        protected:
+            void TearDown() override
+            {
+                // A malformed stream is bad input, never a programming error.
+                EXPECT_TRUE(m_reports.Assertions().empty());
+            }
+            ReportRecorder m_reports;
+        };
+
+        TEST_F(LoadHostileTest, ParseErrorsNameTheFaultAndItsOffset)
+        {
+            const std::vector<char> good = Store(SmallRecord(0x1234, L"Hi"));
+            struct Case
+            {
+                const char* name;
+                void (*edit)(std::vector<char>&);
+                const wchar_t* error; // empty: loads
+            };
+            const Case cases[] = {
+                {"control: the bytes as stored", [](std::vector<char>&) {}, L""},
+                {"another magic", [](std::vector<char>& b) { b[0] = 'X'; }, L"byte 0: not a stored object"},
+                {"a newer format version", [](std::vector<char>& b) { b[4] = 2; },
+                 L"byte 4: stream format version 2 is not supported"},
+                {"dictionary offset past the end", [](std::vector<char>& b) { PutU64(b, 8, b.size() + 1); },
+                 L"byte 8: the class dictionary offset"},
+                {"root body of 4 GiB", [](std::vector<char>& b) { PutU64(b, kRootLength, uint64_t(1) << 32); },
+                 L"byte 24: the block declares 4294967296 body bytes but only 36 remain"},
+                {"value body longer than the object", [](std::vector<char>& b) { PutU64(b, kPortLength, 100); },
+                 L"byte 44: the block declares 100 body bytes"},
+                {"unknown block kind", [](std::vector<char>& b) { b[kPortAttributes] = 6; },
+                 L"byte 44: unknown block kind 6"},
+                {"reserved attribute bits", [](std::vector<char>& b) { b[kPortAttributes + 3] = 1; },
+                 L"byte 44: block attributes have reserved bits set"},
+                {"kind other than the dictionary's", [](std::vector<char>& b) { b[kPortKindInDictionary] = 2; },
+                 L"byte 44: property Port of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (SmallRecord) is "
+                 L"stored "
+                 L"as kind Value but the dictionary says ElementId"},
+                {"object version other than its entry's", [](std::vector<char>& b) { PutU32(b, kObjectVersion, 3); },
+                 L"byte 40: the object's version 3 differs"},
+                {"text that is not UTF-8", [](std::vector<char>& b) { b[kNameData + 1] = static_cast<char>(0xC0); },
+                 L"byte 71: a text is not UTF-8"},
+                {"class count of 2^32 - 1", [](std::vector<char>& b) { PutU32(b, kDictionary, 0xFFFFFFFF); },
+                 L"byte 72: the class dictionary declares 4294967295 classes"},
+                {"bytes after the dictionary", [](std::vector<char>& b) { b.push_back(0); },
+                 L"1 bytes follow the class dictionary"},
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.name);
+                std::vector<char> bytes = good;
+                c.edit(bytes);
+                Reseal(bytes);
+                const LoadResult result = TryLoad(bytes);
+                if (!*c.error)
+                {
+                    EXPECT_TRUE(result.ok) << Utf8::Narrow(result.error);
+                    continue;
+                }
+                ExpectRefused(result);
+                EXPECT_NE(result.error.find(c.error), std::wstring::npos) << Utf8::Narrow(result.error);
+            }
+        }
+
+        TEST_F(LoadHostileTest, EveryTruncationIsRefused)
+        {
+            const std::vector<char> bytes = RichBytes();
+            ASSERT_TRUE(TryLoad(bytes).ok);
+            for (size_t size = 0; size < bytes.size(); ++size)
+            {
+                std::vector<char> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+                SCOPED_TRACE(size);
+                ExpectRefused(TryLoad(cut));
+                // Also with the checksum made to match, so the structure must find it.
+                Reseal(cut);
+                ExpectRefused(TryLoad(cut));
+            }
+        }
+
+        TEST_F(LoadHostileTest, OverlongInputIsRefused)
+        {
+            std::vector<char> bytes = RichBytes();
+            bytes.insert(bytes.end(), 16, '\0');
+            ExpectRefused(TryLoad(bytes));
+            Reseal(bytes);
+            const LoadResult result = TryLoad(bytes);
+            ExpectRefused(result);
+            EXPECT_NE(result.error.find(L"16 bytes follow the class dictionary"), std::wstring::npos);
+        }
+
+        TEST_F(LoadHostileTest, EveryDamagedByteIsFound)
+        {
+            const std::vector<char> bytes = RichBytes();
+            for (size_t at = 0; at < bytes.size(); ++at)
+            {
+                std::vector<char> damaged = bytes;
+                damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+                SCOPED_TRACE(at);
+                ExpectRefused(TryLoad(damaged));
+            }
+        }
+
+        TEST_F(LoadHostileTest, DamageBehindAMatchingChecksumNeverCrashes)
+        {
+            // What the checksum cannot see (a sender that recomputes it): every byte set to a few
+            // telling values. Each load either succeeds or is refused with an offset.
+            const std::vector<char> bytes = RichBytes();
+            m_reports.Clear();
+            const unsigned char values[] = {0x00, 0x01, 0x7F, 0x80, 0xFF};
+            for (size_t at = 0; at < bytes.size(); ++at)
+            {
+                for (unsigned char value : values)
+                {
+                    std::vector<char> damaged = bytes;
+                    damaged[at] = static_cast<char>(value);
+                    Reseal(damaged);
+                    const LoadResult result = TryLoad(damaged);
+                    if (!result.ok)
+                    {
+                        EXPECT_FALSE(result.hasObject);
+                        EXPECT_FALSE(result.error.empty());
+                    }
+                }
+            }
+        }
+
+        TEST_F(LoadHostileTest, RandomBytesAreRefused)
+        {
+            std::mt19937 random(20261222);
+            NdbLoadOptions unchecked;
+            unchecked.verifyChecksum = false;
+            const std::vector<char> valid = RichBytes();
+            for (int round = 0; round < 2000; ++round)
+            {
+                std::vector<char> bytes;
+                if (round % 2 == 0)
+                {
+                    // Noise behind a valid stream header.
+                    bytes.assign(valid.begin(), valid.begin() + 24);
+                    bytes.resize(24 + random() % 200);
+                    for (size_t i = 24; i < bytes.size(); ++i)
+                        bytes[i] = static_cast<char>(random());
+                    PutU64(bytes, 8, 24 + random() % (bytes.size() - 23));
+                }
+                else
+                {
+                    // A valid stream with a few random bytes changed.
+                    bytes = valid;
+                    for (int n = 0; n < 3; ++n)
+                        bytes[random() % bytes.size()] = static_cast<char>(random());
+                }
+                const LoadResult result = TryLoad(bytes, unchecked);
+                if (!result.ok)
+                {
+                    EXPECT_FALSE(result.hasObject);
+                    EXPECT_FALSE(result.error.empty());
+                }
+            }
+        }
+
+        TEST_F(LoadHostileTest, LengthFieldsAreCheckedBeforeAnythingIsAllocated)
+        {
+            AllKinds record;
+            record.Points().push_back(Point(1, 2, 3));
+            const std::vector<char> good = Store(record);
+            // The points vector's container header: version 1, count 1, kind 10.
+            const char header[] = {1, 1, 0, 0, 0, 0, 0, 0, 0, 10};
+            const auto found = std::search(good.begin(), good.end(), std::begin(header), std::end(header));
+            ASSERT_NE(found, good.end());
+            const size_t countAt = static_cast<size_t>(found - good.begin()) + 1;
+
+            struct Case
+            {
+                const char* name;
+                size_t at;
+                uint64_t value;
+                const wchar_t* error;
+            };
+            const Case cases[] = {
+                {"container count of 2^40", countAt, uint64_t(1) << 40,
+                 L"the container declares 1099511627776 elements"},
+                {"root body of 4 GiB", kRootLength, uint64_t(1) << 32, L"the block declares 4294967296 body bytes"},
+                {"text of 2^64 - 1 bytes", 0, ~uint64_t(0), L"body bytes"},
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.name);
+                std::vector<char> bytes = good;
+                size_t at = c.at;
+                if (at == 0)
+                {
+                    // The length of the Text property's block: its attributes are kind 3.
+                    const char text[] = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                    at = static_cast<size_t>(std::search(bytes.begin(), bytes.end(), std::begin(text), std::end(text)) -
+                                             bytes.begin()) +
+                         4;
+                    ASSERT_LT(at, bytes.size());
+                }
+                PutU64(bytes, at, c.value);
+                Reseal(bytes);
+                g_largest = 0;
+                g_total = 0;
+                g_tracking = true;
+                const LoadResult result = TryLoad(bytes);
+                g_tracking = false;
+                ExpectRefused(result);
+                EXPECT_NE(result.error.find(c.error), std::wstring::npos) << Utf8::Narrow(result.error);
+                EXPECT_LT(g_largest.load(), 64u * 1024u);
+                EXPECT_LT(g_total.load(), 256u * 1024u);
+            }
+        }
+
+        TEST_F(LoadHostileTest, UnknownClassIdIsRefusedNamingTheId)
+        {
+            NdbStoreOptions options;
+            NdbStoredClassOverride unknown;
+            unknown.classId = Leaf::GetClassId();
+            unknown.storedClassId = ClassId(L"DEADBEEF - 0000 - 4000 - 8000 - 000000000001");
+            options.classOverrides.push_back(unknown);
+            AllKinds record;
+            Member<OwnerPtr<Leaf>>(record, L"Owned") = OwnerPtr<Leaf>(new Leaf(1, L"x"));
+            const LoadResult result = TryLoad(Store(record, options));
+            ExpectRefused(result);
+            EXPECT_NE(result.error.find(L"unknown class id DEADBEEF - 0000 - 4000 - 8000 - 000000000001 (Leaf)"),
+                      std::wstring::npos)
+                << Utf8::Narrow(result.error);
+        }
+
+        TEST_F(LoadHostileTest, EachLimitRefusesWhatGoesPastIt)
+        {
+            // Chain(3) nests 7 blocks, Chain(4) 9; Chain(4) makes 6 objects of 15 nodes.
+            const std::vector<char> seven = Store(Chain(3));
+            const std::vector<char> nine = Store(Chain(4));
+            struct Case
+            {
+                const char* name;
+                void (*limit)(NdbLoadLimits&);
+                const wchar_t* error;
+            };
+            const Case cases[] = {
+                {"nesting depth", [](NdbLoadLimits& l) { l.maxNestingDepth = 8; }, L"blocks nest deeper than 8 levels"},
+                {"node count", [](NdbLoadLimits& l) { l.maxNodeCount = 12; }, L"more than 12 values"},
+                {"input size", [](NdbLoadLimits& l) { l.maxInputBytes = 100; }, L"byte 0: the input is"},
+                {"object bytes",
+                 [](NdbLoadLimits& l)
+                 {
+                     l.maxObjectBytesPerInputByte = 0;
+                     l.objectBytesAllowance = 4 * sizeof(Leaf);
+                 },
+                 L"the objects of the stream would take more than"},
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.name);
+                NdbLoadOptions options;
+                c.limit(options.limits);
+                ExpectRefused(TryLoad(nine, options));
+                EXPECT_NE(TryLoad(nine, options).error.find(c.error), std::wstring::npos)
+                    << Utf8::Narrow(TryLoad(nine, options).error);
+                if (std::string(c.name) == "nesting depth")
+                {
+                    EXPECT_TRUE(TryLoad(seven, options).ok);
+                }
+            }
+        }
+
+        TEST_F(LoadHostileTest, NullAndEmptyInputAreRefused)
+        {
+            bool ok = true;
+            std::wstring error;
+            EXPECT_FALSE(IDbObjectArchiveUtils::LoadDbObject(nullptr, 0, ok, error));
+            EXPECT_FALSE(ok);
+            EXPECT_FALSE(error.empty());
+            EXPECT_FALSE(IDbObjectArchiveUtils::LoadDbObject(nullptr, 10, ok, error));
+            EXPECT_FALSE(ok);
+            ExpectRefused(TryLoad(std::vector<char>()));
+        }
+    } // namespace
+} // namespace varo::test
