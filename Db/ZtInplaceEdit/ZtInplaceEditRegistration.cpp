@@ -1,7 +1,9 @@
 // Everything the module registers with the object database when it is loaded, in one fixed
 // order: children may come before their parents and schema changes before their classes.
 
+#include "EditFamilySharedContent.h"
 #include "RpcSharedObject.h"
+#include "UserDataSharedContent.h"
 #include "ZtInplaceEditModule.h"
 
 namespace varo
@@ -25,8 +27,12 @@ namespace varo
         {
             ZtInplaceEditRegistration()
             {
+                EditFamilySharedContent::AddNdbSchema();
+                LoadFamilyToProjectSharedContent::AddNdbSchema();
                 RpcSharedObject::AddNdbSchema();
                 RpcServerInfo::AddNdbSchema();
+                UserDataSharedContent::AddNdbSchemaChanges();
+                UserDataSharedContent::AddNdbSchema();
             }
         };
         const ZtInplaceEditRegistration s_registration;
