@@ -1,0 +1,143 @@
+// Writes the protocol-data fuzzer's seed corpus into the folder given (fuzz/corpus/data): real
+// message payloads of every record that travels between the applications and of texts, made by
+// the data object itself, and the damaged forms the reader must refuse (cut short, wrong type
+// code, a text whose length runs past the payload). Run it again when the stored format changes.
+
+#include "EditFamilySharedContent.h"
+#include "ICommunicationProtocolData.h"
+#include "IDbObjectArchiveUtils.h"
+#include "RpcSharedObject.h"
+#include "UserDataSharedContent.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+    using Bytes = std::vector<char>;
+    using varo::CommunicationIOMode;
+    using varo::ICommunicationProtocolData;
+
+    Bytes PayloadOf(const ICommunicationProtocolData& data)
+    {
+        return data.GetData() ? Bytes(data.GetData(), data.GetData() + data.GetDataSize()) : Bytes();
+    }
+
+    Bytes ObjectPayload(const varo::NdbObject& record)
+    {
+        varo::OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+        return data->SetData(&record) ? PayloadOf(*data) : Bytes();
+    }
+
+    Bytes TextPayload(const std::wstring& text)
+    {
+        varo::OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+        return data->SetData(text) ? PayloadOf(*data) : Bytes();
+    }
+
+    varo::UserDataSharedContent MakeUserData()
+    {
+        varo::UserDataSharedContent user;
+        user.SetGlobalId(L"global");
+        user.SetUserId(L"用户");
+        user.SetDeviceId(L"device");
+        user.SetCloudTextureLibToken(L"token");
+        user.SetCloudTextureLibId(L"library");
+        user.SetCloudTextureLibProductCode(L"code");
+        return user;
+    }
+
+    // A user-data record as a build before schema version 2 stored it.
+    Bytes UserDataVersion1Payload()
+    {
+        const varo::UserDataSharedContent user = MakeUserData();
+        varo::NdbStoreOptions options;
+        options.classOverrides.push_back({varo::UserDataSharedContent::GetClassId(), varo::ClassId(), 1,
+                                          {L"CloudTextureLibToken", L"CloudTextureLibId", L"CloudTextureLibProductCode"}});
+        Bytes stored;
+        std::wstring error;
+        if (!varo::IDbObjectArchiveUtils::StoreDbObject(&user, stored, error, options))
+            return Bytes();
+        Bytes payload = ObjectPayload(user);
+        payload.resize(4);
+        payload.insert(payload.end(), stored.begin(), stored.end());
+        return payload;
+    }
+
+    std::vector<std::pair<std::string, Bytes>> MakeSeeds()
+    {
+        const varo::RpcServerInfo server(varo::GUID{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}}, 52100, L"族编辑器");
+
+        varo::EditFamilySharedContent edit;
+        edit.SetMainServiceGuid(L"6F9619FF-8B86-D011-B42D-00C04FC964FF");
+        edit.SetMainDocumentPath(L"D:/项目/办公楼.rvt");
+        edit.SetEditFamilyFilePath(L"D:/族/门.rfa");
+        edit.SetFamilyName(L"门");
+
+        varo::LoadFamilyToProjectSharedContent load;
+        load.SetMainServiceGuid(L"main");
+        load.SetFamilyServiceGuid(L"family");
+        load.SetRequestPort(52101);
+        load.AddMainDocumentPathToNameMap(L"D:/a.rvt", L"A");
+        load.AddMainDocumentPathToNameMap(L"D:/b.rvt", L"项目 B");
+        load.AddMainDocumentPathToNameMap(L"D:/c.rvt", L"");
+
+        const Bytes user = ObjectPayload(MakeUserData());
+        const Bytes text = TextPayload(L"族编辑器 text \U0001F600");
+
+        std::vector<std::pair<std::string, Bytes>> seeds = {
+            {"text-empty", TextPayload(L"")},
+            {"text", text},
+            {"server-info", ObjectPayload(server)},
+            {"edit-family", ObjectPayload(edit)},
+            {"load-family", ObjectPayload(load)},
+            {"user-data", user},
+            {"user-data-version1", UserDataVersion1Payload()},
+            {"object-cut-short", Bytes(user.begin(), user.begin() + static_cast<long>(user.size() / 2))},
+            {"text-cut-short", Bytes(text.begin(), text.end() - 1)},
+            {"type-code-only", Bytes(user.begin(), user.begin() + 4)},
+            {"shorter-than-type-code", Bytes(user.begin(), user.begin() + 3)},
+        };
+        Bytes relabelledObject = user;
+        relabelledObject[0] = 3;
+        seeds.emplace_back("object-under-type-3", relabelledObject);
+        Bytes textAsObject = text;
+        textAsObject[0] = 2;
+        seeds.emplace_back("text-under-type-2", textAsObject);
+        Bytes objectAsText = user;
+        objectAsText[0] = 1;
+        seeds.emplace_back("object-under-type-1", objectAsText);
+        return seeds;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    for (const auto& seed : MakeSeeds())
+    {
+        if (seed.second.empty())
+        {
+            std::fprintf(stderr, "cannot make %s\n", seed.first.c_str());
+            return 1;
+        }
+        const std::string path = std::string(argv[1]) + "/" + seed.first;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file || std::fwrite(seed.second.data(), 1, seed.second.size(), file) != seed.second.size())
+        {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            if (file)
+                std::fclose(file);
+            return 1;
+        }
+        std::fclose(file);
+        std::printf("%s: %zu bytes\n", path.c_str(), seed.second.size());
+    }
+    return 0;
+}

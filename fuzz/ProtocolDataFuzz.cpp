@@ -1,0 +1,63 @@
+// Message data received from another process: a Load-mode data object is given arbitrary bytes
+// with SetRawData and read back through every getter. Whatever the bytes, nothing may crash,
+// read outside them or allocate without bound; what does read back must survive being sent
+// again.
+
+#include "ICommunicationProtocolData.h"
+#include "NdbObject.h"
+#include "ReportSink.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace
+{
+    // Reports are expected for hostile bytes; keep them off stderr so the fuzzer stays fast.
+    class SilentSink final : public varo::IReportSink
+    {
+    public:
+        void OnAssert(const std::wstring&, const std::wstring&, int) override {}
+        void OnAssertLogged(const std::string&, const std::string&, int, const std::string&) override {}
+        void OnDebugWarn(const std::string&, int, const std::string&, const std::wstring&, const std::wstring&,
+                         const std::wstring&) override
+        {
+        }
+    };
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    static SilentSink s_sink;
+    static varo::IReportSink* const s_previous = varo::SetReportSink(&s_sink);
+    (void)s_previous;
+
+    if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        return 0;
+    using varo::ICommunicationProtocolData;
+    varo::OwnerPtr<ICommunicationProtocolData> received =
+        ICommunicationProtocolData::Create(varo::CommunicationIOMode::Load);
+    if (!received->SetRawData(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(size)))
+        std::abort();
+    if (received->GetDataSize() != size)
+        std::abort();
+
+    const int32_t type = received->GetDataType();
+    const std::wstring text = received->GetDataAsString();
+    const varo::OwnerPtr<varo::NdbObject> object = received->GetDataAsNdbObject();
+    if (type != ICommunicationProtocolData::kTextDataType && !text.empty())
+        std::abort();
+    if (type != ICommunicationProtocolData::kObjectDataType && object)
+        std::abort();
+
+    // Whatever was read back is sent again and must read back the same way.
+    varo::OwnerPtr<ICommunicationProtocolData> resent =
+        ICommunicationProtocolData::Create(varo::CommunicationIOMode::Store);
+    if (!text.empty() && (!resent->SetData(text) || resent->GetDataAsString() != text))
+        std::abort();
+    if (object && resent->SetData(object.get()) && !resent->GetDataAsNdbObject())
+        std::abort();
+    return 0;
+}
