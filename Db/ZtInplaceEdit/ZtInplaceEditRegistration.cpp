@@ -2,6 +2,7 @@
 // order: children may come before their parents and schema changes before their classes.
 
 #include "EditFamilySharedContent.h"
+#include "InplaceEditSharedContent.h"
 #include "RpcSharedObject.h"
 #include "UserDataSharedContent.h"
 #include "ZtInplaceEditModule.h"
@@ -29,6 +30,16 @@ namespace varo
             {
                 EditFamilySharedContent::AddNdbSchema();
                 LoadFamilyToProjectSharedContent::AddNdbSchema();
+                InplaceEditSharedGraphicsStyleInfo::AddNdbSchemaChanges();
+                InplaceEditSharedModelViewInfo::AddNdbSchema();
+                InplaceEditSharedGraphicsStyleInfo::AddNdbSchema();
+                InplaceEditSharedGraphicsMaterialInfo::AddNdbSchema();
+                InplaceEditSharedCategoryInfo::AddNdbSchema();
+                InplaceEditSharedContent::AddNdbSchema();
+                InplaceEditSharedElementInfo::AddNdbSchema();
+                InplaceEditSharedCameraInfo::AddNdbSchema();
+                InplaceEditSharedViewContent::AddNdbSchema();
+                InplaceEditSharedJournalContent::AddNdbSchema();
                 RpcSharedObject::AddNdbSchema();
                 RpcServerInfo::AddNdbSchema();
                 UserDataSharedContent::AddNdbSchemaChanges();

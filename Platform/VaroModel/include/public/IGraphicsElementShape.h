@@ -1,0 +1,34 @@
+#pragma once
+// The root of an element's graphics tree (see IGraphicsNode). Records own one through an
+// OwnerPtr<IGraphicsElementShape> property, which the database keeps as an owned IDbObject.
+
+#include "IGraphicsNode.h"
+#include "NdbClassSchema.h"
+#include "OwnerPtr.h"
+#include "VaroModelExport.h"
+
+#include <string>
+
+namespace varo
+{
+    class VARO_MODEL_API IGraphicsElementShape : public IGraphicsNode
+    {
+    public:
+        static const char* ClassType();
+
+        // A shape with invalid ids, no polyline and no children.
+        static OwnerPtr<IGraphicsElementShape> Create();
+        ~IGraphicsElementShape() override;
+
+    protected:
+        IGraphicsElementShape() noexcept = default;
+        IGraphicsElementShape(const IGraphicsElementShape&) noexcept = default;
+        IGraphicsElementShape& operator=(const IGraphicsElementShape&) noexcept = default;
+    };
+
+    template <>
+    struct NdbTypeNameOf<IGraphicsElementShape>
+    {
+        static std::wstring Get() { return L"IGraphicsElementShape"; }
+    };
+}

@@ -1,0 +1,148 @@
+#include "GraphicsPointList.h"
+
+#include "DevServiceMacros.h"
+#include "IDbObjectArchive.h"
+#include "NdbArchiveBlockHeader.h"
+#include "NdbObjectMemoryModel.h"
+#include "NdbPropertySerializeUtils.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace varo
+{
+    namespace
+    {
+        constexpr IntOrFloatType kPointIntOrFloatType = NdbPropertyTypeTraits<Vector3d>::kIntOrFloatType;
+        constexpr IntBaseType kPointIntBaseType = NdbPropertyTypeTraits<Vector3d>::kIntBaseType;
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        constexpr bool kHostIsLittleEndian = false;
+#else
+        constexpr bool kHostIsLittleEndian = true;
+#endif
+
+        // Reverses the bytes of every double in place (only where the host is big-endian).
+        void SwapDoubles(char* pData, size_t count)
+        {
+            for (size_t i = 0; i < count; ++i)
+                std::reverse(pData + i * 8, pData + i * 8 + 8);
+        }
+
+        // The bytes of a plain value node, or false when the node is not one.
+        bool GetValueBytes(const NdbObjectMemoryModelNode* pNode, const char*& pData, uint64_t& length)
+        {
+            if (!pNode || pNode->GetSchemaType() != NdbPropertySchemaType::Value)
+                return false;
+            if (const auto* pLeaf = QueryObjectAs<NdbObjectMemoryModelLeafNode>(pNode))
+            {
+                pData = pLeaf->GetData();
+                length = pLeaf->GetLength();
+                return length == 0 || pData;
+            }
+            if (const auto* pFixed = QueryObjectAs<NdbObjectMemoryModelFixedLengthNode>(pNode))
+            {
+                pData = pFixed->GetData();
+                length = pFixed->GetLength();
+                return true;
+            }
+            return false;
+        }
+    }
+
+    GraphicsPointList::~GraphicsPointList() = default;
+
+    void GraphicsPointList::ReportElementIds(NdbElementIdSet* ids, NdbElementIdPaths*, std::vector<std::wstring>*) const
+    {
+        if (!ids)
+            VARO_DEBUG_WARN(L"pModelIds不应该为空");
+    }
+
+    void GraphicsPointList::ReplaceElementIds(const NdbElementIdReplacements&) {}
+
+    OwnerPtr<NdbObject> GraphicsPointList::Clone() const
+    {
+        return OwnerPtr<NdbObject>(new GraphicsPointList(*this));
+    }
+
+    void GraphicsPointList::MoveFrom(OwnerPtr<NdbObject> other)
+    {
+        auto* pOther = dynamic_cast<GraphicsPointList*>(other.get());
+        if (!pOther || pOther == this)
+            return;
+        m_points = std::move(pOther->m_points);
+        pOther->m_points.clear();
+    }
+
+    uint64_t GraphicsPointList::Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const
+    {
+        const size_t blocks = (m_points.size() + kMaxPointsPerBlock - 1) / kMaxPointsPerBlock;
+        uint64_t written =
+            NdbContainerArchiveBlockHeader(1, static_cast<uint64_t>(blocks), kSchemaType).Serialize(archive.GetIOStream());
+        std::vector<char> swapped;
+        for (size_t block = 0; block < blocks; ++block)
+        {
+            const size_t first = block * kMaxPointsPerBlock;
+            const size_t count = std::min(kMaxPointsPerBlock, m_points.size() - first);
+            const char* pData = reinterpret_cast<const char*>(m_points.data() + first);
+            if (!kHostIsLittleEndian)
+            {
+                swapped.assign(pData, pData + count * kPointSize);
+                SwapDoubles(swapped.data(), count * 3);
+                pData = swapped.data();
+            }
+            const uint64_t bytes = NdbPropertySerializeUtils::SerializeValue(
+                static_cast<uint32_t>(count * kPointSize), kPointIntBaseType, kPointIntOrFloatType,
+                NdbPropertySchemaType::Value, pData, archive, callback);
+            if (bytes == 0)
+            {
+                archive.SetError(L"the points of a polyline could not be written");
+                return written;
+            }
+            written += bytes;
+        }
+        return written;
+    }
+
+    void GraphicsPointList::NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int)
+    {
+        const auto* pGroup = QueryObjectAs<NdbObjectMemoryModelGroupNode>(node);
+        if (!pGroup)
+        {
+            VARO_DEBUG_WARN(L"pMemGroupNode为空？");
+            return;
+        }
+        // Every block is checked before anything is taken, so a bad block leaves the points as
+        // they were. The total is bounded by the bytes the model was parsed from.
+        const size_t blocks = pGroup->GetChildCount();
+        uint64_t total = 0;
+        for (size_t i = 0; i < blocks; ++i)
+        {
+            const char* pData = nullptr;
+            uint64_t length = 0;
+            if (!GetValueBytes(pGroup->GetChild(i), pData, length) || length % kPointSize != 0)
+            {
+                VARO_DEBUG_WARN(L"A polyline block is missing, is not a plain value or does not hold whole points: "
+                                L"the polyline is not read");
+                return;
+            }
+            total += length;
+        }
+        StdType points(static_cast<size_t>(total / kPointSize));
+        char* pOut = reinterpret_cast<char*>(points.data());
+        for (size_t i = 0; i < blocks; ++i)
+        {
+            const char* pData = nullptr;
+            uint64_t length = 0;
+            GetValueBytes(pGroup->GetChild(i), pData, length);
+            if (length)
+                std::memcpy(pOut, pData, static_cast<size_t>(length));
+            pOut += length;
+        }
+        if (!kHostIsLittleEndian)
+            SwapDoubles(reinterpret_cast<char*>(points.data()), points.size() * 3);
+        m_points = std::move(points);
+    }
+
+    void GraphicsPointList::CollectModuleGroups(NdbModuleGroupSet&) const {}
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The polyline of a graphics node: a property container of points that stores them packed. Its
+// stored form is a vector container block (kind 10) whose elements are plain value blocks of
+// whole points, each point 24 bytes (x, y, z as little-endian doubles). A polyline of up to
+// kMaxPointsPerBlock points is one block, read back with one copy; longer ones take several.
+// Private to the module's sources.
+
+#include "NdbClassSchema.h"
+#include "NdbObjectContainer.h"
+#include "Vector3d.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace varo
+{
+    class GraphicsPointList final : public NdbObjectContainer
+    {
+    public:
+        using StdType = std::vector<Vector3d>;
+        static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::Vector;
+        static constexpr size_t kPointSize = 24;
+        // Keeps every block's length well inside the 32-bit size of a value block.
+        static constexpr size_t kMaxPointsPerBlock = size_t(1) << 20;
+
+        GraphicsPointList() = default;
+        GraphicsPointList(const GraphicsPointList&) = default;
+        GraphicsPointList& operator=(const GraphicsPointList&) = default;
+        ~GraphicsPointList() override;
+
+        const StdType& Get() const { return m_points; }
+        StdType& GetFW() { return m_points; }
+        void AssignValue_DONT_USE(const StdType& value)
+        {
+            if (&value != &m_points)
+                m_points = value;
+        }
+
+        // Points hold no element ids: nothing is reported (a null id set is still reported as the
+        // caller's error) and nothing is replaced.
+        void ReportElementIds(NdbElementIdSet* ids, NdbElementIdPaths* paths,
+                              std::vector<std::wstring>* path) const override;
+        void ReplaceElementIds(const NdbElementIdReplacements& replacements) override;
+        bool DetectElementId() const override { return false; }
+        NdbPropertySchemaType GetSchemaType() const override { return kSchemaType; }
+        OwnerPtr<NdbObject> Clone() const override;
+        void MoveFrom(OwnerPtr<NdbObject> other) override;
+        // A failed write is recorded in the archive (SetError) and ends the store.
+        uint64_t Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const override;
+        // Takes the points of every value block of the group node. A node that is not a group, a
+        // missing block, a block that is not a plain value or whose length is not a whole number
+        // of points is reported with a debug warning and leaves the points as they were.
+        void NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int options) override;
+        void CollectModuleGroups(NdbModuleGroupSet& groups) const override;
+
+    private:
+        StdType m_points;
+    };
+
+    template <>
+    struct NdbPropertyTypeTraits<GraphicsPointList>
+    {
+        static std::wstring TypeName() { return L"varo::GraphicsPointList"; }
+        static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::Vector;
+        static constexpr IntOrFloatType kIntOrFloatType = 0;
+        static constexpr IntBaseType kIntBaseType = 0;
+    };
+}

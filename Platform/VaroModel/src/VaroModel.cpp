@@ -1,2 +1,0 @@
-// The document model's values and objects; filled in as the product needs them.
-#include "VaroModelExport.h"
