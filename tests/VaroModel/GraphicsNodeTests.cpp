@@ -1,0 +1,300 @@
+// Graphics nodes and element shapes, and the plane: trees, deep copies, referred ids, their
+// class schemas, and how the database stores, loads, copies and renumbers them.
+
+#include "ChangeRecorder.h"
+#include "IDbObjectArchiveUtils.h"
+#include "IGraphicsElementShape.h"
+#include "IGraphicsNode.h"
+#include "IPlane.h"
+#include "NdbClassSchemaLibraryOfCode.h"
+#include "NdbDataInterface.h"
+#include "NdbObjectArchiveHelper.h"
+#include "NdbObjectCopyUtils.h"
+#include "NdbObjectMemoryModel.h"
+#include "ReportRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace varo::test
+{
+    namespace
+    {
+        std::vector<Vector3d> Polyline(size_t count, double seed)
+        {
+            std::vector<Vector3d> points;
+            points.reserve(count);
+            for (size_t i = 0; i < count; ++i)
+                points.emplace_back(seed + static_cast<double>(i), -0.5 * static_cast<double>(i), 1e-3 * seed);
+            return points;
+        }
+
+        OwnerPtr<IGraphicsNode> Node(int64_t element, int64_t style, int64_t material, size_t points)
+        {
+            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+            node->SetElementId(ElementId(element));
+            node->SetGraphicsStyleId(ElementId(style));
+            node->SetGraphicsMaterialId(ElementId(material));
+            node->SetPolylinePoints(Polyline(points, static_cast<double>(style)));
+            return node;
+        }
+
+        // element 10: a shape with two children, the first with a child of its own.
+        OwnerPtr<IGraphicsElementShape> Shape()
+        {
+            OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+            shape->SetElementId(ElementId(10));
+            shape->SetGraphicsStyleId(ElementId(20));
+            OwnerPtr<IGraphicsNode> first = Node(10, 21, 31, 4);
+            first->AddChild(Node(10, 20, 32, 2));
+            shape->AddChild(std::move(first));
+            shape->AddChild(Node(10, -1, 31, 0));
+            return shape;
+        }
+
+        NdbObject* AsNdb(IGraphicsNode* node) { return QueryObjectAs<NdbObject>(node); }
+        const NdbObject* AsNdb(const IGraphicsNode* node) { return QueryObjectAs<NdbObject>(node); }
+
+        std::vector<char> Store(const IDbObject& object)
+        {
+            std::vector<char> bytes;
+            std::wstring error;
+            EXPECT_TRUE(IDbObjectArchiveUtils::StoreDbObject(&object, bytes, error)) << std::string(error.begin(), error.end());
+            return bytes;
+        }
+
+        OwnerPtr<IGraphicsElementShape> LoadShape(const std::vector<char>& bytes)
+        {
+            bool ok = false;
+            std::wstring error;
+            OwnerPtr<IDbObject> object = IDbObjectArchiveUtils::LoadDbObject(bytes, ok, error);
+            EXPECT_TRUE(ok) << std::string(error.begin(), error.end());
+            return TransferOwnershipCast<IGraphicsElementShape>(object);
+        }
+    }
+
+    TEST(GraphicsNodeTest, TreeAnswersForItsInterfaces)
+    {
+        OwnerPtr<IGraphicsElementShape> shape = Shape();
+        ASSERT_EQ(shape->GetChildCount(), 2u);
+        EXPECT_EQ(shape->GetChild(2), nullptr);
+        ASSERT_NE(shape->GetChild(0), nullptr);
+        EXPECT_EQ(shape->GetChild(0)->GetChild(0)->GetGraphicsMaterialId(), ElementId(32));
+        EXPECT_EQ(shape->GetChild(0)->GetPolylinePoints(), Polyline(4, 21));
+        EXPECT_FALSE(shape->AddChild(OwnerPtr<IGraphicsNode>()));
+        EXPECT_EQ(shape->GetChildCount(), 2u);
+
+        const IGraphicsNode* root = shape.get();
+        EXPECT_EQ(QueryObjectAs<IGraphicsElementShape>(root), shape.get());
+        EXPECT_EQ(QueryObjectAs<IGraphicsNode>(AsNdb(root)), root);
+        EXPECT_EQ(QueryObjectAs<IDbObject>(AsNdb(root)), static_cast<const IDbObject*>(root));
+        EXPECT_NE(QueryObjectAs<NdbObjectSchematic>(root), nullptr);
+        EXPECT_EQ(QueryObjectAs<IGraphicsElementShape>(shape->GetChild(0)), nullptr);
+        EXPECT_EQ(root->QueryObject(nullptr), nullptr);
+    }
+
+    TEST(GraphicsNodeTest, ReferencedIdsAreTheValidStylesAndMaterialsOnce)
+    {
+        EXPECT_EQ(Shape()->GetReferencedElementIds(),
+                  (std::vector<ElementId>{ElementId(20), ElementId(21), ElementId(31), ElementId(32)}));
+        EXPECT_TRUE(IGraphicsNode::Create()->GetReferencedElementIds().empty());
+    }
+
+    TEST(GraphicsNodeTest, CloneIsDeepIndependentAndOfTheSameClass)
+    {
+        OwnerPtr<IGraphicsElementShape> shape = Shape();
+        OwnerPtr<IGraphicsNode> copy = shape->Clone();
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(copy->IsEqual(*shape));
+        EXPECT_NE(copy->GetChild(0), shape->GetChild(0));
+        EXPECT_TRUE(TransferOwnershipCast<IGraphicsElementShape>(copy->Clone()));
+
+        copy->GetChildFw(0)->GetChildFw(0)->SetPolylinePoints(Polyline(3, 99));
+        EXPECT_FALSE(copy->IsEqual(*shape));
+        EXPECT_EQ(shape->GetChild(0)->GetChild(0)->GetPolylinePoints(), Polyline(2, 20));
+
+        // The same values in a plain node are not an element shape.
+        OwnerPtr<IGraphicsNode> plain = IGraphicsNode::Create();
+        OwnerPtr<IGraphicsElementShape> empty = IGraphicsElementShape::Create();
+        EXPECT_FALSE(plain->IsEqual(*empty));
+        EXPECT_TRUE(empty->IsEqual(*IGraphicsElementShape::Create()));
+    }
+
+    TEST(GraphicsNodeTest, WritesAreAnnounced)
+    {
+        OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+        ChangeRecorder changes;
+        node->SetGraphicsStyleId(ElementId(3));
+        node->SetPolylinePoints(Polyline(2, 1));
+        node->AddChild(IGraphicsNode::Create());
+        EXPECT_EQ(changes.Notices(AsNdb(node.get())), ChangeRecorder::Writes(3));
+    }
+
+    TEST(GraphicsNodeTest, ClassSchemasOfTheModule)
+    {
+        const NdbClassSchema* shapeSchema = AsNdb(Shape().get())->GetClassSchema();
+        const NdbClassSchema* nodeSchema = AsNdb(IGraphicsNode::Create().get())->GetClassSchema();
+        ASSERT_NE(shapeSchema, nullptr);
+        ASSERT_NE(nodeSchema, nullptr);
+        EXPECT_EQ(shapeSchema->GetClassName(), L"GraphicsElementShape");
+        EXPECT_EQ(nodeSchema->GetClassName(), L"GraphicsNode");
+        for (const NdbClassSchema* schema : {shapeSchema, nodeSchema})
+        {
+            EXPECT_EQ(schema->GetModuleName(), L"VaroModel");
+            EXPECT_EQ(schema->GetParentName(), L"varo::GraphicsNodeData");
+            EXPECT_TRUE(schema->IsKindOf(NdbObjectSchematic::GetClassId()));
+            EXPECT_NE(schema->GetCreator(), nullptr);
+        }
+        EXPECT_NE(GuidUtils::ToString(shapeSchema->GetModuleGroupGuid()),
+                  L"BE79D79E - DA4C - 44E4 - 973D - EC3BDD127AE2");
+
+        const struct
+        {
+            const wchar_t* name;
+            const wchar_t* typeName;
+            NdbPropertySchemaType kind;
+        } expected[] = {
+            {L"ElementId", L"ElementId", NdbPropertySchemaType::ElementId},
+            {L"GraphicsStyleId", L"ElementId", NdbPropertySchemaType::ElementId},
+            {L"GraphicsMaterialId", L"ElementId", NdbPropertySchemaType::ElementId},
+            {L"PolylinePoints", L"varo::GraphicsPointList", NdbPropertySchemaType::Vector},
+            {L"Children", L"varo::NdbVector<OwnerPtr<IGraphicsNode>>", NdbPropertySchemaType::Vector},
+        };
+        const std::vector<const NdbPropertySchema*>& all = shapeSchema->GetAllPropertySchemas();
+        ASSERT_EQ(all.size(), std::size(expected));
+        for (size_t i = 0; i < all.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(all[i]->GetName(), expected[i].name);
+            EXPECT_EQ(all[i]->GetTypeName(), expected[i].typeName);
+            EXPECT_EQ(all[i]->GetSchemaType(), expected[i].kind);
+        }
+
+        const NdbClassSchema* planeSchema = IPlane::Create(Vector3d(), Vector3d(0, 0, 1))->GetClassSchema();
+        ASSERT_NE(planeSchema, nullptr);
+        EXPECT_EQ(planeSchema->GetParentClassId(), IPlane::GetClassId());
+        EXPECT_EQ(planeSchema->GetParentName(), L"varo::IPlane");
+        const NdbClassSchema* interfaceSchema = planeSchema->GetParentSchema();
+        ASSERT_NE(interfaceSchema, nullptr);
+        EXPECT_EQ(interfaceSchema->GetCreator(), nullptr);
+        ASSERT_EQ(planeSchema->GetAllPropertySchemas().size(), 2u);
+        EXPECT_EQ(planeSchema->GetAllPropertySchemas()[1]->GetName(), L"Normal");
+        EXPECT_EQ(planeSchema->GetAllPropertySchemas()[1]->GetValueSize(), 24u);
+    }
+
+    TEST(GraphicsNodeTest, ShapeStoresAndLoadsDeeply)
+    {
+        ReportRecorder reports;
+        OwnerPtr<IGraphicsElementShape> shape = Shape();
+        shape->SetPolylinePoints(Polyline(1000, 7));
+        OwnerPtr<IGraphicsElementShape> loaded = LoadShape(Store(*shape));
+        ASSERT_TRUE(loaded);
+        EXPECT_TRUE(loaded->IsEqual(*shape));
+        EXPECT_TRUE(reports.Warnings().empty());
+    }
+
+    TEST(GraphicsNodeTest, PolylineIsOnePackedBlockOfLittleEndianDoubles)
+    {
+        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        const std::vector<Vector3d> points = Polyline(32, 3);
+        shape->SetPolylinePoints(points);
+        const std::vector<char> bytes = Store(*shape);
+
+        std::vector<char> packed;
+        for (const Vector3d& p : points)
+        {
+            for (double d : {p.GetX(), p.GetY(), p.GetZ()})
+            {
+                uint64_t bits = 0;
+                std::memcpy(&bits, &d, 8);
+                for (int i = 0; i < 8; ++i)
+                    packed.push_back(static_cast<char>(bits >> (8 * i)));
+            }
+        }
+        EXPECT_NE(std::search(bytes.begin(), bytes.end(), packed.begin(), packed.end()), bytes.end());
+        EXPECT_LT(bytes.size(), packed.size() + 400u);
+    }
+
+    TEST(GraphicsNodeTest, PolylineLongerThanOneBlockRoundTrips)
+    {
+        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        shape->SetPolylinePoints(Polyline((size_t(1) << 20) + 3, 1));
+        OwnerPtr<IGraphicsElementShape> loaded = LoadShape(Store(*shape));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->GetPolylinePoints().size(), (size_t(1) << 20) + 3);
+        EXPECT_TRUE(loaded->IsEqual(*shape));
+    }
+
+    TEST(GraphicsNodeTest, DatabaseFindsAndRewritesIdsInTheWholeTree)
+    {
+        OwnerPtr<IGraphicsElementShape> shape = Shape();
+        NdbElementIdSet ids;
+        NdbDataInterface::GetReferencedElementIds(AsNdb(shape.get()), &ids, nullptr, nullptr);
+        EXPECT_EQ(ids, (NdbElementIdSet{ElementId(10), ElementId(20), ElementId(21), ElementId(31), ElementId(32)}));
+
+        NdbDataInterface::ReplaceElementIds(AsNdb(shape.get()),
+                                            {{ElementId(10), ElementId(110)}, {ElementId(32), ElementId(132)}});
+        EXPECT_EQ(shape->GetElementId(), ElementId(110));
+        EXPECT_EQ(shape->GetChild(1)->GetElementId(), ElementId(110));
+        EXPECT_EQ(shape->GetChild(0)->GetChild(0)->GetGraphicsMaterialId(), ElementId(132));
+        EXPECT_EQ(shape->GetChild(0)->GetGraphicsMaterialId(), ElementId(31));
+    }
+
+    TEST(GraphicsNodeTest, DatabaseCopyIsDeepAndIndependent)
+    {
+        OwnerPtr<IGraphicsElementShape> shape = Shape();
+        OwnerPtr<NdbObject> copied = NdbObjectCopyUtils::CopyObject(AsNdb(shape.get()));
+        OwnerPtr<IGraphicsElementShape> copy = TransferOwnershipCast<IGraphicsElementShape>(copied);
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(copy->IsEqual(*shape));
+        copy->GetChildFw(0)->SetGraphicsStyleId(ElementId(5));
+        EXPECT_EQ(shape->GetChild(0)->GetGraphicsStyleId(), ElementId(21));
+    }
+
+    // A stored node whose polyline block is not a whole number of points, or not a value.
+    TEST(GraphicsNodeTest, MalformedPolylineBlockIsRefusedAndLeavesThePoints)
+    {
+        const char data[71] = {};
+        for (NdbPropertySchemaType kind : {NdbPropertySchemaType::Value, NdbPropertySchemaType::WString})
+        {
+            const uint64_t length = kind == NdbPropertySchemaType::Value ? 71 : 48;
+            NdbObjectMemoryModel model;
+            NdbObjectMemoryModelGroupNode* object = model.CreateGroupNode(NdbPropertySchemaType::SchematicObject);
+            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+            object->SetClassId(ClassId(node->GetClassGuid()));
+            object->SetVersion(1);
+            NdbObjectMemoryModelGroupNode* points = model.CreateGroupNode(NdbPropertySchemaType::Vector);
+            points->SetName(L"PolylinePoints");
+            points->AppendChild(model.CreateLeafNode(kind, 9, 1, data, length));
+            object->AppendChild(points);
+
+            node->SetPolylinePoints(Polyline(2, 5));
+            ReportRecorder reports;
+            auto* schematic = QueryObjectAs<NdbObjectSchematic>(AsNdb(node.get()));
+            NdbObjectArchiveHelper::GetSchematicObjectFromMemoryModel(object, *schematic, false, 0);
+            EXPECT_EQ(node->GetPolylinePoints(), Polyline(2, 5));
+            EXPECT_EQ(reports.Warnings(),
+                      std::vector<std::wstring>{L"A polyline block is missing, is not a plain value or does not hold "
+                                                L"whole points: the polyline is not read"});
+        }
+    }
+
+    TEST(PlaneTest, HoldsOriginAndNormalAndClones)
+    {
+        OwnerPtr<IPlane> plane = IPlane::Create(Vector3d(1, 2, 3), Vector3d(0, 0, 2));
+        EXPECT_EQ(plane->GetNormal(), Vector3d(0, 0, 2));
+        OwnerPtr<IPlane> copy = plane->Clone();
+        copy->SetOrigin(Vector3d(9, 9, 9));
+        EXPECT_EQ(plane->GetOrigin(), Vector3d(1, 2, 3));
+        EXPECT_EQ(QueryObjectAs<IPlane>(static_cast<const NdbObject*>(plane.get())), plane.get());
+
+        OwnerPtr<NdbObject> copied = NdbObjectCopyUtils::CopyObject(plane.get());
+        OwnerPtr<IPlane> viaDatabase = TransferOwnershipCast<IPlane>(copied);
+        ASSERT_TRUE(viaDatabase);
+        EXPECT_EQ(viaDatabase->GetOrigin(), Vector3d(1, 2, 3));
+        EXPECT_EQ(viaDatabase->GetNormal(), Vector3d(0, 0, 2));
+    }
+}
