@@ -13,6 +13,11 @@ function(zt_set_warnings target)
   endif()
 endfunction()
 
+# Fuzzing builds instrument every library for coverage, not only the fuzz targets.
+if(ZT_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(ZT_SANITIZE AND NOT MSVC)
   add_compile_options(-fsanitize=${ZT_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${ZT_SANITIZE})
