@@ -80,25 +80,7 @@ namespace varo::bench
                 m_Items.GetFW().push_back(OwnerPtr<Item>(new Item(i)));
         }
         size_t Count() const { return m_Items.Get().size(); }
-        const void* QueryObject(const char* classType) const override
-        {
-            if (!classType)
-                return nullptr;
-            if (classType == ClassType())
-                return this;
-            if (const void* p = NdbObjectSchematic::QueryObject(classType))
-                return p;
-            return IDbObject::QueryObject(classType);
-        }
-        GUID GetClassGuid() const override { return DbObjectUtils::GetClassGuidThroughBuiltInMethod(this); }
-        const IDbObjectSerializationBehavior* GetSerializationBehavior() const override
-        {
-            return DbObjectUtils::GetBuiltInSerializationBehavior(this);
-        }
-        const IDbObjectCloneBehavior* GetCloneBehavior() const override
-        {
-            return DbObjectUtils::GetBuiltInCloneBehavior(this);
-        }
+        VARO_DB_OBJECT_ON_SCHEMATIC_AND_IDBOBJECT()
     };
 
     VARO_DEFINE_DB_CLASS(Samples, BenchModuleName(), BenchModuleGroup())

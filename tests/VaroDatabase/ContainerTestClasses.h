@@ -93,25 +93,7 @@ namespace varo
             }
             TestElementShape(const TestElementShape&) = default;
 
-            const void* QueryObject(const char* classType) const override
-            {
-                if (!classType)
-                    return nullptr;
-                if (classType == ClassType())
-                    return this;
-                if (const void* p = NdbObjectSchematic::QueryObject(classType))
-                    return p;
-                return IDbObject::QueryObject(classType);
-            }
-            GUID GetClassGuid() const override { return DbObjectUtils::GetClassGuidThroughBuiltInMethod(this); }
-            const IDbObjectSerializationBehavior* GetSerializationBehavior() const override
-            {
-                return DbObjectUtils::GetBuiltInSerializationBehavior(this);
-            }
-            const IDbObjectCloneBehavior* GetCloneBehavior() const override
-            {
-                return DbObjectUtils::GetBuiltInCloneBehavior(this);
-            }
+            VARO_DB_OBJECT_ON_SCHEMATIC_AND_IDBOBJECT()
 
             ElementId GetShapeElementId() const override { return m_ShapeId; }
             const std::wstring& GetLabel() const { return m_Label; }
@@ -221,25 +203,7 @@ namespace varo
             VARO_END_DB_PROPERTIES()
 
         public:
-            const void* QueryObject(const char* classType) const override
-            {
-                if (!classType)
-                    return nullptr;
-                if (classType == ClassType())
-                    return this;
-                if (const void* p = NdbObjectSchematic::QueryObject(classType))
-                    return p;
-                return IDbObject::QueryObject(classType);
-            }
-            GUID GetClassGuid() const override { return DbObjectUtils::GetClassGuidThroughBuiltInMethod(this); }
-            const IDbObjectSerializationBehavior* GetSerializationBehavior() const override
-            {
-                return DbObjectUtils::GetBuiltInSerializationBehavior(this);
-            }
-            const IDbObjectCloneBehavior* GetCloneBehavior() const override
-            {
-                return DbObjectUtils::GetBuiltInCloneBehavior(this);
-            }
+            VARO_DB_OBJECT_ON_SCHEMATIC_AND_IDBOBJECT()
         };
 
         // Held by value and holding no element id, like a category info.

@@ -70,25 +70,7 @@ namespace varo
             VARO_END_DB_PROPERTIES()
 
         public:
-            const void* QueryObject(const char* classType) const override
-            {
-                if (!classType)
-                    return nullptr;
-                if (classType == ClassType())
-                    return this;
-                if (const void* p = NdbObjectSchematic::QueryObject(classType))
-                    return p;
-                return IDbObject::QueryObject(classType);
-            }
-            GUID GetClassGuid() const override { return DbObjectUtils::GetClassGuidThroughBuiltInMethod(this); }
-            const IDbObjectSerializationBehavior* GetSerializationBehavior() const override
-            {
-                return DbObjectUtils::GetBuiltInSerializationBehavior(this);
-            }
-            const IDbObjectCloneBehavior* GetCloneBehavior() const override
-            {
-                return DbObjectUtils::GetBuiltInCloneBehavior(this);
-            }
+            VARO_DB_OBJECT_ON_SCHEMATIC_AND_IDBOBJECT()
         };
 
         // An owned record that can own the next one, for nesting.
@@ -171,25 +153,7 @@ namespace varo
             }
             const std::wstring& GetTag() const override { return m_Tag; }
             ElementId GetId() const { return m_Id; }
-            const void* QueryObject(const char* classType) const override
-            {
-                if (!classType)
-                    return nullptr;
-                if (classType == ClassType())
-                    return this;
-                if (const void* p = NdbObjectSchematic::QueryObject(classType))
-                    return p;
-                return IDbObject::QueryObject(classType);
-            }
-            GUID GetClassGuid() const override { return DbObjectUtils::GetClassGuidThroughBuiltInMethod(this); }
-            const IDbObjectSerializationBehavior* GetSerializationBehavior() const override
-            {
-                return DbObjectUtils::GetBuiltInSerializationBehavior(this);
-            }
-            const IDbObjectCloneBehavior* GetCloneBehavior() const override
-            {
-                return DbObjectUtils::GetBuiltInCloneBehavior(this);
-            }
+            VARO_DB_OBJECT_ON_SCHEMATIC_AND_IDBOBJECT()
         };
 
         // Every property kind of the type table, and the containers.

@@ -25,6 +25,8 @@
 // assigns nothing (the container warns) but still announces the write.
 
 #include "ClassId.h"
+#include "DbObjectUtils.h"
+#include "IDbObject.h"
 #include "DevServiceMacros.h"
 #include "NdbClassSchema.h"
 #include "NdbClassSchemaLibraryOfCode.h"
@@ -176,6 +178,35 @@ public:                                                                         
     }                                                                                                      \
                                                                                                            \
 private:
+
+// The members every class on NdbObjectSchematic and IDbObject (the shape of a stored record)
+// needs for its second base: QueryObject answering for the class itself, then through
+// NdbObjectSchematic, then through IDbObject; and the database's built-in class GUID,
+// serialisation and clone behaviours.
+#define VARO_DB_OBJECT_ON_SCHEMATIC_AND_IDBOBJECT()                                                       \
+public:                                                                                                    \
+    const void* QueryObject(const char* classType) const override                                         \
+    {                                                                                                      \
+        if (!classType)                                                                                    \
+            return nullptr;                                                                                \
+        if (classType == ClassType())                                                                      \
+            return this;                                                                                   \
+        if (const void* p = ::varo::NdbObjectSchematic::QueryObject(classType))                            \
+            return p;                                                                                      \
+        return ::varo::IDbObject::QueryObject(classType);                                                  \
+    }                                                                                                      \
+    ::varo::GUID GetClassGuid() const override                                                             \
+    {                                                                                                      \
+        return ::varo::DbObjectUtils::GetClassGuidThroughBuiltInMethod(this);                              \
+    }                                                                                                      \
+    const ::varo::IDbObjectSerializationBehavior* GetSerializationBehavior() const override                \
+    {                                                                                                      \
+        return ::varo::DbObjectUtils::GetBuiltInSerializationBehavior(this);                               \
+    }                                                                                                      \
+    const ::varo::IDbObjectCloneBehavior* GetCloneBehavior() const override                                \
+    {                                                                                                      \
+        return ::varo::DbObjectUtils::GetBuiltInCloneBehavior(this);                                       \
+    }
 
 // One link of the declaration chain: the declaration function of property Name and the overload
 // that the previous link calls to reach it. Both are templates so that their bodies (offsetof on
