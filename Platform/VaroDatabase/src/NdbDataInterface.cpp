@@ -26,12 +26,12 @@ namespace varo
             return false;
         }
 
-        // The properties of an object's class, copied: walking a nested object of the same
-        // class may rebuild the schema's cached list.
-        std::vector<const NdbPropertySchema*> PropertiesOf(const NdbObject& object)
+        // The properties of an object's class (none without a schema).
+        const std::vector<const NdbPropertySchema*>& PropertiesOf(const NdbObject& object)
         {
+            static const std::vector<const NdbPropertySchema*> s_none;
             const NdbClassSchema* pSchema = object.GetClassSchema();
-            return pSchema ? pSchema->GetAllPropertySchemas() : std::vector<const NdbPropertySchema*>();
+            return pSchema ? pSchema->GetAllPropertySchemas() : s_none;
         }
 
         // The object held by an owning-pointer member, as a database object (null when empty or

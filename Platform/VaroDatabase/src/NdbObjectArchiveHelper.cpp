@@ -421,8 +421,7 @@ namespace varo
             return false;
         }
 
-        // A copy: reading a nested object of the same class may rebuild the schema's cached list.
-        const std::vector<const NdbPropertySchema*> properties = pSchema->GetAllPropertySchemas();
+        const std::vector<const NdbPropertySchema*>& properties = pSchema->GetAllPropertySchemas();
         bool ok = true;
         // Children usually come in the order of the properties; try the next child first.
         size_t cursor = 0;

@@ -30,8 +30,7 @@ namespace varo
             const NdbClassSchema* pSchema = source.GetClassSchema();
             if (!pSchema)
                 return;
-            // A copy: copying a nested object of the same class may rebuild the cached list.
-            const std::vector<const NdbPropertySchema*> properties = pSchema->GetAllPropertySchemas();
+            const std::vector<const NdbPropertySchema*>& properties = pSchema->GetAllPropertySchemas();
             for (const NdbPropertySchema* pProperty : properties)
             {
                 const void* pFrom = NdbDataInterface::GetPropertyMember(&source, *pProperty);

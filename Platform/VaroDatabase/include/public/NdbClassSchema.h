@@ -92,7 +92,9 @@ namespace varo
         // The class's own properties, in declaration order.
         const std::vector<NdbPropertySchema>& GetOwnPropertySchemas() const { return m_properties; }
         // Every property including those inherited through the parent chain, parents first.
-        // Computed once the whole chain is registered; a missing parent ends the chain.
+        // Computed once the whole chain is registered; a missing parent ends the chain. The list
+        // a caller holds is not changed by later calls (nested walks of the same class) unless
+        // the chain's registrations changed in between.
         const std::vector<const NdbPropertySchema*>& GetAllPropertySchemas() const;
         // The property of that name, own or inherited; null when there is none.
         const NdbPropertySchema* FindPropertySchema(const std::wstring& name) const;
