@@ -2,7 +2,9 @@
 
 function(zt_set_warnings target)
   if(MSVC)
-    target_compile_options(${target} PRIVATE /W4 /WX /utf-8 /permissive-)
+    # C4251: standard-library members of exported classes; every module is built with the same
+    # compiler and runtime, so their layout agrees.
+    target_compile_options(${target} PRIVATE /W4 /WX /utf-8 /permissive- /wd4251)
   else()
     # offsetof on persistent classes (not standard-layout) is supported by GCC and Clang.
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-invalid-offsetof)

@@ -6,6 +6,11 @@
 #include "EditFamilySharedContent.h"
 #include "ICommunicationProtocolData.h"
 #include "IDbObjectArchiveUtils.h"
+#include "IGraphicsElementShape.h"
+#include "IGraphicsMaterialData.h"
+#include "IGraphicsStyleData.h"
+#include "IPlane.h"
+#include "InplaceEditSharedContent.h"
 #include "RpcSharedObject.h"
 #include "UserDataSharedContent.h"
 
@@ -66,6 +71,53 @@ namespace
         return payload;
     }
 
+    // The in-place edit payload: a content with a model view (work plane included) and a category,
+    // a view content with a shape tree, a camera, a style and a material, and a journal.
+    Bytes ContentPayload()
+    {
+        varo::InplaceEditSharedContent content;
+        content.SetFamilyName(L"窗");
+        content.SetEditingElementId(varo::ElementId(7));
+        std::vector<varo::OwnerPtr<varo::InplaceEditSharedModelViewInfo>> views;
+        views.emplace_back(new varo::InplaceEditSharedModelViewInfo(L"FloorPlan", L"一层", varo::BuiltInViewType(1)));
+        views.back()->SetWorkPlane(varo::IPlane::Create(varo::Vector3d(0, 0, 0), varo::Vector3d(0, 0, 1)));
+        content.SetViewInfos(std::move(views));
+        std::vector<varo::InplaceEditSharedCategoryInfo> categories(1);
+        categories[0].SetStyleId(varo::ElementId(3));
+        content.SetCategoryInfos(categories);
+        return ObjectPayload(content);
+    }
+
+    Bytes ViewContentPayload()
+    {
+        varo::InplaceEditSharedViewContent view;
+        view.SetViewName(L"一层");
+        view.SetCameraInfo(varo::OwnerPtr<varo::InplaceEditSharedCameraInfo>(new varo::InplaceEditSharedCameraInfo()));
+        varo::OwnerPtr<varo::IGraphicsElementShape> shape = varo::IGraphicsElementShape::Create();
+        shape->SetElementId(varo::ElementId(100));
+        varo::OwnerPtr<varo::IGraphicsNode> node = varo::IGraphicsNode::Create();
+        node->SetGraphicsStyleId(varo::ElementId(20));
+        node->SetGraphicsMaterialId(varo::ElementId(40));
+        node->SetPolylinePoints({varo::Vector3d(0, 0, 0), varo::Vector3d(1, 0, 0), varo::Vector3d(1, 1, 0)});
+        shape->AddChild(std::move(node));
+        varo::OwnerPtr<varo::InplaceEditSharedElementInfo> element(new varo::InplaceEditSharedElementInfo());
+        element->SetGRep(std::move(shape));
+        view.GetSharedElementInfosFW().push_back(std::move(element));
+        view.GetSharedElementInfosFW().push_back(varo::OwnerPtr<varo::InplaceEditSharedElementInfo>());
+        const varo::OwnerPtr<varo::IGraphicsStyleData> style = varo::IGraphicsStyleData::Create();
+        view.AddStyleInfo(varo::ElementId(20), style.get());
+        const varo::OwnerPtr<varo::IGraphicsMaterialData> material = varo::IGraphicsMaterialData::Create();
+        view.AddMaterialInfo(varo::ElementId(40), material.get());
+        return ObjectPayload(view);
+    }
+
+    Bytes JournalPayload()
+    {
+        varo::InplaceEditSharedJournalContent journal;
+        journal.SetJournalMessage({{L"a", L"一"}, {L"b", L""}});
+        return ObjectPayload(journal);
+    }
+
     std::vector<std::pair<std::string, Bytes>> MakeSeeds()
     {
         const varo::RpcServerInfo server(varo::GUID{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}}, 52100, L"族编辑器");
@@ -95,6 +147,9 @@ namespace
             {"load-family", ObjectPayload(load)},
             {"user-data", user},
             {"user-data-version1", UserDataVersion1Payload()},
+            {"inplace-content", ContentPayload()},
+            {"view-content", ViewContentPayload()},
+            {"journal", JournalPayload()},
             {"object-cut-short", Bytes(user.begin(), user.begin() + static_cast<long>(user.size() / 2))},
             {"text-cut-short", Bytes(text.begin(), text.end() - 1)},
             {"type-code-only", Bytes(user.begin(), user.begin() + 4)},

@@ -28,6 +28,43 @@
 
 namespace varo
 {
+    // Turns the three smart-colour flags of a version-3 record into smart colour modes: a flag
+    // that is true becomes SmartColorMode value 2; a false flag leaves the mode the change added.
+    // A flag that cannot be read or a mode that cannot be written stops the upgrade (false);
+    // the later line kinds are then not converted. The warning texts are the stored ones,
+    // although they name other versions than this change's. Not in the anonymous namespace, so its
+    // warnings carry the same qualified function name on every compiler.
+    static bool NDBUpgradeInplaceEditSharedGraphicsStyleInfoToVersion4(const NdbObjectMemoryModelGroupNode* pOldObject,
+                                                                        NdbObjectMemoryModelGroupNode* pNewObject)
+    {
+        const struct
+        {
+            const wchar_t* flag;
+            const wchar_t* mode;
+        } lineKinds[] = {
+            {L"IsProjectionLineColorSmart", L"ProjectionLineColorSmart"},
+            {L"IsSectionLineColorSmart", L"SectionLineColorSmart"},
+            {L"IsHiddenLineColorSmart", L"HiddenLineColorSmart"},
+        };
+        const NdbCustomUpgraderPropertyGetter<Bool> getter(pOldObject);
+        NdbCustomUpgraderPropertySetter<SmartColorMode> setter(pNewObject);
+        for (const auto& kind : lineKinds)
+        {
+            Bool isSmart;
+            if (!getter.GetPropertyValue(kind.flag, isSmart))
+            {
+                VARO_DEBUG_WARN(std::wstring(L"customUpgraderOldObject版本6中没有属性") + kind.flag);
+                return false;
+            }
+            if (isSmart && !setter.SetPropertyValue(kind.mode, static_cast<SmartColorMode>(2)))
+            {
+                VARO_DEBUG_WARN(std::wstring(L"设置CustomizedInternalObject版本2中属性") + kind.mode + L"的新值失败");
+                return false;
+            }
+        }
+        return true;
+    }
+
     namespace
     {
         template <class T>
@@ -37,42 +74,6 @@ namespace varo
             return NdbAddPropertyChange(name, ClassId(), InplaceEditSharedGraphicsStyleInfo::GetClassId(),
                                         Traits::kSchemaType, static_cast<uint32_t>(sizeof(T)), Traits::kIntOrFloatType,
                                         Traits::kIntBaseType);
-        }
-
-        // Turns the three smart-colour flags of a version-3 record into smart colour modes: a flag
-        // that is true becomes SmartColorMode value 2; a false flag leaves the mode the change added.
-        // A flag that cannot be read or a mode that cannot be written stops the upgrade (false);
-        // the later line kinds are then not converted. The warning texts are the stored ones,
-        // although they name other versions than this change's.
-        bool NDBUpgradeInplaceEditSharedGraphicsStyleInfoToVersion4(const NdbObjectMemoryModelGroupNode* pOldObject,
-                                                                     NdbObjectMemoryModelGroupNode* pNewObject)
-        {
-            const struct
-            {
-                const wchar_t* flag;
-                const wchar_t* mode;
-            } lineKinds[] = {
-                {L"IsProjectionLineColorSmart", L"ProjectionLineColorSmart"},
-                {L"IsSectionLineColorSmart", L"SectionLineColorSmart"},
-                {L"IsHiddenLineColorSmart", L"HiddenLineColorSmart"},
-            };
-            const NdbCustomUpgraderPropertyGetter<Bool> getter(pOldObject);
-            NdbCustomUpgraderPropertySetter<SmartColorMode> setter(pNewObject);
-            for (const auto& kind : lineKinds)
-            {
-                Bool isSmart;
-                if (!getter.GetPropertyValue(kind.flag, isSmart))
-                {
-                    VARO_DEBUG_WARN(std::wstring(L"customUpgraderOldObject版本6中没有属性") + kind.flag);
-                    return false;
-                }
-                if (isSmart && !setter.SetPropertyValue(kind.mode, static_cast<SmartColorMode>(2)))
-                {
-                    VARO_DEBUG_WARN(std::wstring(L"设置CustomizedInternalObject版本2中属性") + kind.mode + L"的新值失败");
-                    return false;
-                }
-            }
-            return true;
         }
 
         void InsertChange(const NdbClassSchemaChange& change)

@@ -49,14 +49,10 @@ namespace varo
 
     bool CommunicationProtocolData::ReAllocate(uint32_t size)
     {
+        // Room enough: nothing changes. A data object of an unknown mode keeps its buffer without
+        // a device; the writers then store nothing.
         if (size <= m_buffer.size())
-        {
-            // Only a data object of an unknown mode has a buffer but no device.
-            if (m_pDevice || size == 0)
-                return true;
-            VARO_DEBUG_WARN(L"未知类型" + std::to_wstring(static_cast<int32_t>(m_mode)));
-            return false;
-        }
+            return true;
         m_buffer.resize(size);
         m_dataSize = 0;
         m_pDevice = nullptr;
@@ -99,7 +95,7 @@ namespace varo
             return false;
         }
         const uint32_t bound = static_cast<uint32_t>(bytes.size()) + 4u;
-        if (!ReAllocate(bound))
+        if (!ReAllocate(bound) || !m_pDevice)
             return false;
         OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(m_pDevice.get());
         const bool written = m_pDevice->Seek(0) && stream && stream->WriteInt32(kObjectDataType) &&
@@ -141,7 +137,7 @@ namespace varo
             VARO_DEBUG_WARN(L"分配的缓存不够大。");
             return false;
         }
-        if (!ReAllocate(bound))
+        if (!ReAllocate(bound) || !m_pDevice)
             return false;
         if (!m_pDevice->Seek(0) || !m_pDevice->Write(staged.data(), size) || m_pDevice->GetPosition() > bound)
         {
@@ -180,7 +176,10 @@ namespace varo
             return false;
         if (!m_pDevice)
         {
-            // Nothing to store: an empty payload on a data object without a device.
+            // No device: only the empty payload can be "stored" (a data object without a buffer
+            // yet, or of an unknown mode).
+            if (bound > 0)
+                return false;
             m_dataSize = 0;
             return true;
         }

@@ -220,7 +220,6 @@ namespace varo::test
             {"SetRawData", [&] { return data->SetRawData(bytes.data(), static_cast<int32_t>(bytes.size())); }},
             {"SetData(text)", [&] { return data->SetData(std::wstring(L"abc")); }},
             {"SetData(object)", [&] { return data->SetData(&info); }},
-            {"SetRawData, smaller than the buffer", [&] { return data->SetRawData(bytes.data(), 3); }},
         };
         for (const auto& w : writes)
         {
@@ -232,6 +231,13 @@ namespace varo::test
             EXPECT_EQ(data->GetDataSize(), 0u);
             EXPECT_EQ(data->GetDataType(), 0);
         }
+        // A write that fits the buffer grown so far needs no new room: no second warning, and
+        // still nothing is stored.
+        ReportRecorder reports;
+        EXPECT_FALSE(data->SetRawData(bytes.data(), 3));
+        EXPECT_FALSE(data->SetData(std::wstring(L"a")));
+        EXPECT_TRUE(reports.Reports().empty());
+        EXPECT_EQ(data->GetDataSize(), 0u);
     }
 
     TEST(ProtocolDataTest, RawDataWithBadArgumentsKeepsTheEarlierPayload)

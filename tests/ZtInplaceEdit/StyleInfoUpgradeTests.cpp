@@ -289,18 +289,17 @@ namespace varo::test
                           L"设置CustomizedInternalObject版本2中属性SectionLineColorSmart的新值失败"}}),
         [](const ::testing::TestParamInfo<UpgraderCase>& info) { return std::string(info.param.label); });
 
-    TEST(StyleInfoUpgradeTest, OldObjectThatIsNoGroupStopsTheUpgrader)
+    TEST(StyleInfoUpgradeTest, MissingOldObjectStopsTheUpgrader)
     {
         UpgraderModels models({}, StyleInfo::GetClassId());
-        const char byte = 1;
-        NdbObjectMemoryModelFixedLengthNode* notAGroup = models.model.CreateFixedLengthNode(K::Value, 3, 1, &byte, 1);
         ReportRecorder reports;
-        EXPECT_FALSE(Upgrader()(reinterpret_cast<const NdbObjectMemoryModelGroupNode*>(
-                                    static_cast<const NdbObjectMemoryModelNode*>(notAGroup)),
-                                models.newObject));
+        EXPECT_FALSE(Upgrader()(nullptr, models.newObject));
         EXPECT_EQ(reports.Warnings(), (std::vector<std::wstring>{L"获取属性的节点必须是组节点",
                                                                  L"customUpgraderOldObject版本6中没有属性"
                                                                  L"IsProjectionLineColorSmart"}));
+        // The upgrader reports under its own qualified name, the same on every compiler.
+        ASSERT_EQ(reports.Reports().size(), 2u);
+        EXPECT_EQ(reports.Reports()[1].function, "varo::NDBUpgradeInplaceEditSharedGraphicsStyleInfoToVersion4");
     }
 
     TEST(StyleInfoUpgradeTest, VersionOneLoadsAsVersionFour)

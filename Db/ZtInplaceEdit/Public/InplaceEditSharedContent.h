@@ -12,10 +12,11 @@
 //   InplaceEditSharedElementInfo    one project element's category and shape
 //   InplaceEditSharedJournalContent journal messages, text by text
 //
-// InplaceEditSharedGraphicsMaterialInfo and InplaceEditSharedCategoryInfo are internal to the
-// library: they are not exported, and other modules reach them only through the records that hold
-// them. They are defined here because those records hold them in container properties, whose
-// code every including module compiles.
+// InplaceEditSharedGraphicsMaterialInfo is internal to the library: it is not exported, and other
+// modules reach it only through the view content that holds it. InplaceEditSharedCategoryInfo is
+// exported, because the project application builds the category list it hands to
+// InplaceEditSharedContent::SetCategoryInfos. Both are defined here because the records hold them
+// in container properties, whose code every including module compiles.
 
 #include "Bool.h"
 #include "Color.h"
@@ -257,9 +258,9 @@ namespace varo
         // data's other values take fixed values.
         OwnerPtr<IGraphicsMaterialData> GetAsGraphicsMaterialData() const;
     };
-    // A project category with the graphics style and material the project uses for it. Internal to
-    // the library (not exported); held by value in InplaceEditSharedContent's category list.
-    class InplaceEditSharedCategoryInfo : public RpcSharedObject
+    // A project category with the graphics style and material the project uses for it; held by
+    // value in InplaceEditSharedContent's category list, which the project application builds.
+    class ZT_INPLACEEDIT_API InplaceEditSharedCategoryInfo : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::InplaceEditSharedCategoryInfo, varo::RpcSharedObject,
                               "EE71FECC - C8D1 - 47B5 - 90BA - 9920F6FE3F90")
