@@ -5,6 +5,7 @@
 // Inputs are made from real stored objects, edited where a test needs a particular fault and
 // then resealed (checksum recomputed) so that the fault, not the checksum, is what is found.
 
+#include "NdbObjectArchiveHelper.h"
 #include "ReportRecorder.h"
 #include "StorageTestClasses.h"
 
@@ -157,10 +158,21 @@ namespace varo::test
                  L"byte 44: unknown block kind 6"},
                 {"reserved attribute bits", [](std::vector<char>& b) { b[kPortAttributes + 3] = 1; },
                  L"byte 44: block attributes have reserved bits set"},
-                {"kind other than the dictionary's", [](std::vector<char>& b) { b[kPortKindInDictionary] = 2; },
+                {"block kind other than the dictionary's", [](std::vector<char>& b) { b[kPortAttributes] = 3; },
                  L"byte 44: property Port of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (SmallRecord) is "
-                 L"stored "
-                 L"as kind Value but the dictionary says ElementId"},
+                 L"stored as kind WString but the dictionary says Value"},
+                {"dictionary kind other than the class's", [](std::vector<char>& b) { b[kPortKindInDictionary] = 2; },
+                 L"byte 115: property Port of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (SmallRecord) "
+                 L"version 1 is described as kind ElementId but the class declares it as kind Value"},
+                {"block and dictionary agreeing on another kind than the class's",
+                 [](std::vector<char>& b)
+                 {
+                     b[kPortAttributes] = 3;
+                     b[kPortKindInDictionary] = 3;
+                 },
+                 L"byte 115: property Port"},
+                {"a block of kind 0", [](std::vector<char>& b) { std::fill(b.begin() + 44, b.begin() + 58, 0); },
+                 L"byte 44: a block of kind Invalid"},
                 {"object version other than its entry's", [](std::vector<char>& b) { PutU32(b, kObjectVersion, 3); },
                  L"byte 40: the object's version 3 differs"},
                 {"text that is not UTF-8", [](std::vector<char>& b) { b[kNameData + 1] = static_cast<char>(0xC0); },
@@ -185,6 +197,116 @@ namespace varo::test
                 ExpectRefused(result);
                 EXPECT_NE(result.error.find(c.error), std::wstring::npos) << Utf8::Narrow(result.error);
             }
+        }
+
+        // Where a container's element blocks start: just after its container header.
+        size_t FirstElementAt(const std::vector<char>& bytes, uint64_t count, uint8_t kind)
+        {
+            char header[10] = {1};
+            for (int i = 0; i < 8; ++i)
+                header[1 + i] = static_cast<char>(count >> (8 * i));
+            header[9] = static_cast<char>(kind);
+            const auto found = std::search(bytes.begin(), bytes.end(), std::begin(header), std::end(header));
+            return found == bytes.end() ? 0 : static_cast<size_t>(found - bytes.begin()) + sizeof(header);
+        }
+
+        TEST_F(LoadHostileTest, DamagedContainerElementsFailTheLoad)
+        {
+            // A container reads its elements itself; a refused element must fail the load rather
+            // than leave the element at its default.
+            AllKinds record;
+            record.Samples() = {1.5, 2.5};
+            record.IdMap() = {{7, ElementId(42)}};
+            record.Points().push_back(Point(1, 2, 3));
+            const std::vector<char> good = Store(record);
+            const size_t sample = FirstElementAt(good, 2, 10);
+            const size_t key = FirstElementAt(good, 1, 12);
+            const size_t point = FirstElementAt(good, 1, 10);
+            ASSERT_NE(sample, 0u);
+            ASSERT_NE(key, 0u);
+            ASSERT_NE(point, 0u);
+            const size_t value = key + 12 + 8;
+            struct Case
+            {
+                const char* name;
+                size_t at;
+                char kind;
+                bool parseError; // refused by the parser, with an offset
+            };
+            const Case cases[] = {
+                {"a double stored as an element id", sample, 2, false},
+                {"a map key stored as an element id", key, 2, false},
+                {"a map value stored as a plain value", value, 1, false},
+                {"a record element of kind 0", point, 0, true},
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.name);
+                std::vector<char> bytes = good;
+                bytes[c.at] = c.kind;
+                if (c.kind == 0)
+                    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(c.at),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(c.at) + 12, 0);
+                Reseal(bytes);
+                m_reports.Clear();
+                const LoadResult result = TryLoad(bytes);
+                EXPECT_FALSE(result.ok);
+                EXPECT_FALSE(result.hasObject);
+                EXPECT_FALSE(result.error.empty());
+                if (c.parseError)
+                {
+                    ExpectRefused(result);
+                    EXPECT_NE(result.error.find(L"a block of kind Invalid"), std::wstring::npos)
+                        << Utf8::Narrow(result.error);
+                }
+                else
+                {
+                    EXPECT_FALSE(m_reports.Warnings().empty());
+                }
+            }
+        }
+
+        TEST_F(LoadHostileTest, ManyRefusedElementsGiveAFewWarnings)
+        {
+            AllKinds record;
+            record.Samples().assign(1000, 0.5);
+            std::vector<char> bytes = Store(record);
+            size_t at = FirstElementAt(bytes, 1000, 10);
+            ASSERT_NE(at, 0u);
+            for (int i = 0; i < 1000; ++i, at += 20)
+                bytes[at] = 2; // every double an element id
+            Reseal(bytes);
+            m_reports.Clear();
+            const LoadResult result = TryLoad(bytes);
+            EXPECT_FALSE(result.ok);
+            EXPECT_FALSE(result.hasObject);
+            EXPECT_GE(m_reports.Warnings().size(), 1u);
+            EXPECT_LE(m_reports.Warnings().size(), size_t(NdbObjectArchiveHelper::kMaxReportedRefusals));
+            // Each load has its own budget.
+            m_reports.Clear();
+            EXPECT_FALSE(TryLoad(bytes).ok);
+            EXPECT_GE(m_reports.Warnings().size(), 1u);
+        }
+
+        TEST_F(LoadHostileTest, AnElementKindTheContainerCannotHoldFailsTheObject)
+        {
+            // The containers' own refusal (an element node of a kind they cannot hold), on a model
+            // built by hand: a map node among the doubles of Samples.
+            NdbObjectMemoryModel model;
+            NdbObjectMemoryModelGroupNode* pObject = model.CreateGroupNode(NdbPropertySchemaType::SchematicObject);
+            pObject->SetClassId(AllKinds::GetClassId());
+            pObject->SetVersion(1);
+            NdbObjectMemoryModelGroupNode* pSamples = model.CreateGroupNode(NdbPropertySchemaType::Vector);
+            pSamples->SetName(L"Samples");
+            const char half[8] = {0, 0, 0, 0, 0, 0, static_cast<char>(0xE0), 0x3F};
+            pSamples->AppendChild(model.CreateFixedLengthNode(NdbPropertySchemaType::Value, 10, 1, half, 8));
+            pSamples->AppendChild(model.CreateGroupNode(NdbPropertySchemaType::Map));
+            pObject->AppendChild(pSamples);
+            AllKinds loaded;
+            EXPECT_FALSE(NdbObjectArchiveHelper::GetSchematicObjectFromMemoryModel(pObject, loaded, false, 0));
+            EXPECT_EQ(m_reports.Warnings(), std::vector<std::wstring>{L"NdbVector: 不支持存放的类型Map"});
+            ASSERT_EQ(loaded.Samples().size(), 2u);
+            EXPECT_EQ(loaded.Samples()[0], 0.5);
         }
 
         TEST_F(LoadHostileTest, EveryTruncationIsRefused)

@@ -138,6 +138,81 @@ namespace varo::test
             EXPECT_EQ(UpgraderCalls().size(), 3u);
         }
 
+        // Old records in a holder, stored as the holder of Styled at version 1 with only IsSmart.
+        std::vector<char> StoreOldRecords(size_t count)
+        {
+            StyledV1Holder holder;
+            for (size_t i = 0; i < count; ++i)
+            {
+                OwnerPtr<StyledV1> old(new StyledV1());
+                Member<Bool>(*old, L"IsSmart") = i % 2 == 1;
+                holder.Many().push_back(std::move(old));
+            }
+            NdbStoreOptions options = AsStyled(StyledV1::GetClassId(), 1);
+            options.classOverrides[0].omittedProperties = {L"Name", L"Width"};
+            return Store(holder, options);
+        }
+
+        TEST_F(UpgradeTest, ManyOldRecordsEachGetTheirOwnUpgrade)
+        {
+            // The added properties' nodes are shared among the records; the upgrader's setter
+            // replaces a node of one record only.
+            OwnerPtr<StyledHolder> loaded = Load<StyledHolder>(StoreOldRecords(6));
+            ASSERT_TRUE(loaded);
+            ASSERT_EQ(loaded->GetMany().size(), 6u);
+            for (size_t i = 0; i < 6; ++i)
+            {
+                SCOPED_TRACE(i);
+                Styled& record = const_cast<Styled&>(*loaded->GetMany()[i]);
+                EXPECT_EQ(Member<int32_t>(record, L"Mode"), i % 2 == 1 ? 2 : 1);
+                EXPECT_EQ(Member<double>(record, L"Scale"), 1.0);
+                EXPECT_EQ(Member<std::wstring>(record, L"Label"), L"默认");
+                EXPECT_FALSE(Member<OwnerPtr<Leaf>>(record, L"Owned"));
+            }
+            EXPECT_EQ(UpgraderCalls().size(), 6u);
+        }
+
+        TEST_F(UpgradeTest, UpgradeNodesCountAgainstTheCallersNodeLimit)
+        {
+            const size_t records = 200;
+            const std::vector<char> bytes = StoreOldRecords(records);
+            const auto load = [&](uint64_t maxNodeCount, std::wstring& error)
+            {
+                NdbLoadOptions options;
+                options.limits.maxNodeCount = maxNodeCount;
+                bool ok = false;
+                IDbObjectArchiveUtils::LoadDbObject(bytes.data(), bytes.size(), ok, error, options);
+                return ok;
+            };
+            // The smallest limits that the stream's own nodes and the whole load fit in.
+            const auto smallest = [&](bool (*fits)(bool, const std::wstring&))
+            {
+                uint64_t low = 1, high = 1u << 20;
+                while (low < high)
+                {
+                    const uint64_t middle = (low + high) / 2;
+                    std::wstring error;
+                    const bool ok = load(middle, error);
+                    if (fits(ok, error))
+                        high = middle;
+                    else
+                        low = middle + 1;
+                }
+                return low;
+            };
+            const uint64_t parsed =
+                smallest([](bool, const std::wstring& error) { return error.rfind(L"byte ", 0) != 0; });
+            const uint64_t whole = smallest([](bool ok, const std::wstring&) { return ok; });
+            std::wstring error;
+            EXPECT_FALSE(load(parsed, error));
+            EXPECT_NE(error.find(L"values, the limit of one load"), std::wstring::npos) << Utf8::Narrow(error);
+            // Added values are made once, not once per record. Per record there is only the
+            // customised upgrader's view of the record before its change, and for every other
+            // record (IsSmart) the Mode node its setter writes.
+            EXPECT_GT(whole, parsed);
+            EXPECT_LE(whole - parsed, records + records / 2 + 32);
+        }
+
         TEST_F(UpgradeTest, NewerVersionIsReadBestEffortWithAWarning)
         {
             NdbStoreOptions options;

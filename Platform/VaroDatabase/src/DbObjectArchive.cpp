@@ -63,8 +63,8 @@ namespace varo
                                      uint32_t maxNestingDepth)
         : m_pBytes(pBytes ? pBytes : &m_ownBytes), m_pOptions(pOptions), m_maxNestingDepth(maxNestingDepth)
     {
-        // What the caller's buffer already holds is overwritten rather than cleared: a buffer
-        // reused for the next store is not filled with zeros again.
+        // The buffer's present bytes count as room already there; they are overwritten (a
+        // caller that cleared the buffer, as StoreDbObject does, hands over none).
         m_capacity = m_pBytes->size();
         m_pDevice = OwnerPtr<IIODevice>(new ArchiveDevice(*this));
         m_pStream = IIOStream::CreateIOStream(m_pDevice.get());
@@ -109,6 +109,8 @@ namespace varo
 
     char* DbObjectArchive::Grow(uint64_t count)
     {
+        if (!m_ok)
+            return nullptr;
         // A stream no loader would accept is refused while it is written.
         const uint64_t limit = NdbLoadLimits().maxInputBytes;
         if (count > limit || m_position > limit - count)
@@ -182,6 +184,14 @@ namespace varo
         // Placeholders opened inside this block and never filled (a value that was left out)
         // close with it.
         auto it = std::find(m_openBlocks.rbegin(), m_openBlocks.rend(), handle);
+        if (!m_ok)
+        {
+            // Nothing is written after a failure (the placeholder itself may be missing): the
+            // block is dropped, and the store fails with the first error.
+            if (it != m_openBlocks.rend())
+                m_openBlocks.erase(std::next(it).base(), m_openBlocks.end());
+            return 0;
+        }
         if (it == m_openBlocks.rend() || handle > m_position || m_position - handle < format::kBlockHeaderSize)
         {
             VARO_ASSERT_MESSAGE(L"FillBackBlockHeader with a handle that no open block has");

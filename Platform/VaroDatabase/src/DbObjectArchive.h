@@ -74,10 +74,11 @@ namespace varo
         uint64_t GetPosition() const { return m_position; }
         bool SetPosition(uint64_t position);
         // Room for count bytes at the position, which moves past them; null (and the archive
-        // failed) when the buffer cannot grow. The pointer is valid until the next write.
+        // failed) when the buffer cannot grow, and null once the archive has failed: nothing is
+        // written after a failure. The pointer is valid until the next write.
         char* Extend(uint64_t count)
         {
-            if (count <= m_capacity - m_position)
+            if (count <= m_capacity - m_position && m_ok)
             {
                 char* p = m_pBytes->data() + m_position;
                 m_position += count;
@@ -104,8 +105,9 @@ namespace varo
         void TakeBytes(std::vector<char>& out);
 
         // ---- Blocks ----
-        // A block header placeholder (an absent value, kind 0, until it is filled); returns its
-        // position. Fails the archive when blocks would nest deeper than the loader accepts.
+        // A block header placeholder (kind 0 until it is filled; a store that leaves one unfilled
+        // fails, a loader refuses kind 0); returns its position. Fails the archive when blocks
+        // would nest deeper than the loader accepts.
         uint64_t OpenBlock();
         // Fills the placeholder at handle with kind and the length of everything written after
         // it; returns header plus body bytes. A claimed length (from a container) that differs

@@ -28,10 +28,21 @@ namespace varo
             VARO_DEBUG_WARN(L"属性" + name + L"的归档不是由CreateNdbObjectArchive创建的");
             return false;
         }
+        // During a load the block is parsed under the load's limits, its nodes counted with the
+        // model's; a node the upgrader shares among objects must not change for one of them.
+        const SchemaUpgrader* pRunning = SchemaUpgrader::GetRunning();
+        if (pRunning && &pRunning->GetModel() != &pObjectNode->GetModel())
+            pRunning = nullptr;
+        if (pRunning && pRunning->IsShared(pObjectNode))
+        {
+            VARO_DEBUG_WARN(L"属性" + name + L"所在的节点由多个对象共用，不能修改");
+            return false;
+        }
+        const NdbLoadLimits limits = pRunning ? pRunning->GetLimits() : NdbLoadLimits();
         std::wstring error;
         // The property sits one level below its object; nothing here knows how deep the object
         // is, so the block gets the whole nesting budget below a root object.
-        NdbObjectMemoryModelNode* pNode = ParseArchivedBlock(*pEngine, pObjectNode->GetModel(), 2, error);
+        NdbObjectMemoryModelNode* pNode = ParseArchivedBlock(*pEngine, pObjectNode->GetModel(), 2, limits, error);
         if (!pNode)
         {
             VARO_DEBUG_WARN(L"属性" + name + L"的新节点无法生成：" + (error.empty() ? L"没有写入数据" : error));

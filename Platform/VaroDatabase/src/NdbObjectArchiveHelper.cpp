@@ -1,6 +1,7 @@
 #include "NdbObjectArchiveHelper.h"
 
 #include "CopySupport.h"
+#include "DbObjectArchiveByteOrder.h"
 #include "DevServiceMacros.h"
 #include "IDbObject.h"
 #include "IDbObjectArchiveUtils.h"
@@ -20,6 +21,19 @@
 // therefore checks the node's kind, its shape (group, leaf or fixed-length) and the length of its
 // data before it touches anything, and refuses with a debug warning otherwise. Nothing here
 // raises an assertion: a malformed model is bad input, not a programming error.
+//
+// Every refusal is counted (t_refusals). A container or cloneable reads its elements through
+// these readers and cannot hand their results back, so its property fails when the count grew
+// while it read: a damaged element never loads silently as its default. Only the first few
+// refusals of one outermost extraction are reported; the rest are counted quietly.
+
+// A refusal: counted, and reported with a debug warning while the extraction's budget lasts.
+#define VARO_REFUSE_(message)                                                                                          \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (NoteRefusal())                                                                                             \
+            VARO_DEBUG_WARN(message);                                                                                  \
+    } while (false)
 
 namespace varo
 {
@@ -27,11 +41,37 @@ namespace varo
     {
         thread_local unsigned t_extractionDepth = 0;
         thread_local const INdbElementResolver* t_pResolver = nullptr;
+        thread_local uint64_t t_refusals = 0;
+        // Refusals are reported while t_refusals stays at or below this; unbounded outside an
+        // extraction (a reader or container called on its own reports every refusal).
+        thread_local uint64_t t_reportedUpTo = std::numeric_limits<uint64_t>::max();
 
-        std::wstring KindName(NdbPropertySchemaType type)
+        bool NoteRefusal()
         {
-            return NdbPropertyUtils::SchemaTypeAsWString(type);
+            return ++t_refusals <= t_reportedUpTo;
         }
+
+        // Gives the outermost extraction of this thread its own budget of reported refusals.
+        class ReportBudget
+        {
+        public:
+            ReportBudget() : m_previous(t_reportedUpTo), m_outermost(t_extractionDepth == 0)
+            {
+                if (m_outermost)
+                    t_reportedUpTo = t_refusals + NdbObjectArchiveHelper::kMaxReportedRefusals;
+            }
+            ~ReportBudget()
+            {
+                if (m_outermost)
+                    t_reportedUpTo = m_previous;
+            }
+            ReportBudget(const ReportBudget&) = delete;
+            ReportBudget& operator=(const ReportBudget&) = delete;
+
+        private:
+            uint64_t m_previous;
+            bool m_outermost;
+        };
 
         const NdbObjectMemoryModelGroupNode* AsGroup(const NdbObjectMemoryModelNode* pNode)
         {
@@ -60,43 +100,28 @@ namespace varo
             return false;
         }
 
-        bool IsBigEndianHost()
-        {
-            const uint16_t probe = 1;
-            unsigned char first = 0;
-            std::memcpy(&first, &probe, 1);
-            return first == 0;
-        }
-
-        int64_t ReadInt64LittleEndian(const char* pData)
-        {
-            uint64_t value = 0;
-            for (int i = 7; i >= 0; --i)
-                value = (value << 8) | static_cast<unsigned char>(pData[i]);
-            return static_cast<int64_t>(value);
-        }
-
         // The 8-byte payload of an id or raw-pointer node of the expected kind.
         bool ReadEightBytes(const NdbObjectMemoryModelNode* pNode, NdbPropertySchemaType expected, int64_t& value)
         {
             if (!pNode)
             {
-                VARO_DEBUG_WARN(L"节点为空");
+                VARO_REFUSE_(L"节点为空");
                 return false;
             }
             if (pNode->GetSchemaType() != expected)
             {
-                VARO_DEBUG_WARN(L"节点类型应为" + KindName(expected) + L"，实际为" + KindName(pNode->GetSchemaType()));
+                VARO_REFUSE_(L"节点类型应为" + NdbPropertyUtils::SchemaTypeAsWString(expected) + L"，实际为" +
+                             NdbPropertyUtils::SchemaTypeAsWString(pNode->GetSchemaType()));
                 return false;
             }
             const char* pData = nullptr;
             uint64_t length = 0;
             if (!GetNodeData(pNode, pData, length) || length != 8 || !pData)
             {
-                VARO_DEBUG_WARN(L"节点数据应为8个字节");
+                VARO_REFUSE_(L"节点数据应为8个字节");
                 return false;
             }
-            value = ReadInt64LittleEndian(pData);
+            value = static_cast<int64_t>(LoadLE64(pData));
             return true;
         }
 
@@ -107,7 +132,8 @@ namespace varo
                 return false;
             const char* pData = nullptr;
             uint64_t length = 0;
-            return GetNodeData(pNode, pData, length) && length == 8 && pData && ReadInt64LittleEndian(pData) == -1;
+            return GetNodeData(pNode, pData, length) && length == 8 && pData &&
+                   static_cast<int64_t>(LoadLE64(pData)) == -1;
         }
 
         // An object node: a group node of a schematic object, naming its class.
@@ -123,9 +149,10 @@ namespace varo
         bool ExtractOwnedObject(const NdbObjectMemoryModelNode* pNode, OwnerPtr<NdbObject>& object,
                                 unsigned int options)
         {
+            ReportBudget budget;
             if (!pNode)
             {
-                VARO_DEBUG_WARN(L"OwnerPtr的节点为空");
+                VARO_REFUSE_(L"OwnerPtr的节点为空");
                 return false;
             }
             if (IsNullMarker(pNode))
@@ -137,18 +164,19 @@ namespace varo
             if (!pOwner || (pOwner->GetSchemaType() != NdbPropertySchemaType::OwnerPtr &&
                             pOwner->GetSchemaType() != NdbPropertySchemaType::OwnerPtrToIDbObject))
             {
-                VARO_DEBUG_WARN(L"OwnerPtr的节点类型不对：" + KindName(pNode->GetSchemaType()));
+                VARO_REFUSE_(L"OwnerPtr的节点类型不对：" +
+                             NdbPropertyUtils::SchemaTypeAsWString(pNode->GetSchemaType()));
                 return false;
             }
             detail::NdbRecursionGuard guard(t_extractionDepth, NdbObjectArchiveHelper::kMaxExtractionDepth);
             if (guard.Exceeded())
             {
-                VARO_DEBUG_WARN(L"对象嵌套过深，停止读取");
+                VARO_REFUSE_(L"对象嵌套过深，停止读取");
                 return false;
             }
             if (pOwner->GetChildCount() != 1)
             {
-                VARO_DEBUG_WARN(L"OwnerPtr的节点应有且只有一个子节点");
+                VARO_REFUSE_(L"OwnerPtr的节点应有且只有一个子节点");
                 return false;
             }
             const NdbObjectMemoryModelNode* pChild = pOwner->GetChild(0);
@@ -160,27 +188,27 @@ namespace varo
             const NdbObjectMemoryModelGroupNode* pObjectNode = AsObjectNode(pChild);
             if (!pObjectNode)
             {
-                VARO_DEBUG_WARN(L"OwnerPtr的子节点既不是对象节点也不是空指针标记");
+                VARO_REFUSE_(L"OwnerPtr的子节点既不是对象节点也不是空指针标记");
                 return false;
             }
             // Refuse the object before making it when its node lies beyond the nesting limit.
             if (t_extractionDepth + 1 > NdbObjectArchiveHelper::kMaxExtractionDepth)
             {
-                VARO_DEBUG_WARN(L"对象嵌套过深，停止读取");
+                VARO_REFUSE_(L"对象嵌套过深，停止读取");
                 return false;
             }
             const ClassId& classId = pObjectNode->GetClassId();
             const NdbClassSchema* pSchema = NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchema(classId);
             if (!pSchema)
             {
-                VARO_DEBUG_WARN(L"未注册的类：" + classId.AsWString());
+                VARO_REFUSE_(L"未注册的类：" + classId.AsWString());
                 return false;
             }
             OwnerPtr<NdbObject> created = pSchema->CreateObject();
             NdbObjectSchematic* pSchematic = QueryObjectAs<NdbObjectSchematic>(created.get());
             if (!pSchematic)
             {
-                VARO_DEBUG_WARN(L"无法创建可读取的对象：" + classId.AsWString());
+                VARO_REFUSE_(L"无法创建可读取的对象：" + classId.AsWString());
                 return false;
             }
             const bool complete =
@@ -194,7 +222,7 @@ namespace varo
         {
             if (property.GetValueSize() == size)
                 return true;
-            VARO_DEBUG_WARN(L"属性" + property.GetName() + L"的类型大小与其种类不符");
+            VARO_REFUSE_(L"属性" + property.GetName() + L"的类型大小与其种类不符");
             return false;
         }
 
@@ -207,13 +235,17 @@ namespace varo
             // An owning pointer may also be stored as the bare null marker.
             if (pChild->GetSchemaType() != kind && !(owner && IsNullMarker(pChild)))
             {
-                VARO_DEBUG_WARN(L"属性" + property.GetName() + L"的存储类型" + KindName(pChild->GetSchemaType()) +
-                                L"与声明类型" + KindName(kind) + L"不一致");
+                VARO_REFUSE_(L"属性" + property.GetName() + L"的存储类型" +
+                             NdbPropertyUtils::SchemaTypeAsWString(pChild->GetSchemaType()) + L"与声明类型" +
+                             NdbPropertyUtils::SchemaTypeAsWString(kind) + L"不一致");
                 return false;
             }
             void* pMember = NdbDataInterface::GetPropertyMember(&object, property);
             if (!pMember)
+            {
+                NoteRefusal();
                 return false;
+            }
 
             switch (kind)
             {
@@ -270,7 +302,7 @@ namespace varo
                 }
                 if (!pOps->adoptObject(pMember, owned))
                 {
-                    VARO_DEBUG_WARN(L"属性" + property.GetName() + L"不能持有读取到的对象类型");
+                    VARO_REFUSE_(L"属性" + property.GetName() + L"不能持有读取到的对象类型");
                     return false;
                 }
                 return complete;
@@ -283,24 +315,26 @@ namespace varo
                     break;
                 if (!AsGroup(pChild))
                 {
-                    VARO_DEBUG_WARN(L"容器属性" + property.GetName() + L"的节点不是组节点");
+                    VARO_REFUSE_(L"容器属性" + property.GetName() + L"的节点不是组节点");
                     return false;
                 }
                 detail::NdbRecursionGuard guard(t_extractionDepth, NdbObjectArchiveHelper::kMaxExtractionDepth);
                 if (guard.Exceeded())
                 {
-                    VARO_DEBUG_WARN(L"对象嵌套过深，停止读取");
+                    VARO_REFUSE_(L"对象嵌套过深，停止读取");
                     return false;
                 }
-                // The container only reads the node; the interface takes it non-const.
+                // The container only reads the node; the interface takes it non-const. It cannot
+                // say whether every element was read: any refusal while it read fails the property.
+                const uint64_t refusalsBefore = t_refusals;
                 pContainer->NdbExtractObjectFromMemory(const_cast<NdbObjectMemoryModelNode*>(pChild), options);
-                return true;
+                return t_refusals == refusalsBefore;
             }
             default:
-                VARO_DEBUG_WARN(L"不支持读取的属性类型：" + KindName(kind));
+                VARO_REFUSE_(L"不支持读取的属性类型：" + NdbPropertyUtils::SchemaTypeAsWString(kind));
                 return false;
             }
-            VARO_DEBUG_WARN(L"属性" + property.GetName() + L"缺少成员访问，无法读取");
+            VARO_REFUSE_(L"属性" + property.GetName() + L"缺少成员访问，无法读取");
             return false;
         }
     } // namespace
@@ -310,36 +344,30 @@ namespace varo
     {
         if (!pNode || (!pValue && size))
         {
-            VARO_DEBUG_WARN(L"节点或输出为空");
+            VARO_REFUSE_(L"节点或输出为空");
             return false;
         }
         if (pNode->GetSchemaType() != NdbPropertySchemaType::Value)
         {
-            VARO_DEBUG_WARN(L"节点类型应为Value，实际为" + KindName(pNode->GetSchemaType()));
+            VARO_REFUSE_(L"节点类型应为Value，实际为" + NdbPropertyUtils::SchemaTypeAsWString(pNode->GetSchemaType()));
             return false;
         }
         const char* pData = nullptr;
         uint64_t length = 0;
         if (!GetNodeData(pNode, pData, length))
         {
-            VARO_DEBUG_WARN(L"值节点不能是组节点");
+            VARO_REFUSE_(L"值节点不能是组节点");
             return false;
         }
         if (length != size)
         {
-            VARO_DEBUG_WARN(L"值的长度" + std::to_wstring(length) + L"与期望的" + std::to_wstring(size) + L"不一致");
+            VARO_REFUSE_(L"值的长度" + std::to_wstring(length) + L"与期望的" + std::to_wstring(size) + L"不一致");
             return false;
         }
         if (size == 0)
             return true;
-        std::memcpy(pValue, pData, size);
         // Stored little-endian; the writer swaps exactly these sizes on big-endian hosts.
-        if (IsBigEndianHost() && (size == 2 || size == 4 || size == 8))
-        {
-            unsigned char* p = static_cast<unsigned char*>(pValue);
-            for (uint32_t i = 0; i < size / 2; ++i)
-                std::swap(p[i], p[size - 1 - i]);
-        }
+        CopyValueLE(static_cast<char*>(pValue), pData, size);
         return true;
     }
 
@@ -356,19 +384,20 @@ namespace varo
     {
         if (!pNode)
         {
-            VARO_DEBUG_WARN(L"节点为空");
+            VARO_REFUSE_(L"节点为空");
             return false;
         }
         if (pNode->GetSchemaType() != NdbPropertySchemaType::WString)
         {
-            VARO_DEBUG_WARN(L"节点类型应为WString，实际为" + KindName(pNode->GetSchemaType()));
+            VARO_REFUSE_(L"节点类型应为WString，实际为" +
+                         NdbPropertyUtils::SchemaTypeAsWString(pNode->GetSchemaType()));
             return false;
         }
         const char* pData = nullptr;
         uint64_t length = 0;
         if (!GetNodeData(pNode, pData, length))
         {
-            VARO_DEBUG_WARN(L"字符串节点不能是组节点");
+            VARO_REFUSE_(L"字符串节点不能是组节点");
             return false;
         }
         if (length == 0)
@@ -378,14 +407,14 @@ namespace varo
         }
         if (!pData || length > std::numeric_limits<size_t>::max())
         {
-            VARO_DEBUG_WARN(L"字符串节点的数据无效");
+            VARO_REFUSE_(L"字符串节点的数据无效");
             return false;
         }
         std::wstring decoded;
         size_t badOffset = 0;
         if (!Utf8::ToWide(pData, static_cast<size_t>(length), decoded, &badOffset))
         {
-            VARO_DEBUG_WARN(L"字符串不是有效的UTF-8，位置：" + std::to_wstring(badOffset));
+            VARO_REFUSE_(L"字符串不是有效的UTF-8，位置：" + std::to_wstring(badOffset));
             return false;
         }
         text = std::move(decoded);
@@ -396,28 +425,29 @@ namespace varo
                                                                    NdbObjectSchematic& object, bool allowOtherClass,
                                                                    unsigned int options)
     {
+        ReportBudget budget;
         const NdbObjectMemoryModelGroupNode* pGroup = AsObjectNode(pNode);
         if (!pGroup)
         {
-            VARO_DEBUG_WARN(L"节点不是对象节点");
+            VARO_REFUSE_(L"节点不是对象节点");
             return false;
         }
         detail::NdbRecursionGuard guard(t_extractionDepth, kMaxExtractionDepth);
         if (guard.Exceeded())
         {
-            VARO_DEBUG_WARN(L"对象嵌套过深，停止读取");
+            VARO_REFUSE_(L"对象嵌套过深，停止读取");
             return false;
         }
         const NdbClassSchema* pSchema = object.GetClassSchema();
         if (!pSchema)
         {
-            VARO_DEBUG_WARN(L"对象没有类模式，无法读取");
+            VARO_REFUSE_(L"对象没有类模式，无法读取");
             return false;
         }
         if (!allowOtherClass && !pSchema->IsKindOf(pGroup->GetClassId()))
         {
-            VARO_DEBUG_WARN(L"存储的类" + pGroup->GetClassId().AsWString() + L"不是对象的类" + pSchema->GetClassName() +
-                            L"或其基类");
+            VARO_REFUSE_(L"存储的类" + pGroup->GetClassId().AsWString() + L"不是对象的类" + pSchema->GetClassName() +
+                         L"或其基类");
             return false;
         }
 
@@ -453,21 +483,24 @@ namespace varo
     bool NdbObjectArchiveHelper::GetCloneableObjectFromMemoryModel(const NdbObjectMemoryModelNode* pNode,
                                                                    NdbObjectCloneable& object, unsigned int options)
     {
+        ReportBudget budget;
         const NdbObjectMemoryModelGroupNode* pGroup = AsGroup(pNode);
         if (!pGroup || pGroup->GetSchemaType() != NdbPropertySchemaType::CloneableObject)
         {
-            VARO_DEBUG_WARN(L"节点不是可克隆对象的组节点");
+            VARO_REFUSE_(L"节点不是可克隆对象的组节点");
             return false;
         }
         detail::NdbRecursionGuard guard(t_extractionDepth, kMaxExtractionDepth);
         if (guard.Exceeded())
         {
-            VARO_DEBUG_WARN(L"对象嵌套过深，停止读取");
+            VARO_REFUSE_(L"对象嵌套过深，停止读取");
             return false;
         }
-        // The object only reads the node; the interface takes it non-const.
+        // The object only reads the node; the interface takes it non-const. As for containers,
+        // a refusal while it read fails the object.
+        const uint64_t refusalsBefore = t_refusals;
         object.NdbExtractObjectFromMemory(const_cast<NdbObjectMemoryModelGroupNode*>(pGroup), options);
-        return true;
+        return t_refusals == refusalsBefore;
     }
 
     bool NdbObjectArchiveHelper::GetPointerFromMemoryModel(const NdbObjectMemoryModelNode* pNode, IElement*& pElement)
@@ -501,16 +534,21 @@ namespace varo
         OwnerPtr<IDbObject> dbObject = TransferOwnershipCast<IDbObject>(owned);
         if (!dbObject)
         {
-            VARO_DEBUG_WARN(L"读取到的对象不是IDbObject");
+            VARO_REFUSE_(L"读取到的对象不是IDbObject");
             return false;
         }
         object = std::move(dbObject);
         return complete;
     }
 
+    bool NdbObjectArchiveHelper::NoteRefusedElement()
+    {
+        return NoteRefusal();
+    }
+
     void NdbObjectArchiveHelper::WarnWrongOwnedType()
     {
-        VARO_DEBUG_WARN(L"读取到的对象类型与OwnerPtr的类型不一致");
+        VARO_REFUSE_(L"读取到的对象类型与OwnerPtr的类型不一致");
     }
 
     NdbElementResolverScope::NdbElementResolverScope(const INdbElementResolver* pResolver) : m_pPrevious(t_pResolver)

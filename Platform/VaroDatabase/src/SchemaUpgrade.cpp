@@ -15,8 +15,26 @@
 
 namespace varo
 {
+    namespace
+    {
+        thread_local const SchemaUpgrader* t_pRunning = nullptr;
+
+        // Makes an upgrader the running one of this thread while it upgrades.
+        class RunningScope
+        {
+        public:
+            explicit RunningScope(const SchemaUpgrader* pUpgrader) : m_pPrevious(t_pRunning) { t_pRunning = pUpgrader; }
+            ~RunningScope() { t_pRunning = m_pPrevious; }
+            RunningScope(const RunningScope&) = delete;
+            RunningScope& operator=(const RunningScope&) = delete;
+
+        private:
+            const SchemaUpgrader* m_pPrevious;
+        };
+    } // namespace
+
     NdbObjectMemoryModelNode* ParseArchivedBlock(DbObjectArchive& archive, NdbObjectMemoryModel& model, uint32_t depth,
-                                                 std::wstring& error)
+                                                 const NdbLoadLimits& limits, std::wstring& error)
     {
         if (!archive.IsOk())
         {
@@ -31,7 +49,8 @@ namespace varo
             return nullptr;
         }
         const StreamDictionary dictionary = MakeStreamDictionary(archive.GetClassEntries());
-        StreamParser parser(pBytes, static_cast<size_t>(archive.GetSize()), model, NdbLoadLimits());
+        // The parser counts its nodes on top of those the model already has.
+        StreamParser parser(pBytes, static_cast<size_t>(archive.GetSize()), model, limits);
         NdbObjectMemoryModelNode* pNode = nullptr;
         if (!parser.ParseOneBlock(dictionary, depth, pNode, error))
             return nullptr;
@@ -44,6 +63,32 @@ namespace varo
     }
 
     SchemaUpgrader::~SchemaUpgrader() = default;
+
+    const SchemaUpgrader* SchemaUpgrader::GetRunning()
+    {
+        return t_pRunning;
+    }
+
+    bool SchemaUpgrader::CheckNodeCount()
+    {
+        if (m_model.GetNodeCount() <= m_limits.maxNodeCount)
+            return true;
+        return Fail(L"the upgraded objects hold more than " + std::to_wstring(m_limits.maxNodeCount) +
+                    L" values, the limit of one load");
+    }
+
+    void SchemaUpgrader::MarkShared(const NdbObjectMemoryModelNode* pNode, uint32_t depth)
+    {
+        if (!pNode || !m_shared.insert(pNode).second || depth > m_limits.maxNestingDepth)
+            return;
+        if (const auto* pGroup = static_cast<const NdbObjectMemoryModelGroupNode*>(
+                pNode->QueryObject(NdbObjectMemoryModelGroupNode::ClassType())))
+        {
+            const size_t count = pGroup->GetChildCount();
+            for (size_t i = 0; i < count; ++i)
+                MarkShared(pGroup->GetChild(i), depth + 1);
+        }
+    }
 
     bool SchemaUpgrader::Fail(const std::wstring& error)
     {
@@ -80,6 +125,7 @@ namespace varo
     bool SchemaUpgrader::Upgrade(NdbObjectMemoryModelNode* pNode, std::wstring& error)
     {
         m_error.clear();
+        RunningScope running(this);
         if (!Visit(pNode, 1))
         {
             error = m_error;
@@ -113,7 +159,9 @@ namespace varo
         ClassInfo& info = Info(pObject->GetClassId());
         if (!info.pSchema || pObject->GetVersion() >= info.currentVersion)
             return true;
-        const std::wstring className = pObject->GetClassId().AsWString() + L" (" + info.pSchema->GetClassName() + L")";
+        // Only an error names the class.
+        const auto className = [&]
+        { return pObject->GetClassId().AsWString() + L" (" + info.pSchema->GetClassName() + L")"; };
         for (const NdbClassSchemaChange* pChange : info.changes)
         {
             const uint32_t from = pObject->GetVersion();
@@ -130,7 +178,9 @@ namespace varo
                 {
                     pOld = Snapshot(*pObject);
                     if (!pOld)
-                        return Fail(L"out of memory while upgrading class " + className);
+                        return Fail(L"out of memory while upgrading class " + className());
+                    if (!CheckNodeCount())
+                        return false;
                     break;
                 }
             }
@@ -144,16 +194,29 @@ namespace varo
                     {
                         if (pObject->FindChild(name))
                             continue;
-                        NdbObjectMemoryModelNode* pAdded = MakeAddedNode(info, *pAdd, depth + 1);
-                        if (!m_error.empty())
-                            return Fail(L"upgrading class " + className + L" to version " +
-                                        std::to_wstring(pChange->GetVersion()) + L": property " + name + L": " +
-                                        m_error);
-                        if (pAdded)
+                        auto made = info.added.find({pAdd, depth + 1});
+                        if (made == info.added.end())
                         {
-                            pAdded->SetName(name);
-                            pObject->AppendChild(pAdded);
+                            NdbObjectMemoryModelNode* pAdded = MakeAddedNode(info, *pAdd, depth + 1);
+                            if (!m_error.empty())
+                            {
+                                const std::wstring reason = m_error;
+                                m_error.clear();
+                                return Fail(L"upgrading class " + className() + L" to version " +
+                                            std::to_wstring(pChange->GetVersion()) + L": property " + name + L": " +
+                                            reason);
+                            }
+                            if (!CheckNodeCount())
+                                return false;
+                            if (pAdded)
+                            {
+                                pAdded->SetName(name);
+                                MarkShared(pAdded, depth + 1);
+                            }
+                            made = info.added.emplace(std::make_pair(pAdd, depth + 1), AddedNode{pAdded}).first;
                         }
+                        if (made->second.pNode)
+                            pObject->AppendChild(made->second.pNode);
                     }
                     else if (step.propertyChange->QueryObject(NdbDeletePropertyChange::ClassType()))
                     {
@@ -165,7 +228,7 @@ namespace varo
                 else if (step.upgrader)
                 {
                     if (!step.upgrader(pOld, pObject))
-                        return Fail(L"upgrading class " + className + L" from version " + std::to_wstring(from) +
+                        return Fail(L"upgrading class " + className() + L" from version " + std::to_wstring(from) +
                                     L" to " + std::to_wstring(pChange->GetVersion()) +
                                     L": the customised upgrader failed");
                 }
@@ -206,7 +269,7 @@ namespace varo
         archive.WriteProperty(static_cast<const char*>(dynamic_cast<const void*>(pFresh)),
                               MakeArchivePropertyEntry(*pProperty));
         std::wstring error;
-        NdbObjectMemoryModelNode* pNode = ParseArchivedBlock(archive, m_model, depth, error);
+        NdbObjectMemoryModelNode* pNode = ParseArchivedBlock(archive, m_model, depth, m_limits, error);
         if (!error.empty())
             Fail(error);
         return pNode;
@@ -265,7 +328,7 @@ namespace varo
             DbObjectArchive archive(nullptr, nullptr, m_limits.maxNestingDepth + 1 - depth);
             archive.WriteObjectBlock(*pSchematic);
             std::wstring error;
-            NdbObjectMemoryModelNode* pNode = ParseArchivedBlock(archive, m_model, depth, error);
+            NdbObjectMemoryModelNode* pNode = ParseArchivedBlock(archive, m_model, depth, m_limits, error);
             if (!error.empty())
                 Fail(error);
             return pNode;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace varo
@@ -22,10 +24,10 @@ namespace varo
     class NdbObject;
 
     // Parses the one block written to archive into a node of model (its bytes are copied into
-    // the model), as a block at depth. Null and error when the archive failed or the block is
-    // malformed; null without error for an absent value.
+    // the model), as a block at depth, counted against limits like the nodes of the stream.
+    // Null and error when the archive failed, the block is malformed or a limit is reached.
     NdbObjectMemoryModelNode* ParseArchivedBlock(DbObjectArchive& archive, NdbObjectMemoryModel& model, uint32_t depth,
-                                                 std::wstring& error);
+                                                 const NdbLoadLimits& limits, std::wstring& error);
 
     class SchemaUpgrader
     {
@@ -45,11 +47,30 @@ namespace varo
         //   - a deleted property is removed;
         //   - a customised upgrader gets a snapshot of the node as it was before the change
         //     (read only) and the node being changed.
-        // The node's version then becomes the change's. False and error when an upgrader fails
-        // or an added value cannot be made.
+        // The node's version then becomes the change's. False and error when an upgrader fails,
+        // an added value cannot be made or the model would grow past the limits' node count.
+        //
+        // The node of an added property is made once per class, change and depth and shared by
+        // every object that gets it: nodes are never changed once made (an upgrade replaces or
+        // removes the children of the object it upgrades, never the children's own content), so
+        // sharing is safe, and old streams of many objects do not multiply memory and time.
         bool Upgrade(NdbObjectMemoryModelNode* pNode, std::wstring& error);
 
+        // The upgrader running on this thread, or null: customised upgraders' setters parse
+        // their blocks under its limits and may not change the nodes it shares.
+        static const SchemaUpgrader* GetRunning();
+        const NdbObjectMemoryModel& GetModel() const { return m_model; }
+        const NdbLoadLimits& GetLimits() const { return m_limits; }
+        // Whether pNode is (inside) an added node that several objects share.
+        bool IsShared(const NdbObjectMemoryModelNode* pNode) const { return m_shared.count(pNode) != 0; }
+
     private:
+        // The node an added property gets, made on first use (null: the property keeps the value
+        // a new object has).
+        struct AddedNode
+        {
+            NdbObjectMemoryModelNode* pNode = nullptr;
+        };
         struct ClassInfo
         {
             const NdbClassSchema* pSchema = nullptr;
@@ -57,6 +78,7 @@ namespace varo
             std::vector<const NdbClassSchemaChange*> changes;
             OwnerPtr<NdbObject> pFresh;
             bool freshMade = false;
+            std::map<std::pair<const NdbAddPropertyChange*, uint32_t>, AddedNode> added;
         };
 
         bool Visit(NdbObjectMemoryModelNode* pNode, uint32_t depth);
@@ -66,11 +88,14 @@ namespace varo
         NdbObjectMemoryModelNode* MakeZeroNode(const NdbAddPropertyChange& change, uint32_t depth);
         ClassInfo& Info(const ClassId& classId);
         const NdbObject* FreshObject(ClassInfo& info);
+        bool CheckNodeCount();
+        void MarkShared(const NdbObjectMemoryModelNode* pNode, uint32_t depth);
         bool Fail(const std::wstring& error);
 
         NdbObjectMemoryModel& m_model;
         NdbLoadLimits m_limits;
         std::map<ClassId, ClassInfo> m_classes;
+        std::unordered_set<const NdbObjectMemoryModelNode*> m_shared;
         std::wstring m_error;
     };
 } // namespace varo

@@ -241,6 +241,11 @@ namespace varo
                                          L" properties but only " + std::to_wstring(m_size - pos) + L" bytes remain");
             entry.properties.resize(propertyCount);
             seenNames.clear();
+            ResolveSchema(entry, m_dictionary);
+            // At the class's current version the dictionary must describe the class as this code
+            // declares it; older entries may differ, their upgrades bring them up to date.
+            const NdbClassSchema* pCurrent =
+                entry.pSchema && entry.version == entry.currentVersion ? entry.pSchema : nullptr;
             for (StreamPropertyEntry& property : entry.properties)
             {
                 const uint64_t propertyAt = pos;
@@ -260,8 +265,17 @@ namespace varo
                 if (!seenNames.insert(property.name).second)
                     return Fail(propertyAt,
                                 L"class " + ClassText(entry) + L" names property " + property.name + L" twice");
+                if (pCurrent)
+                {
+                    const NdbPropertySchema* pDeclared = pCurrent->FindPropertySchema(property.name);
+                    if (pDeclared && pDeclared->GetSchemaType() != property.kind)
+                        return Fail(propertyAt, L"property " + property.name + L" of class " + ClassText(entry) +
+                                                    L" version " + std::to_wstring(entry.version) +
+                                                    L" is described as kind " + KindName(property.kind) +
+                                                    L" but the class declares it as kind " +
+                                                    KindName(pDeclared->GetSchemaType()));
+                }
             }
-            ResolveSchema(entry, m_dictionary);
             m_dictionary.classes.push_back(std::move(entry));
         }
         if (pos != m_size)
@@ -339,10 +353,9 @@ namespace varo
         switch (kind)
         {
         case NdbPropertySchemaType::Invalid:
-            // A reserved block header that was never filled: the value was left out.
-            if (length != 0 || attributes != 0)
-                return Fail(blockAt, L"a block of kind Invalid has a body or codes");
-            break;
+            // Only a block header that was reserved and never filled has kind 0, and a store
+            // that leaves one unfilled fails: no stored stream holds one.
+            return Fail(blockAt, L"a block of kind Invalid (an unfilled block header) holds no value");
 
         case NdbPropertySchemaType::Value:
             if (length == 0)
@@ -462,8 +475,6 @@ namespace varo
             NdbObjectMemoryModelNode* pChild = nullptr;
             if (!ParseBlock(p, end, depth + 1, pChild))
                 return false;
-            if (!pChild)
-                continue; // left out when it was stored: the object keeps its own value
             if (pChild->GetSchemaType() != property.kind)
                 return Fail(propertyAt, L"property " + property.name + L" of class " + ClassText(entry) +
                                             L" is stored as kind " + KindName(pChild->GetSchemaType()) +

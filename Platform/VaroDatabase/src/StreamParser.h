@@ -59,7 +59,7 @@ namespace varo
         // error.
         NdbObjectMemoryModelGroupNode* ParseStream(bool verifyChecksum, std::wstring& error);
         // Exactly one block filling all of data, read against dictionary as if it stood at
-        // depth. pNode is null for an absent value. False and error on any fault.
+        // depth. False and error on any fault.
         bool ParseOneBlock(const StreamDictionary& dictionary, uint32_t depth, NdbObjectMemoryModelNode*& pNode,
                            std::wstring& error);
 

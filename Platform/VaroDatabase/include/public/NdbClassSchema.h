@@ -105,8 +105,8 @@ namespace varo
         // Whether this class is classId or derives from it.
         bool IsKindOf(const ClassId& classId) const;
 
-        // The version objects of this class are stored at: 1 plus the versions its registered
-        // schema changes bring (the highest version among them).
+        // The version objects of this class are stored at: the highest version among its
+        // registered schema changes, or 1 when none is registered.
         uint32_t GetCurrentVersion() const;
 
         // A new object through the registered creator; empty when there is no creator.
@@ -219,6 +219,9 @@ namespace varo
             return NdbPropertySchemaType::Invalid;
         }
         using Traits = NdbPropertyTypeTraits<T>;
+        // Plain values are copied into and out of the member byte by byte.
+        static_assert(Traits::kSchemaType != NdbPropertySchemaType::Value || std::is_trivially_copyable<T>::value,
+                      "a plain-value property must be trivially copyable");
         const NdbPropertySchemaType type =
             NdbClassSchema::AddPropertySchema(Traits::kSchemaType, Traits::kIntOrFloatType, Traits::kIntBaseType,
                                               static_cast<uint32_t>(sizeof(T)), pSchema, name, typeName, offset, attributes);

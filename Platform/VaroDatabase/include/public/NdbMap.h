@@ -226,13 +226,16 @@ namespace varo
         // reported and the pair is kept under the default key (the empty text, or 0 for a 64-bit
         // key: value-initialised, never indeterminate); an unsupported value kind is reported and
         // the value stays at its default. A node that does not fit its element's type gives the
-        // reader's warning and leaves the element at its default.
+        // reader's warning and leaves the element at its default. Every such refusal is counted
+        // (NdbObjectArchiveHelper), so the object being loaded fails rather than keep a default
+        // in place of a damaged entry.
         void NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int options) override
         {
             const NdbObjectMemoryModelGroupNode* pGroup = QueryObjectAs<NdbObjectMemoryModelGroupNode>(node);
             if (!pGroup)
             {
-                VARO_DEBUG_WARN(L"pMemGroupNode为空？");
+                if (NdbObjectArchiveHelper::NoteRefusedElement())
+                    VARO_DEBUG_WARN(L"pMemGroupNode为空？");
                 return;
             }
             const size_t count = pGroup->GetChildCount();
@@ -245,7 +248,7 @@ namespace varo
                 const NdbPropertySchemaType keyKind = pKeyNode->GetSchemaType();
                 if (NdbIsStorableKeyKind(keyKind))
                     NdbPropertyUnserializeFromMemory<K>::Read(pKeyNode, key, options);
-                else
+                else if (NdbObjectArchiveHelper::NoteRefusedElement())
                     VARO_DEBUG_WARN(L"NdbMap Key: 不支持存放的类型" + NdbPropertyUtils::SchemaTypeAsWString(keyKind));
 
                 const NdbObjectMemoryModelNode* pValueNode = pGroup->GetChild(i + 1);
@@ -255,8 +258,9 @@ namespace varo
                 const NdbPropertySchemaType valueKind = pValueNode->GetSchemaType();
                 if (NdbIsStorableElementKind(valueKind))
                     NdbPropertyUnserializeFromMemory<V>::Read(pValueNode, value, options);
-                else
-                    VARO_DEBUG_WARN(L"NdbMap Value: 不支持存放的类型" + NdbPropertyUtils::SchemaTypeAsWString(valueKind));
+                else if (NdbObjectArchiveHelper::NoteRefusedElement())
+                    VARO_DEBUG_WARN(L"NdbMap Value: 不支持存放的类型" +
+                                    NdbPropertyUtils::SchemaTypeAsWString(valueKind));
 
                 m_map.insert_or_assign(std::move(key), std::move(value));
             }

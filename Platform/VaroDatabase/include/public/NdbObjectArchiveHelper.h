@@ -28,6 +28,16 @@ namespace varo
         // holds for models built by other means (and for a node that is its own descendant), so
         // a hostile model cannot exhaust the stack. Deeper levels are refused with a warning.
         static constexpr unsigned kMaxExtractionDepth = 64;
+        // Refusals reported with a debug warning during one outermost extraction; later ones
+        // are counted but not reported, so a stream of a million bad elements does not give a
+        // million warnings.
+        static constexpr unsigned kMaxReportedRefusals = 8;
+
+        // Counts a stored value that a container refused to read into an element (a node of a
+        // kind the container cannot hold). An extraction that sees a refusal fails, so a damaged
+        // element is never loaded silently as its default. True while the refusal should still
+        // be reported with a debug warning.
+        static bool NoteRefusedElement();
 
         // A plain value of exactly size bytes (stored little-endian).
         static bool GetValueFromMemoryModel(const NdbObjectMemoryModelNode* pNode, void* pValue, uint32_t size);

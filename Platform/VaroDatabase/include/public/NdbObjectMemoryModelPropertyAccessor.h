@@ -42,6 +42,12 @@ namespace varo
                                 L"h中属性数据类型的定义");
                 return value;
             }
+            // FindChild skips null children, so this cannot fire today; kept against other models.
+            if (!pChild)
+            {
+                VARO_DEBUG_WARN(L"找到的属性节点为空？");
+                return value;
+            }
             const char* pData = nullptr;
             uint64_t length = 0;
             // Integer-or-float types 3 to 8 (flags and small integers) are held in fixed-length

@@ -41,7 +41,9 @@ namespace varo
                                                  const NdbSerializeCallback& callback);
         static uint64_t SerializeCloneableObject(const NdbObjectCloneable& object, IDbObjectArchive& archive,
                                                  const NdbSerializeCallback& callback);
-        // An IDbObject that is not an NdbObject, through its serialisation behaviour.
+        // An IDbObject as the object block of the schematic database object it is. An object that
+        // is not a schematic NdbObject has no stored form: the archive fails with an error naming
+        // its type and class, and 0 is returned.
         static uint64_t SerializeIDbObject(const IDbObject& object, IDbObjectArchive& archive,
                                            const NdbSerializeCallback& callback);
         // A raw pointer: an element pointer as the element's id, null as the null marker. Also the

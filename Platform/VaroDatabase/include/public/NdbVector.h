@@ -140,12 +140,15 @@ namespace varo
         // ones default), then child i fills element i. A missing child leaves its element as it
         // is; a child of an unsupported kind is reported and leaves it too. A node that does not
         // fit the element type gives the reader's warning and leaves the element as it was.
+        // Every such refusal is counted (NdbObjectArchiveHelper), so the object being loaded
+        // fails rather than keep a default in place of a damaged element.
         void NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int options) override
         {
             const NdbObjectMemoryModelGroupNode* pGroup = QueryObjectAs<NdbObjectMemoryModelGroupNode>(node);
             if (!pGroup)
             {
-                VARO_DEBUG_WARN(L"pMemGroupNode为空？");
+                if (NdbObjectArchiveHelper::NoteRefusedElement())
+                    VARO_DEBUG_WARN(L"pMemGroupNode为空？");
                 return;
             }
             const size_t count = pGroup->GetChildCount();
@@ -158,7 +161,7 @@ namespace varo
                 const NdbPropertySchemaType kind = pChild->GetSchemaType();
                 if (NdbIsStorableElementKind(kind))
                     NdbPropertyUnserializeFromMemory<T>::Read(pChild, m_vector[i], options);
-                else
+                else if (NdbObjectArchiveHelper::NoteRefusedElement())
                     VARO_DEBUG_WARN(L"NdbVector: 不支持存放的类型" + NdbPropertyUtils::SchemaTypeAsWString(kind));
             }
         }
