@@ -255,7 +255,7 @@ namespace varo::test
     }
 
     // A stored node whose polyline block is not a whole number of points, or not a value.
-    TEST(GraphicsNodeTest, MalformedPolylineBlockIsRefusedAndLeavesThePoints)
+    TEST(GraphicsNodeTest, MalformedPolylineBlockFailsTheExtractionAndLeavesThePoints)
     {
         const char data[71] = {};
         for (NdbPropertySchemaType kind : {NdbPropertySchemaType::Value, NdbPropertySchemaType::WString})
@@ -274,7 +274,8 @@ namespace varo::test
             node->SetPolylinePoints(Polyline(2, 5));
             ReportRecorder reports;
             auto* schematic = QueryObjectAs<NdbObjectSchematic>(AsNdb(node.get()));
-            NdbObjectArchiveHelper::GetSchematicObjectFromMemoryModel(object, *schematic, false, 0);
+            // The extraction fails, so a load of such bytes gives no object.
+            EXPECT_FALSE(NdbObjectArchiveHelper::GetSchematicObjectFromMemoryModel(object, *schematic, false, 0));
             EXPECT_EQ(node->GetPolylinePoints(), Polyline(2, 5));
             EXPECT_EQ(reports.Warnings(),
                       std::vector<std::wstring>{L"A polyline block is missing, is not a plain value or does not hold "

@@ -3,6 +3,7 @@
 #include "DevServiceMacros.h"
 #include "IDbObjectArchive.h"
 #include "NdbArchiveBlockHeader.h"
+#include "NdbObjectArchiveHelper.h"
 #include "NdbObjectMemoryModel.h"
 #include "NdbPropertySerializeUtils.h"
 
@@ -107,9 +108,12 @@ namespace varo
     void GraphicsPointList::NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int)
     {
         const auto* pGroup = QueryObjectAs<NdbObjectMemoryModelGroupNode>(node);
+        // A refusal is noted with the loader, so a damaged polyline fails the load instead of
+        // loading silently as an empty one.
         if (!pGroup)
         {
-            VARO_DEBUG_WARN(L"pMemGroupNode为空？");
+            if (NdbObjectArchiveHelper::NoteRefusedElement())
+                VARO_DEBUG_WARN(L"pMemGroupNode为空？");
             return;
         }
         // Every block is checked before anything is taken, so a bad block leaves the points as
@@ -122,8 +126,9 @@ namespace varo
             uint64_t length = 0;
             if (!GetValueBytes(pGroup->GetChild(i), pData, length) || length % kPointSize != 0)
             {
-                VARO_DEBUG_WARN(L"A polyline block is missing, is not a plain value or does not hold whole points: "
-                                L"the polyline is not read");
+                if (NdbObjectArchiveHelper::NoteRefusedElement())
+                    VARO_DEBUG_WARN(L"A polyline block is missing, is not a plain value or does not hold whole "
+                                    L"points: the polyline is not read");
                 return;
             }
             total += length;
