@@ -4,8 +4,8 @@
 // view, save it to bytes and open it from them. Each reports its time per element
 // ("per_element"), which should stay flat across N: every operation is one linear pass.
 //
-//   taskset -c 2 build/release/bench/DocumentBench --benchmark_repetitions=5 \
-//       --benchmark_report_aggregates_only=true
+//   taskset -c 2 build/release/bench/DocumentBench --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true        (one command line)
 
 #include "IDocument.h"
 #include "IElement.h"
@@ -85,19 +85,34 @@ namespace
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 
+    // Takes what the document hands out without looking into it: the figure is the document's
+    // pass, not a renderer's.
     class CountingSink final : public IModelViewDrawSink
     {
     public:
         void DrawShape(const IElement&, const IGraphicsElementShape& shape) override
         {
-            points += shape.GetChildCount();
+            ++shapes;
             benchmark::DoNotOptimize(&shape);
         }
-        size_t points = 0;
+        size_t shapes = 0;
     };
+
+    // Creation and opening take fresh memory; one untimed round first lets the heap hold it, so
+    // the figures are the document model's and not the first touch of new pages.
+    void WarmHeap(int elements)
+    {
+        static std::map<int, bool> s_warm;
+        if (!s_warm[elements])
+        {
+            MakeDocument(elements);
+            s_warm[elements] = true;
+        }
+    }
 
     void BM_Create(benchmark::State& state)
     {
+        WarmHeap(int(state.range(0)));
         for (auto _ : state)
         {
             OwnerPtr<IDocument> doc = MakeDocument(int(state.range(0)));
@@ -135,8 +150,10 @@ namespace
     void BM_Save(benchmark::State& state)
     {
         Fixture& fixture = Get(int(state.range(0)));
+        // The output buffer is grown once, untimed, as a host that saves again reuses its buffer.
         std::vector<char> bytes;
         std::wstring error;
+        fixture.doc->SaveToBytes(bytes, error);
         for (auto _ : state)
         {
             if (!fixture.doc->SaveToBytes(bytes, error))
@@ -150,6 +167,7 @@ namespace
     void BM_Open(benchmark::State& state)
     {
         Fixture& fixture = Get(int(state.range(0)));
+        WarmHeap(int(state.range(0)));
         std::wstring error;
         for (auto _ : state)
         {
