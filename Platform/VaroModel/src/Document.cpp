@@ -546,7 +546,7 @@ namespace varo
 
     void Document::Log(DocumentChangeNotice::Kind kind, const ElementId& id, const NdbObject* pObject)
     {
-        if (m_log.size() == kChangeLogCapacity)
+        if (m_log.size() == ChangeLogCapacity())
             m_log.pop_front();
         DocumentChangeNotice notice;
         notice.kind = kind;
