@@ -36,7 +36,17 @@ namespace varo
             UniqueElement = 7,
             CategoryStyle = 8,
             Name = 9,
+            // The last record; a document without it was cut off.
+            End = 10,
         };
+
+        void Append(std::vector<char>& out, const char* p, size_t n)
+        {
+            const size_t old = out.size();
+            out.resize(old + n);
+            if (n)
+                std::memcpy(out.data() + old, p, n);
+        }
 
         void PutU32(std::vector<char>& out, uint32_t v)
         {
@@ -85,8 +95,8 @@ namespace varo
                 PutU32(m_out, static_cast<uint32_t>(key.size()));
                 PutU64(m_out, static_cast<uint64_t>(id.AsInt64()));
                 PutU64(m_out, payload.size());
-                m_out.insert(m_out.end(), key.begin(), key.end());
-                m_out.insert(m_out.end(), payload.begin(), payload.end());
+                Append(m_out, key.data(), key.size());
+                Append(m_out, payload.data(), payload.size());
             }
 
             // The object's stored bytes as one record; false with the reason in error.
@@ -117,10 +127,17 @@ namespace varo
 
     bool Document::SaveToBytes(std::vector<char>& bytes, std::wstring& error) const
     {
-        bytes.clear();
+        bytes.clear(); // keeps its capacity, so saving again writes into memory already there
         error.clear();
-        std::vector<char> out;
-        out.insert(out.end(), kMagic, kMagic + 4);
+        if (WriteDocument(bytes, error))
+            return true;
+        bytes.clear();
+        return false;
+    }
+
+    bool Document::WriteDocument(std::vector<char>& out, std::wstring& error) const
+    {
+        Append(out, kMagic, sizeof(kMagic));
         PutU32(out, kFormatVersion);
         PutU64(out, static_cast<uint64_t>(m_nextId));
         Writer writer(out);
@@ -200,7 +217,7 @@ namespace varo
             PutGuid(guid, entry.first.GetGuid());
             writer.Record(Tag::CategoryStyle, entry.second, noKey, guid);
         }
-        bytes = std::move(out);
+        writer.Record(Tag::End, ElementId::InvalidID, noKey, {});
         return true;
     }
 
@@ -285,7 +302,7 @@ namespace varo
                     RawRecord record;
                     record.offset = offset;
                     const uint32_t tag = GetU32(h);
-                    if (tag < uint32_t(Tag::Element) || tag > uint32_t(Tag::Name))
+                    if (tag < uint32_t(Tag::Element) || tag > uint32_t(Tag::End))
                         return Fail(offset, L"unknown record tag " + std::to_wstring(tag)), false;
                     record.tag = static_cast<Tag>(tag);
                     const uint32_t keySize = GetU32(h + 4);
@@ -299,9 +316,15 @@ namespace varo
                     record.pPayload = pKey + keySize;
                     record.payloadSize = static_cast<size_t>(payloadSize);
                     offset += kRecordHeaderSize + keySize + record.payloadSize;
+                    if (record.tag == Tag::End)
+                    {
+                        if (offset != m_size || keySize || payloadSize)
+                            return Fail(record.offset, L"bytes follow the end of the document"), false;
+                        return true;
+                    }
                     m_records.push_back(std::move(record));
                 }
-                return true;
+                return Fail(m_size, L"the document is cut off: it has no end record"), false;
             }
 
             OwnerPtr<IDbObject> Load(const RawRecord& record, const wchar_t* what)
@@ -443,6 +466,7 @@ namespace varo
                     return true;
                 }
                 case Tag::Element:
+                case Tag::End:
                     break;
                 }
                 return false;
