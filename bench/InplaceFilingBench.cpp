@@ -4,8 +4,8 @@
 // 50 style infos and 50 material infos. The per-element counter (seconds per element) should stay
 // flat across N.
 //
-//   taskset -c 2 build/release/bench/InplaceFilingBench --benchmark_repetitions=5 \
-//       --benchmark_report_aggregates_only=true
+//   taskset -c 2 build/release/bench/InplaceFilingBench --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true   (one command line)
 
 #include "IDocument.h"
 #include "IEditMode.h"
