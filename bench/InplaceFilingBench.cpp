@@ -162,9 +162,23 @@ namespace
         }
         SetPerElement(state, elements);
     }
+
+    // BM_FileAndDraw of 1,000 elements while another family of 100,000 filed elements is open:
+    // what the per-element time owes to the size of state shared by all documents rather than
+    // to the size of the filed document.
+    void BM_FileAndDrawBesideLargeFamily(benchmark::State& state)
+    {
+        Family large;
+        OwnerPtr<InplaceEditSharedViewContent> content = MakePayload(100000);
+        InplaceEditProjectReference::AddSharedViewContent(large.document.get(), content.get());
+        content = OwnerPtr<InplaceEditSharedViewContent>();
+        BM_FileAndDraw(state);
+    }
 }
 
 BENCHMARK(BM_FileAndDraw)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Draw)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK(BM_FileAndDrawBesideLargeFamily)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
