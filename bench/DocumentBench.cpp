@@ -126,11 +126,15 @@ namespace
 
     void BM_LookUpEveryId(benchmark::State& state)
     {
+        // The ids are dense (the view is the first): made on the fly, so the loop reads only
+        // the document's memory.
         Fixture& fixture = Get(int(state.range(0)));
+        const int64_t first = fixture.ids.front().AsInt64();
+        const int64_t last = fixture.ids.back().AsInt64();
         for (auto _ : state)
         {
-            for (const ElementId& id : fixture.ids)
-                benchmark::DoNotOptimize(fixture.doc->GetElement(id));
+            for (int64_t id = first; id <= last; ++id)
+                benchmark::DoNotOptimize(fixture.doc->GetElement(ElementId(id)));
         }
         PerElement(state);
     }

@@ -84,6 +84,7 @@ namespace varo
     {
         element->Adopt(id);
         m_index.Set(id.AsInt64(), m_elements.size());
+        m_handles.push_back(&element->Element());
         m_slots.push_back(MakeSlot(*element));
         m_elements.push_back(std::move(element));
         ++m_liveCount;
@@ -109,19 +110,18 @@ namespace varo
     const IElement* Document::GetElement(const ElementId& id) const
     {
         const size_t position = m_index.Find(id.AsInt64());
-        return position == ElementIndex::npos ? nullptr : m_slots[position].pElement;
+        return position == ElementIndex::npos ? nullptr : m_handles[position];
     }
 
     IElement* Document::GetElementFw(const ElementId& id)
     {
         const size_t position = m_index.Find(id.AsInt64());
-        return position == ElementIndex::npos ? nullptr : m_slots[position].pElement;
+        return position == ElementIndex::npos ? nullptr : m_handles[position];
     }
 
     Document::Slot Document::MakeSlot(ElementCore& element)
     {
         Slot slot;
-        slot.pElement = &element.Element();
         if (element.DrawsShape())
         {
             slot.pShape = element.GetShape();
@@ -421,6 +421,7 @@ namespace varo
         {
             const size_t position = m_index.Find(id.AsInt64());
             OwnerPtr<ElementCore> doomed = std::move(m_elements[position]);
+            m_handles[position] = nullptr;
             m_slots[position] = Slot();
             m_index.Erase(id.AsInt64());
             --m_liveCount;
@@ -449,12 +450,14 @@ namespace varo
             return;
         std::vector<OwnerPtr<ElementCore>> live;
         live.reserve(m_liveCount);
+        m_handles.clear();
         m_slots.clear();
         for (auto& element : m_elements)
         {
             if (!element)
                 continue;
             m_index.Set(element->GetId().AsInt64(), live.size());
+            m_handles.push_back(&element->Element());
             m_slots.push_back(MakeSlot(*element));
             live.push_back(std::move(element));
         }
@@ -479,20 +482,21 @@ namespace varo
             return 0;
         }
         size_t drawn = 0;
-        for (const Slot& slot : m_slots)
+        for (size_t i = 0; i < m_slots.size(); ++i)
         {
+            const Slot& slot = m_slots[i];
             if (slot.pComponent && slot.pComponent->IsSpecificInModelView(pModelView))
             {
                 OwnerPtr<IGraphicsElementShape> shape = slot.pComponent->CreateViewSpecificElementShape(pModelView);
                 if (shape)
                 {
-                    sink.DrawShape(*slot.pElement, *shape);
+                    sink.DrawShape(*m_handles[i], *shape);
                     ++drawn;
                 }
             }
             else if (slot.pShape)
             {
-                sink.DrawShape(*slot.pElement, *slot.pShape);
+                sink.DrawShape(*m_handles[i], *slot.pShape);
                 ++drawn;
             }
         }

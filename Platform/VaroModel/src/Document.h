@@ -372,16 +372,16 @@ namespace varo
         std::wstring m_name;
         int64_t m_nextId = 1;
         std::vector<OwnerPtr<ElementCore>> m_elements;
-        // What lookups and drawing need of each entry of m_elements (all null where deleted), kept
-        // beside it so that a lookup or a drawing pass reads one array in order and does not touch
-        // the elements that have nothing to draw.
+        // Beside each entry of m_elements (null where deleted): its element interface, for lookups,
+        // and what drawing needs, so that a lookup or a drawing pass reads a small array in order
+        // and does not touch elements that have nothing to draw.
         struct Slot
         {
-            IElement* pElement = nullptr;
             const IGraphicsElementShape* pShape = nullptr; // only for elements that draw
             const IElementViewSpecificShapeComponent* pComponent = nullptr;
         };
         static Slot MakeSlot(ElementCore& element);
+        std::vector<IElement*> m_handles;
         std::vector<Slot> m_slots;
         ElementIndex m_index;
         size_t m_liveCount = 0;
