@@ -78,8 +78,7 @@ namespace varo::test
         std::vector<char> ReadFile(const std::string& path)
         {
             std::ifstream file(path, std::ios::binary);
-            EXPECT_TRUE(file.good()) << "missing expected file " << path
-                                     << " (ZT_REWRITE_EXPECTED_BYTES=1 writes it)";
+            EXPECT_TRUE(file.good()) << "missing expected file " << path << " (ZT_REWRITE_EXPECTED_BYTES=1 writes it)";
             return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         }
 
@@ -162,7 +161,10 @@ namespace varo::test
             return OwnerPtr<IDbObject>(MakeModelView(Tricky(L"标高 1"), BuiltInViewType::FloorPlan, true));
         }
 
-        OwnerPtr<IDbObject> CameraInfo() { return OwnerPtr<IDbObject>(MakeCamera()); }
+        OwnerPtr<IDbObject> CameraInfo()
+        {
+            return OwnerPtr<IDbObject>(MakeCamera());
+        }
 
         OwnerPtr<IDbObject> StyleInfo()
         {
@@ -215,7 +217,10 @@ namespace varo::test
             std::function<OwnerPtr<IDbObject>()> make;
         };
 
-        void PrintTo(const RecordSample& sample, std::ostream* os) { *os << sample.name; }
+        void PrintTo(const RecordSample& sample, std::ostream* os)
+        {
+            *os << sample.name;
+        }
 
         const std::vector<RecordSample>& RecordSamples()
         {
@@ -299,8 +304,11 @@ namespace varo::test
             EXPECT_TRUE(bytes == expected) << name << ": " << FirstDifference(bytes, expected);
         }
 
-        std::string SampleName(const ::testing::TestParamInfo<RecordSample>& info) { return info.param.name; }
-    }
+        std::string SampleName(const ::testing::TestParamInfo<RecordSample>& info)
+        {
+            return info.param.name;
+        }
+    } // namespace
 
     class CrossPlatformRecordBytesTest : public ::testing::TestWithParam<RecordSample>
     {
@@ -376,4 +384,4 @@ namespace varo::test
         EXPECT_EQ(info->GetAppName(), Tricky(L"项目应用"));
         EXPECT_TRUE(reports.Reports().empty());
     }
-}
+} // namespace varo::test
