@@ -46,19 +46,6 @@ void* operator new(size_t size)
         return p;
     throw std::bad_alloc();
 }
-// The memory model takes its chunks through the nothrow form: counted the same, and freed by
-// the same operator delete.
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return ::operator new(size);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
-}
 void operator delete(void* p) noexcept
 {
     std::free(p);
