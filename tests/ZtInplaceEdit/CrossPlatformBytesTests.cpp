@@ -89,11 +89,12 @@ namespace varo::test
             EXPECT_TRUE(file.good()) << "cannot write " << path;
         }
 
-        // The offset of the first difference, for a readable failure.
+        // The offset of the first difference, for a readable failure. The header's checksum
+        // (bytes 16 to 23) differs whenever anything after it does, so the search skips it.
         std::string FirstDifference(const std::vector<char>& actual, const std::vector<char>& expected)
         {
             size_t i = 0;
-            while (i < actual.size() && i < expected.size() && actual[i] == expected[i])
+            while (i < actual.size() && i < expected.size() && (actual[i] == expected[i] || (i >= 16 && i < 24)))
                 ++i;
             return "first difference at byte " + std::to_string(i) + " of " + std::to_string(actual.size()) +
                    " (expected " + std::to_string(expected.size()) + ")";
