@@ -10,6 +10,7 @@ namespace ztdemo
         int elements = 400;
         std::string outDir;      // empty: demo-out beside the program (under the build directory)
         bool quiet = false;
+        bool help = false;
         int timeoutMs = 120000;  // how long one message may take to arrive
         // The family editor side is the same program started with "--role family" and the
         // descriptor of its end of the channel; a person never needs these two.

@@ -103,26 +103,28 @@ namespace ztdemo
             return pen;
         }
 
-        std::string PictureName(size_t index, const std::wstring& name, BuiltInViewType type)
+        // The picture of a model view: view-NN-<kind>.svg, where kind tells a floor plan (with the
+        // storey's number) from an elevation, and a view without project data starts "family-".
+        std::string PictureName(size_t index, const std::wstring& name, BuiltInViewType type, bool projectData)
         {
-            std::string kind;
+            std::string kind = projectData ? "" : "family-";
             switch (type)
             {
             case BuiltInViewType::FloorPlan:
-                kind = "floor-plan";
+                kind += "floor-plan";
                 break;
             case BuiltInViewType::Elevation:
-                kind = "elevation";
+                kind += "elevation";
                 break;
             default:
-                kind = "view";
+                kind += "view";
             }
             // The digits of the view's name tell floor plans apart ("标高 2" → floor-plan-2).
             std::string digits;
             for (wchar_t c : name)
                 if (c >= L'0' && c <= L'9')
                     digits += static_cast<char>(c);
-            if (!digits.empty() && digits.size() < 6)
+            if (projectData && !digits.empty() && digits.size() < 6)
                 kind += "-" + digits;
             char prefix[16];
             std::snprintf(prefix, sizeof prefix, "view-%02zu-", index);
@@ -245,7 +247,7 @@ namespace ztdemo
                 svg.title = name;
                 svg.subtitle = Utf8::Widen(std::to_string(drawing.shapes.size() - 1) + " project elements, 1 family element");
                 const std::string text = WriteSvg(svg, drawing, penOf);
-                const std::filesystem::path file = outDir / PictureName(v + 1, name, type);
+                const std::filesystem::path file = outDir / PictureName(v + 1, name, type, v < viewContents.size());
                 std::ofstream out(file, std::ios::binary);
                 out.write(text.data(), static_cast<std::streamsize>(text.size()));
                 if (!out)

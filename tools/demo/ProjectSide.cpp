@@ -383,8 +383,10 @@ namespace ztdemo
                             run.Fail("the family editor's " + Printable(stage.name) + " stage failed: " +
                                      Printable(stage.note));
                     CheckJournal(run, project, elementInfosSent);
-                    run.stages.back().note += "; journal back: " +
-                                              std::to_string(channel.GetBytesReceived() - before) + " bytes";
+                    for (StageFigure& stage : run.stages)
+                        if (stage.name == "carry" && stage.side == "project")
+                            stage.note += "; the journal content came back in " +
+                                          FormatBytes(channel.GetBytesReceived() - before);
                 }
                 else
                 {

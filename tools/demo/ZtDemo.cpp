@@ -17,7 +17,7 @@ namespace ztdemo
 {
     const char* UsageText()
     {
-        return "usage: zt_demo [--elements N] [--out DIR] [--quiet] [--timeout SECONDS]\n"
+        return "usage: zt_demo [--elements N] [--out DIR] [--quiet] [--timeout SECONDS] [--help]\n"
                "  --elements N   size of the sample building, about N elements (1 to 1000000, default 400)\n"
                "  --out DIR      where the pictures and the saved family go (default: demo-out beside\n"
                "                 the program, in the build directory)\n"
@@ -45,6 +45,11 @@ namespace ztdemo
         {
             const std::string arg = argv[i];
             const bool hasValue = i + 1 < argc;
+            if (arg == "--help" || arg == "-h")
+            {
+                options.help = true;
+                return true;
+            }
             if (arg == "--quiet")
                 options.quiet = true;
             else if (arg == "--elements" && hasValue)
@@ -119,6 +124,11 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "zt_demo: %s\n%s", error.c_str(), ztdemo::UsageText());
         return ztdemo::kExitUsage;
+    }
+    if (options.help)
+    {
+        std::fputs(ztdemo::UsageText(), stdout);
+        return ztdemo::kExitOk;
     }
     return options.familyRole ? ztdemo::RunFamilySide(options) : ztdemo::RunProjectSide(options, argv[0]);
 }
