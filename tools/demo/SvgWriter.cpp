@@ -157,8 +157,18 @@ namespace ztdemo
         out += "<text x=\"30\" y=\"56\" font-size=\"15\" fill=\"#505050\">" + Escape(view.subtitle) + "</text>\n";
         out += "<g stroke-linejoin=\"round\" stroke-linecap=\"round\">\n";
 
+        // Project geometry first, in the drawing's order; the family's own element on top of it.
+        std::vector<const DrawnShape*> order;
+        order.reserve(drawing.shapes.size());
         for (const DrawnShape& drawn : drawing.shapes)
+            if (!drawn.familyElement)
+                order.push_back(&drawn);
+        for (const DrawnShape& drawn : drawing.shapes)
+            if (drawn.familyElement)
+                order.push_back(&drawn);
+        for (const DrawnShape* pDrawn : order)
         {
+            const DrawnShape& drawn = *pDrawn;
             out += drawn.familyElement ? "<g class=\"shape family\" data-element=\"" : "<g class=\"shape\" data-element=\"";
             out += std::to_string(drawn.elementId.AsInt64());
             out += "\">";

@@ -53,7 +53,7 @@ namespace ztdemo
     using PenOf = std::function<Pen(const varo::ElementId& styleId)>;
 
     // The SVG text of drawing. Every shape is one <g class="shape"> element (the family's own
-    // element <g class="shape family">).
+    // element <g class="shape family">, drawn after the project geometry so it stays on top).
     std::string WriteSvg(const SvgView& view, const Drawing& drawing, const PenOf& penOf);
 
     // The number of shape groups in an SVG text written by WriteSvg, and how many of them are the
