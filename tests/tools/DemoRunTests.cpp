@@ -138,7 +138,7 @@ namespace
         const Outcome run = RunDemo({"--elements", "60", "--out", out.string(), "--quiet", "--timeout", "60"}, work.Path());
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         EXPECT_NE(run.out.find("every stage succeeded"), std::string::npos) << run.out;
-        for (const char* stage : {"build", "store", "carry", "load", "file", "draw"})
+        for (const char* stage : {"build", "store", "carry", "load", "file", "draw", "save", "open"})
             EXPECT_NE(run.out.find(std::string("\n") + stage + " "), std::string::npos) << stage << "\n" << run.out;
 
         // One picture per model view: each of the project's views with its elements and the family's
@@ -149,7 +149,7 @@ namespace
         {
             const ProjectView& view = project.GetViews()[v];
             const std::string suffix =
-                view.storey >= 0 ? "-floor-plan-" + std::to_string(view.storey + 1) + ".svg" : "-elevation.svg";
+                view.storey >= 0 ? "-project-floor-plan-" + std::to_string(view.storey + 1) + ".svg" : "-project-elevation.svg";
             SCOPED_TRACE(suffix);
             const fs::path picture = PictureEndingIn(out, suffix);
             ASSERT_FALSE(picture.empty());
@@ -158,12 +158,16 @@ namespace
             EXPECT_EQ(counts.familyShapes, 1u);
             ++pictures;
         }
-        const fs::path familyView = PictureEndingIn(out, "-family-floor-plan.svg");
+        const fs::path familyView = PictureEndingIn(out, "-family-elevation.svg");
         ASSERT_FALSE(familyView.empty());
         const SvgCounts familyCounts = CountSvgShapes(ReadFile(familyView));
         EXPECT_EQ(familyCounts.shapes, 1u);
         EXPECT_EQ(familyCounts.familyShapes, 1u);
         ++pictures;
+
+        // The saved family, which the family side opened again and drew the same.
+        EXPECT_GT(fs::file_size(out / "window.zfam"), 0u);
+        EXPECT_NE(run.out.find("model views draw the same shapes"), std::string::npos) << run.out;
 
         size_t svgFiles = 0;
         for (const auto& entry : fs::directory_iterator(out))

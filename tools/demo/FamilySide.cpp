@@ -8,6 +8,7 @@
 #include "DemoOptions.h"
 #include "DemoReports.h"
 #include "DemoStages.h"
+#include "FamilyDocument.h"
 #include "SampleProject.h"
 #include "SvgWriter.h"
 
@@ -18,7 +19,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace ztdemo
@@ -30,8 +33,6 @@ namespace ztdemo
         const char* const kSide = "family editor";
         // More views than this in one in-place edit content is refused as a bad message.
         constexpr size_t kMaxViews = 64;
-        const wchar_t* const kFamilyViewName = L"参照标高";
-        const Color kFamilyColor = Color(0xD0, 0x1C, 0x8B);
 
         struct Failure
         {
@@ -93,21 +94,12 @@ namespace ztdemo
             return true;
         }
 
-        Pen PenFromStyle(const IGraphicsStyleData& data)
-        {
-            Pen pen;
-            pen.line = data.GetProjectionLineColor();
-            pen.width = data.GetProjectionLineWidth();
-            pen.fill = data.GetColor();
-            pen.fillOpacity = 1.0 - data.GetTransparency();
-            return pen;
-        }
-
         // The picture of a model view: view-NN-<kind>.svg, where kind tells a floor plan (with the
-        // storey's number) from an elevation, and a view without project data starts "family-".
+        // storey's number) from an elevation, after "project-" for a view that shows project data and
+        // "family-" for one that does not.
         std::string PictureName(size_t index, const std::wstring& name, BuiltInViewType type, bool projectData)
         {
-            std::string kind = projectData ? "" : "family-";
+            std::string kind = projectData ? "project-" : "family-";
             switch (type)
             {
             case BuiltInViewType::FloorPlan:
@@ -129,6 +121,20 @@ namespace ztdemo
             char prefix[16];
             std::snprintf(prefix, sizeof prefix, "view-%02zu-", index);
             return prefix + kind + ".svg";
+        }
+        // The picture of a drawn model view, with a subtitle that says what it shows.
+        std::string PictureOf(const ModelViewDrawing& drawing, const PenOf& penOf)
+        {
+            SvgView svg = drawing.view;
+            const size_t familyShapes = drawing.drawing.CountFamilyShapes();
+            const size_t projectShapes = drawing.drawing.shapes.size() - familyShapes;
+            svg.subtitle = Utf8::Widen(
+                drawing.projectData
+                    ? std::to_string(projectShapes) + " reference elements drawn with the project's shapes in the "
+                                                      "family's styles, " +
+                          std::to_string(familyShapes) + " family element"
+                    : "a family view without project data: " + std::to_string(familyShapes) + " family element");
+            return WriteSvg(svg, drawing.drawing, penOf);
         }
     }
 
@@ -182,93 +188,136 @@ namespace ztdemo
         stages.push_back({"load", "family", loadMs, loadBytes,
                           std::to_string(2 + viewContents.size()) + " records read back from message data", true});
 
-        // file: what the project sent, as the family document will hold it.
+        // file: the family document, the in-place edit mode and the style/material map, the
+        // marked model views, and every view content filed.
         Stopwatch fileClock;
-        std::set<int64_t> projectElements;
-        std::map<int64_t, Pen> pens;
-        std::set<int64_t> materials;
-        for (const auto& view : viewContents)
+        std::string error;
+        std::vector<ElementId> projectStyles;
+        std::vector<ElementId> projectMaterials;
         {
-            for (const auto& style : view->GetStyleInfos())
-                pens[style->GetStyleId().AsInt64()] = PenFromStyle(*style->GetAsGraphicsStyleData());
-            for (const auto& material : view->GetMaterialInfos())
-                materials.insert(material->GetMaterialId().AsInt64());
-            for (const auto& info : view->GetSharedElementInfos())
-                if (info && info->GetGRep())
-                    projectElements.insert(info->GetGRep()->GetElementId().AsInt64());
+            std::set<int64_t> styles;
+            std::set<int64_t> materials;
+            for (const auto& view : viewContents)
+            {
+                for (const auto& style : view->GetStyleInfos())
+                    if (styles.insert(style->GetStyleId().AsInt64()).second)
+                        projectStyles.push_back(style->GetStyleId());
+                for (const auto& material : view->GetMaterialInfos())
+                    if (materials.insert(material->GetMaterialId().AsInt64()).second)
+                        projectMaterials.push_back(material->GetMaterialId());
+            }
         }
+        FilingCounts counts;
+        std::unique_ptr<FamilyDocument> family = FamilyDocument::Create(*content, error);
+        bool filed = family && family->StartInplaceEdit(*content, error);
+        {
+            Progress progress(kSide, "file", options.quiet);
+            for (size_t v = 0; filed && v < viewContents.size(); ++v)
+            {
+                filed = family->File(*viewContents[v], error);
+                progress.Update(v + 1, viewContents.size(), "view contents");
+            }
+        }
+        filed = filed && family->FinishFiling(projectStyles, projectMaterials, counts, error);
+        viewContents.clear();
         stages.push_back({"file", "family", fileClock.ElapsedMs(), 0,
-                          std::to_string(elementInfos) + " element infos kept (no family document yet)", true});
+                          filed ? std::to_string(elementInfos) + " element infos filed as " +
+                                      std::to_string(counts.referenceElements) +
+                                      " reference elements; the in-place edit mode is active and refuses edits of them"
+                                : error,
+                          filed});
+        if (!filed)
+            return fail({kExitStageFailed, "filing failed: " + error});
 
-        // draw: every view into a picture.
+        // draw: every model view of the family document, as the platform draws it, into a picture.
         Stopwatch drawClock;
         const std::filesystem::path outDir(options.outDir.empty() ? std::string(".") : options.outDir);
         uint64_t pictureBytes = 0;
-        size_t pictures = 0;
         bool drawn = true;
-        Pen familyPen;
-        familyPen.line = kFamilyColor;
-        familyPen.width = 2.5;
-        familyPen.fill = Color(0xF7, 0xD4, 0xE8);
-        familyPen.fillOpacity = 0.6;
-        auto penOf = [&](const ElementId& id) {
-            const auto found = pens.find(id.AsInt64());
-            return found == pens.end() ? familyPen : found->second;
-        };
-        const OwnerPtr<IGraphicsElementShape> familyShape =
-            WindowFamily::MakeShape(content->GetInsertionPoint(), 300.0);
+        std::vector<std::string> pictures;
+        const std::vector<ModelViewDrawing> drawings = family->DrawModelViews();
+        const PenOf penOf = [&family](const ElementId& id) { return family->PenOf(id); };
         {
             Progress progress(kSide, "draw", options.quiet);
-            for (size_t v = 0; v <= viewContents.size(); ++v)
+            for (size_t v = 0; v < drawings.size(); ++v)
             {
-                Drawing drawing;
-                SvgView svg;
-                BuiltInViewType type = BuiltInViewType::FloorPlan;
-                std::wstring name = kFamilyViewName;
-                if (v < viewContents.size())
-                {
-                    const InplaceEditSharedModelViewInfo& info = *viewInfos[v];
-                    name = info.GetViewName();
-                    type = info.GetBuiltInViewType();
-                    svg.right = info.GetRightDirection();
-                    svg.up = info.GetUpDirection();
-                    for (auto& element : viewContents[v]->GetSharedElementInfosFW())
-                    {
-                        OwnerPtr<IGraphicsElementShape> shape = element ? element->FetchGRep() : OwnerPtr<IGraphicsElementShape>();
-                        if (!shape)
-                            continue;
-                        const ElementId id = shape->GetElementId();
-                        drawing.shapes.push_back({id, false, std::move(shape)});
-                    }
-                }
-                OwnerPtr<IGraphicsNode> copy = familyShape->Clone();
-                drawing.shapes.push_back(
-                    {ElementId(1), true, TransferOwnershipCast<IGraphicsElementShape>(copy)});
-                svg.title = name;
-                svg.subtitle = Utf8::Widen(std::to_string(drawing.shapes.size() - 1) + " project elements, 1 family element");
-                const std::string text = WriteSvg(svg, drawing, penOf);
-                const std::filesystem::path file = outDir / PictureName(v + 1, name, type, v < viewContents.size());
+                const ModelViewDrawing& drawing = drawings[v];
+                const std::string text = PictureOf(drawing, penOf);
+                pictures.push_back(text);
+                const std::filesystem::path file = outDir / PictureName(v + 1, drawing.name, drawing.type, drawing.projectData);
                 std::ofstream out(file, std::ios::binary);
                 out.write(text.data(), static_cast<std::streamsize>(text.size()));
                 if (!out)
+                {
                     drawn = false;
+                    error = "the picture " + file.string() + " cannot be written";
+                }
                 pictureBytes += text.size();
-                ++pictures;
-                journal[L"picture." + std::to_wstring(pictures)] = Utf8::Widen(file.string());
-                progress.Update(v + 1, viewContents.size() + 1, "model views");
+                journal[L"picture." + std::to_wstring(v + 1)] = Utf8::Widen(file.string());
+                progress.Update(v + 1, drawings.size(), "model views");
             }
         }
         stages.push_back({"draw", "family", drawClock.ElapsedMs(), pictureBytes,
-                          std::to_string(pictures) + " views drawn into SVG pictures", drawn});
+                          drawn ? std::to_string(drawings.size()) + " model views drawn into SVG pictures" : error, drawn});
 
-        journal[L"count.viewContents"] = std::to_wstring(viewContents.size());
+        // save: the family document into a file.
+        Stopwatch saveClock;
+        const std::filesystem::path savedFile = outDir / "window.zfam";
+        std::vector<char> saved;
+        bool ok = family->Save(saved, error);
+        if (ok)
+        {
+            std::ofstream out(savedFile, std::ios::binary);
+            out.write(saved.data(), static_cast<std::streamsize>(saved.size()));
+            ok = static_cast<bool>(out);
+            if (!ok)
+                error = "the family cannot be written to " + savedFile.string();
+        }
+        stages.push_back({"save", "family", saveClock.ElapsedMs(), saved.size(),
+                          ok ? "the family document saved to " + savedFile.filename().string() : error, ok});
+        journal[L"family.file"] = Utf8::Widen(savedFile.string());
+        family.reset();
+
+        // open: the saved file opened again and drawn again; the drawings must not change.
+        Stopwatch openClock;
+        std::vector<char> reread;
+        {
+            std::ifstream in(savedFile, std::ios::binary);
+            reread.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::unique_ptr<FamilyDocument> reopened = ok ? FamilyDocument::Open(reread, error) : nullptr;
+        bool same = reopened != nullptr;
+        if (reopened)
+        {
+            const std::vector<ModelViewDrawing> again = reopened->DrawModelViews();
+            const PenOf reopenedPens = [&reopened](const ElementId& id) { return reopened->PenOf(id); };
+            same = again.size() == drawings.size();
+            if (!same)
+                error = "the reopened family has " + std::to_string(again.size()) + " model views, not " +
+                        std::to_string(drawings.size());
+            // The same shapes, and the same pictures: the styles came back too.
+            for (size_t v = 0; same && v < again.size(); ++v)
+            {
+                same = again[v].name == drawings[v].name && again[v].drawing.IsEqual(drawings[v].drawing) &&
+                       PictureOf(again[v], reopenedPens) == pictures[v];
+                if (!same)
+                    error = "the reopened family draws " + Utf8::Narrow(again[v].name) + " differently";
+            }
+        }
+        stages.push_back({"open", "family", openClock.ElapsedMs(), reread.size(),
+                          same ? "opened again: all " + std::to_string(drawings.size()) +
+                                     " model views draw the same shapes"
+                               : error,
+                          same});
+
+        journal[L"count.viewContents"] = std::to_wstring(viewInfos.size());
         journal[L"count.elementInfos"] = std::to_wstring(elementInfos);
-        journal[L"count.referenceElements"] = std::to_wstring(projectElements.size());
-        journal[L"count.stylesMapped"] = std::to_wstring(pens.size());
-        journal[L"count.materialsMapped"] = std::to_wstring(materials.size());
-        journal[L"count.modelViews"] = std::to_wstring(viewContents.size() + 1);
-        journal[L"count.markedViews"] = std::to_wstring(viewContents.size());
-        bool ok = true;
+        journal[L"count.referenceElements"] = std::to_wstring(counts.referenceElements);
+        journal[L"count.stylesMapped"] = std::to_wstring(counts.stylesMapped);
+        journal[L"count.materialsMapped"] = std::to_wstring(counts.materialsMapped);
+        journal[L"count.modelViews"] = std::to_wstring(counts.modelViews);
+        journal[L"count.markedViews"] = std::to_wstring(counts.markedViews);
+        ok = true;
         for (const StageFigure& stage : stages)
             ok = ok && stage.ok;
         journal[L"result"] = ok ? L"ok" : L"a stage failed";
