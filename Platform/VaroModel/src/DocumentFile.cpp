@@ -36,6 +36,8 @@ namespace varo
             UniqueElement = 7,
             CategoryStyle = 8,
             Name = 9,
+            // The last record; a document without it was cut off.
+            End = 10,
         };
 
         void PutU32(std::vector<char>& out, uint32_t v)
@@ -200,6 +202,7 @@ namespace varo
             PutGuid(guid, entry.first.GetGuid());
             writer.Record(Tag::CategoryStyle, entry.second, noKey, guid);
         }
+        writer.Record(Tag::End, ElementId::InvalidID, noKey, {});
         bytes = std::move(out);
         return true;
     }
@@ -285,7 +288,7 @@ namespace varo
                     RawRecord record;
                     record.offset = offset;
                     const uint32_t tag = GetU32(h);
-                    if (tag < uint32_t(Tag::Element) || tag > uint32_t(Tag::Name))
+                    if (tag < uint32_t(Tag::Element) || tag > uint32_t(Tag::End))
                         return Fail(offset, L"unknown record tag " + std::to_wstring(tag)), false;
                     record.tag = static_cast<Tag>(tag);
                     const uint32_t keySize = GetU32(h + 4);
@@ -299,9 +302,15 @@ namespace varo
                     record.pPayload = pKey + keySize;
                     record.payloadSize = static_cast<size_t>(payloadSize);
                     offset += kRecordHeaderSize + keySize + record.payloadSize;
+                    if (record.tag == Tag::End)
+                    {
+                        if (offset != m_size || keySize || payloadSize)
+                            return Fail(record.offset, L"bytes follow the end of the document"), false;
+                        return true;
+                    }
                     m_records.push_back(std::move(record));
                 }
-                return true;
+                return Fail(m_size, L"the document is cut off: it has no end record"), false;
             }
 
             OwnerPtr<IDbObject> Load(const RawRecord& record, const wchar_t* what)
@@ -443,6 +452,7 @@ namespace varo
                     return true;
                 }
                 case Tag::Element:
+                case Tag::End:
                     break;
                 }
                 return false;
