@@ -75,7 +75,9 @@ namespace ztdemo
                 return false;
             }
             head.clear();
-            head.insert(head.end(), kMagic, kMagic + 4);
+            head.reserve(kFrameOverheadBytes + version.size());
+            for (char c : kMagic)
+                head.push_back(c);
             PutU32(head, static_cast<uint32_t>(frame.functionType));
             PutU32(head, static_cast<uint32_t>(frame.operationType));
             head.push_back(static_cast<char>(frame.headerFlag));

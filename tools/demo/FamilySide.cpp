@@ -118,9 +118,8 @@ namespace ztdemo
                     digits += static_cast<char>(c);
             if (projectData && !digits.empty() && digits.size() < 6)
                 kind += "-" + digits;
-            char prefix[16];
-            std::snprintf(prefix, sizeof prefix, "view-%02zu-", index);
-            return prefix + kind + ".svg";
+            const std::string number = std::to_string(index);
+            return "view-" + std::string(number.size() < 2 ? 2 - number.size() : 0, '0') + number + "-" + kind + ".svg";
         }
         // The picture of a drawn model view, with a subtitle that says what it shows.
         std::string PictureOf(const ModelViewDrawing& drawing, const PenOf& penOf)

@@ -121,8 +121,7 @@ namespace varo
     {
         bytes.clear();
         error.clear();
-        std::vector<char> out;
-        out.insert(out.end(), kMagic, kMagic + 4);
+        std::vector<char> out(kMagic, kMagic + 4);
         PutU32(out, kFormatVersion);
         PutU64(out, static_cast<uint64_t>(m_nextId));
         Writer writer(out);
