@@ -14,7 +14,7 @@ namespace ztdemo
 
     Progress::~Progress()
     {
-        if (m_printed)
+        if (!m_quiet && (m_printed || m_clock.ElapsedMs() >= 1000.0))
             std::fprintf(stderr, "[%s] %s: done in %s\n", m_side.c_str(), m_stage.c_str(),
                          FormatMs(m_clock.ElapsedMs()).c_str());
     }

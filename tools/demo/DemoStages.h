@@ -33,7 +33,8 @@ namespace ztdemo
     };
 
     // Progress of a long stage: once the stage has run for a second, one line per second on stderr
-    // ("[side] stage: done of total unit"), and a closing line when it ends. Silent when quiet.
+    // ("[side] stage: done of total unit"), and a closing line when a stage that took a second or
+    // more ends. Silent when quiet.
     class Progress
     {
     public:

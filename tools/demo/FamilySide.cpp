@@ -261,6 +261,7 @@ namespace ztdemo
 
         // save: the family document into a file.
         Stopwatch saveClock;
+        std::unique_ptr<Progress> saveProgress(new Progress(kSide, "save", options.quiet));
         const std::filesystem::path savedFile = outDir / "window.zfam";
         std::vector<char> saved;
         bool ok = family->Save(saved, error);
@@ -276,9 +277,11 @@ namespace ztdemo
                           ok ? "the family document saved to " + savedFile.filename().string() : error, ok});
         journal[L"family.file"] = Utf8::Widen(savedFile.string());
         family.reset();
+        saveProgress.reset();
 
         // open: the saved file opened again and drawn again; the drawings must not change.
         Stopwatch openClock;
+        std::unique_ptr<Progress> openProgress(new Progress(kSide, "open", options.quiet));
         std::vector<char> reread;
         {
             std::ifstream in(savedFile, std::ios::binary);
@@ -301,8 +304,10 @@ namespace ztdemo
                        PictureOf(again[v], reopenedPens) == pictures[v];
                 if (!same)
                     error = "the reopened family draws " + Utf8::Narrow(again[v].name) + " differently";
+                openProgress->Update(v + 1, again.size(), "model views compared");
             }
         }
+        openProgress.reset();
         stages.push_back({"open", "family", openClock.ElapsedMs(), reread.size(),
                           same ? "opened again: all " + std::to_string(drawings.size()) +
                                      " model views draw the same shapes"
