@@ -40,10 +40,8 @@ namespace ztdemo
             std::string text;
         };
 
-        // Reads the next message, which must be of the given function and hold a T.
-        template <class T>
-        OwnerPtr<T> ReceiveRecord(Channel& channel, DemoFunction function, double& loadMs, uint64_t& loadBytes,
-                                  Failure& failure)
+        // Reads the next message, which must be of the given function.
+        OwnerPtr<ICommunicationProtocol> ReceiveMessage(Channel& channel, DemoFunction function, Failure& failure)
         {
             Frame frame;
             std::string error;
@@ -52,32 +50,40 @@ namespace ztdemo
             if (got == Channel::ReadResult::Closed)
             {
                 failure = {kExitBadMessage, "the channel closed before the " + expected + " arrived"};
-                return OwnerPtr<T>();
+                return OwnerPtr<ICommunicationProtocol>();
             }
             if (got == Channel::ReadResult::Error)
             {
                 failure = {kExitBadMessage, "bad frame where the " + expected + " was expected: " + error};
-                return OwnerPtr<T>();
+                return OwnerPtr<ICommunicationProtocol>();
             }
             if (frame.functionType != static_cast<int32_t>(function))
             {
                 failure = {kExitBadMessage, "a message of function type " + std::to_string(frame.functionType) +
                                                 " arrived where the " + expected + " (function type " +
                                                 std::to_string(static_cast<int32_t>(function)) + ") was expected"};
-                return OwnerPtr<T>();
+                return OwnerPtr<ICommunicationProtocol>();
             }
             OwnerPtr<ICommunicationProtocol> message = FromFrame(frame, error);
             if (!message)
-            {
                 failure = {kExitBadMessage, "the " + expected + " cannot be taken as a message: " + error};
-                return OwnerPtr<T>();
-            }
+            return message;
+        }
+
+        // The record a received message holds, which must be a T; the time and bytes go to the
+        // load stage.
+        template <class T>
+        OwnerPtr<T> LoadAs(const ICommunicationProtocol& message, double& loadMs, uint64_t& loadBytes, Failure& failure)
+        {
+            std::string error;
             Stopwatch clock;
-            OwnerPtr<T> record = RecordOf<T>(*message, error);
+            OwnerPtr<T> record = RecordOf<T>(message, error);
             loadMs += clock.ElapsedMs();
-            loadBytes += frame.data.size();
+            loadBytes += message.GetProtocolData()->GetDataSize();
             if (!record)
-                failure = {kExitBadMessage, "the " + expected + " cannot be read: " + error};
+                failure = {kExitBadMessage,
+                           "the " + std::string(FunctionName(message.GetProtocolHeader()->GetFunctionType())) +
+                               " cannot be read: " + error};
             return record;
         }
 
@@ -92,6 +98,17 @@ namespace ztdemo
                 return false;
             }
             return true;
+        }
+
+        void CollectIds(const IGraphicsNode& node, std::set<int64_t>& styles, std::set<int64_t>& materials)
+        {
+            if (node.GetGraphicsStyleId().IsValid())
+                styles.insert(node.GetGraphicsStyleId().AsInt64());
+            if (node.GetGraphicsMaterialId().IsValid())
+                materials.insert(node.GetGraphicsMaterialId().AsInt64());
+            for (size_t i = 0; i < node.GetChildCount(); ++i)
+                if (const IGraphicsNode* child = node.GetChild(i))
+                    CollectIds(*child, styles, materials);
         }
 
         // The picture of a model view: view-NN-<kind>.svg, where kind tells a floor plan (with the
@@ -151,29 +168,47 @@ namespace ztdemo
             return f.exitCode;
         };
 
-        // carry and load: the project side's messages, each read back into its record.
+        // The project side's messages: the request and the content are read back at once (the
+        // content says how many view contents follow); the view contents are taken off the channel
+        // first and read back after, so carrying and loading are timed apart.
         double loadMs = 0.0;
         uint64_t loadBytes = 0;
+        OwnerPtr<ICommunicationProtocol> message = ReceiveMessage(channel, DemoFunction::EditFamily, failure);
         OwnerPtr<EditFamilySharedContent> request =
-            ReceiveRecord<EditFamilySharedContent>(channel, DemoFunction::EditFamily, loadMs, loadBytes, failure);
+            message ? LoadAs<EditFamilySharedContent>(*message, loadMs, loadBytes, failure)
+                    : OwnerPtr<EditFamilySharedContent>();
         if (!request)
             return fail(failure);
-        OwnerPtr<InplaceEditSharedContent> content = ReceiveRecord<InplaceEditSharedContent>(
-            channel, DemoFunction::InplaceEditContent, loadMs, loadBytes, failure);
+        message = ReceiveMessage(channel, DemoFunction::InplaceEditContent, failure);
+        OwnerPtr<InplaceEditSharedContent> content =
+            message ? LoadAs<InplaceEditSharedContent>(*message, loadMs, loadBytes, failure)
+                    : OwnerPtr<InplaceEditSharedContent>();
         if (!content)
             return fail(failure);
         const auto& viewInfos = content->GetViewInfos();
         if (viewInfos.empty() || viewInfos.size() > kMaxViews)
             return fail({kExitBadMessage, "the in-place edit content names " + std::to_string(viewInfos.size()) +
                                               " views (1 to " + std::to_string(kMaxViews) + " accepted)"});
+        std::vector<OwnerPtr<ICommunicationProtocol>> viewMessages;
+        {
+            Progress progress(kSide, "carry", options.quiet);
+            for (size_t v = 0; v < viewInfos.size(); ++v)
+            {
+                viewMessages.push_back(ReceiveMessage(channel, DemoFunction::ViewContent, failure));
+                if (!viewMessages.back())
+                    return fail(failure);
+                progress.Update(v + 1, viewInfos.size(), "view contents");
+            }
+        }
         std::vector<OwnerPtr<InplaceEditSharedViewContent>> viewContents;
         size_t elementInfos = 0;
         {
             Progress progress(kSide, "load", options.quiet);
-            for (size_t v = 0; v < viewInfos.size(); ++v)
+            for (size_t v = 0; v < viewMessages.size(); ++v)
             {
-                OwnerPtr<InplaceEditSharedViewContent> view = ReceiveRecord<InplaceEditSharedViewContent>(
-                    channel, DemoFunction::ViewContent, loadMs, loadBytes, failure);
+                OwnerPtr<InplaceEditSharedViewContent> view =
+                    LoadAs<InplaceEditSharedViewContent>(*viewMessages[v], loadMs, loadBytes, failure);
+                viewMessages[v] = OwnerPtr<ICommunicationProtocol>(); // its bytes are read
                 if (!view)
                     return fail(failure);
                 if (!viewInfos[v] || view->GetViewName() != viewInfos[v]->GetViewName())
@@ -181,7 +216,7 @@ namespace ztdemo
                                                       " is not for the view the in-place edit content names there"});
                 elementInfos += view->GetSharedElementInfos().size();
                 viewContents.push_back(std::move(view));
-                progress.Update(v + 1, viewInfos.size(), "view contents");
+                progress.Update(v + 1, viewMessages.size(), "view contents");
             }
         }
         stages.push_back({"load", "family", loadMs, loadBytes,
@@ -194,17 +229,17 @@ namespace ztdemo
         std::vector<ElementId> projectStyles;
         std::vector<ElementId> projectMaterials;
         {
+            // The ids the shapes use; the project sent a style or material info for each of them.
             std::set<int64_t> styles;
             std::set<int64_t> materials;
             for (const auto& view : viewContents)
-            {
-                for (const auto& style : view->GetStyleInfos())
-                    if (styles.insert(style->GetStyleId().AsInt64()).second)
-                        projectStyles.push_back(style->GetStyleId());
-                for (const auto& material : view->GetMaterialInfos())
-                    if (materials.insert(material->GetMaterialId().AsInt64()).second)
-                        projectMaterials.push_back(material->GetMaterialId());
-            }
+                for (const auto& info : view->GetSharedElementInfos())
+                    if (const IGraphicsElementShape* shape = info ? info->GetGRep() : nullptr)
+                        CollectIds(*shape, styles, materials);
+            for (int64_t id : styles)
+                projectStyles.push_back(ElementId(id));
+            for (int64_t id : materials)
+                projectMaterials.push_back(ElementId(id));
         }
         FilingCounts counts;
         std::unique_ptr<FamilyDocument> family = FamilyDocument::Create(*content, error);
