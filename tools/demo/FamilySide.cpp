@@ -33,6 +33,10 @@ namespace ztdemo
         const char* const kSide = "family editor";
         // More views than this in one in-place edit content is refused as a bad message.
         constexpr size_t kMaxViews = 64;
+        // The view contents are held together before they are read back; all of them together may
+        // not be larger than this (each frame has its own limit as well). The largest sample
+        // building (1000000 elements) sends well under a gigabyte.
+        constexpr uint64_t kMaxViewContentBytes = 2ull * 1024 * 1024 * 1024;
 
         struct Failure
         {
@@ -190,6 +194,7 @@ namespace ztdemo
             return fail({kExitBadMessage, "the in-place edit content names " + std::to_string(viewInfos.size()) +
                                               " views (1 to " + std::to_string(kMaxViews) + " accepted)"});
         std::vector<OwnerPtr<ICommunicationProtocol>> viewMessages;
+        uint64_t viewBytes = 0;
         {
             Progress progress(kSide, "carry", options.quiet);
             for (size_t v = 0; v < viewInfos.size(); ++v)
@@ -197,6 +202,10 @@ namespace ztdemo
                 viewMessages.push_back(ReceiveMessage(channel, DemoFunction::ViewContent, failure));
                 if (!viewMessages.back())
                     return fail(failure);
+                viewBytes += viewMessages.back()->GetProtocolData()->GetDataSize();
+                if (viewBytes > kMaxViewContentBytes)
+                    return fail({kExitBadMessage, "the view contents together are larger than " +
+                                                      std::to_string(kMaxViewContentBytes) + " bytes"});
                 progress.Update(v + 1, viewInfos.size(), "view contents");
             }
         }

@@ -24,6 +24,7 @@ namespace ztdemo
             return a.GetX() * b.GetX() + a.GetY() * b.GetY() + a.GetZ() * b.GetZ();
         }
 
+        // Text for an SVG text node (view names come from the other process).
         std::string Escape(const std::wstring& text)
         {
             std::string out;
@@ -44,7 +45,8 @@ namespace ztdemo
                     out += "&quot;";
                     break;
                 default:
-                    out += c;
+                    // Control characters are not allowed in XML text.
+                    out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
                 }
             }
             return out;
