@@ -6,6 +6,7 @@
 #include "ElementUtils.h"
 #include "ICategory.h"
 #include "ICategoryLibrary.h"
+#include "IDbObjectArchiveUtils.h"
 #include "IDocument.h"
 #include "IEditMode.h"
 #include "IGenericElement.h"
@@ -397,6 +398,52 @@ namespace varo::test
             EXPECT_TRUE(reports.Assertions().empty()) << c.name; // bad bytes are not a programming error
         }
         EXPECT_FALSE(IDocument::OpenFromBytes(nullptr, 0, error));
+    }
+
+    TEST(DocumentFileTest, SparseIdsFromBytesAreLookedUpToo)
+    {
+        // A document whose one element has the id 300, rewritten in the bytes to 2^40: ids that
+        // far apart cannot be a table indexed by id.
+        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"f");
+        std::set<ElementId> doomed;
+        for (int i = 0; i < 299; ++i)
+            doomed.insert(IModelView::Create(doc.get(), L"v", BuiltInViewType::FloorPlan)->GetElementId());
+        IModelView* pView = IModelView::Create(doc.get(), L"far", BuiltInViewType::Section);
+        ASSERT_EQ(pView->GetElementId(), ElementId(300));
+        ASSERT_TRUE(doc->DeleteElements(doomed));
+        std::vector<char> bytes;
+        std::wstring error;
+        ASSERT_TRUE(doc->SaveToBytes(bytes, error));
+
+        const std::vector<size_t> records = RecordOffsets(bytes);
+        const size_t element = records[1];
+        const size_t payload = element + 24;
+        const size_t payloadSize = size_t(GetU64At(bytes, element + 16));
+        const int64_t far = int64_t(1) << 40;
+        std::vector<size_t> hits;
+        for (size_t at = payload; at + 8 <= payload + payloadSize; ++at)
+        {
+            if (GetU64At(bytes, at) == 300)
+                hits.push_back(at);
+        }
+        ASSERT_EQ(hits.size(), 1u);
+        PutU64At(bytes, hits[0], uint64_t(far));
+        ASSERT_TRUE(IDbObjectArchiveUtils::SealStoredBytes(bytes.data() + payload, payloadSize));
+        PutU64At(bytes, element + 8, uint64_t(far));
+        PutU64At(bytes, 8, uint64_t(far) + 1);
+
+        OwnerPtr<IDocument> opened = Open(bytes, error);
+        ASSERT_TRUE(opened) << Utf8::Narrow(error);
+        const IModelView* pFar = QueryObjectAs<IModelView>(opened->GetElement(ElementId(far)));
+        ASSERT_NE(pFar, nullptr);
+        EXPECT_EQ(pFar->GetName(), L"far");
+        EXPECT_EQ(opened->GetElement(ElementId(300)), nullptr);
+        IModelView* pNext = IModelView::Create(opened.get(), L"next", BuiltInViewType::Section);
+        EXPECT_EQ(pNext->GetElementId(), ElementId(far + 1));
+        EXPECT_EQ(opened->GetElement(ElementId(far + 1)), pNext);
+        ASSERT_TRUE(opened->DeleteElements({ElementId(far)}));
+        EXPECT_EQ(opened->GetElement(ElementId(far)), nullptr);
+        EXPECT_EQ(opened->GetElementCount(), 1u);
     }
 
     TEST(DocumentFileTest, EveryCutAndEveryFlippedByteOpensOrFailsCleanly)

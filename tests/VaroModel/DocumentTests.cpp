@@ -497,7 +497,7 @@ namespace varo::test
 
         for (int i = 0; i < 200; ++i)
             p->GetStatusFw()->SetCanBeSelected(i % 2 == 0);
-        EXPECT_EQ(doc->GetChangeLog().size(), IDocument::kChangeLogCapacity);
+        EXPECT_EQ(doc->GetChangeLog().size(), IDocument::ChangeLogCapacity());
         doc->ClearChangeLog();
         EXPECT_TRUE(doc->GetChangeLog().empty());
 

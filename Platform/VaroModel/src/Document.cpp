@@ -17,6 +17,54 @@ namespace varo
 
     IDocument* EditMode::GetDocument() const { return m_pDocument; }
 
+    void ElementIndex::Set(int64_t id, size_t position)
+    {
+        const bool isNew = Find(id) == npos;
+        if (m_isDense)
+        {
+            const uint64_t size = uint64_t(id) + 1;
+            if (size > 4 * (uint64_t(m_count) + 1) + 65536 || position >= UINT32_MAX)
+                MakeSparse();
+        }
+        if (m_isDense)
+        {
+            if (uint64_t(id) >= m_dense.size())
+            {
+                if (uint64_t(id) >= m_dense.capacity())
+                    m_dense.reserve(std::max<size_t>(size_t(id) + 1, m_dense.capacity() * 2));
+                m_dense.resize(size_t(id) + 1, 0);
+            }
+            m_dense[size_t(id)] = static_cast<uint32_t>(position + 1);
+        }
+        else
+            m_sparse[id] = position;
+        if (isNew)
+            ++m_count;
+    }
+
+    void ElementIndex::Erase(int64_t id)
+    {
+        if (Find(id) == npos)
+            return;
+        if (m_isDense)
+            m_dense[size_t(id)] = 0;
+        else
+            m_sparse.erase(id);
+        --m_count;
+    }
+
+    void ElementIndex::MakeSparse()
+    {
+        for (size_t id = 0; id < m_dense.size(); ++id)
+        {
+            if (m_dense[id])
+                m_sparse.emplace(int64_t(id), size_t(m_dense[id]) - 1);
+        }
+        m_dense.clear();
+        m_dense.shrink_to_fit();
+        m_isDense = false;
+    }
+
     Document::Document(std::wstring name) : m_name(std::move(name)) {}
 
     Document::~Document()
@@ -35,14 +83,15 @@ namespace varo
     void Document::Insert(OwnerPtr<ElementCore> element, const ElementId& id)
     {
         element->Adopt(id);
-        m_index.emplace(id.AsInt64(), m_elements.size());
+        m_index.Set(id.AsInt64(), m_elements.size());
+        m_slots.push_back(MakeSlot(*element));
         m_elements.push_back(std::move(element));
         ++m_liveCount;
     }
 
     bool Document::AddOpenedElement(OwnerPtr<ElementCore> element, const ElementId& id)
     {
-        if (!element || !id.IsValid() || id.AsInt64() < m_nextId - 1 || m_index.count(id.AsInt64()))
+        if (!element || !id.IsValid() || id.AsInt64() < m_nextId - 1 || m_index.Find(id.AsInt64()) != ElementIndex::npos)
             return false;
         if (!m_elements.empty() && m_elements.back() && m_elements.back()->GetId().AsInt64() >= id.AsInt64())
             return false;
@@ -53,20 +102,39 @@ namespace varo
 
     ElementCore* Document::FindCore(const ElementId& id) const
     {
-        auto it = m_index.find(id.AsInt64());
-        return it == m_index.end() ? nullptr : m_elements[it->second].get();
+        const size_t position = m_index.Find(id.AsInt64());
+        return position == ElementIndex::npos ? nullptr : m_elements[position].get();
     }
 
     const IElement* Document::GetElement(const ElementId& id) const
     {
-        const ElementCore* p = FindCore(id);
-        return p ? &p->Element() : nullptr;
+        const size_t position = m_index.Find(id.AsInt64());
+        return position == ElementIndex::npos ? nullptr : m_slots[position].pElement;
     }
 
     IElement* Document::GetElementFw(const ElementId& id)
     {
-        ElementCore* p = FindCore(id);
-        return p ? &p->Element() : nullptr;
+        const size_t position = m_index.Find(id.AsInt64());
+        return position == ElementIndex::npos ? nullptr : m_slots[position].pElement;
+    }
+
+    Document::Slot Document::MakeSlot(ElementCore& element)
+    {
+        Slot slot;
+        slot.pElement = &element.Element();
+        if (element.DrawsShape())
+        {
+            slot.pShape = element.GetShape();
+            slot.pComponent = element.GetComponent();
+        }
+        return slot;
+    }
+
+    void Document::RefreshSlot(ElementCore& element)
+    {
+        const size_t position = m_index.Find(element.GetId().AsInt64());
+        if (position != ElementIndex::npos)
+            m_slots[position] = MakeSlot(element);
     }
 
     std::vector<ElementId> Document::GetAllElementIds() const
@@ -351,9 +419,10 @@ namespace varo
 
         for (const ElementId& id : ids)
         {
-            auto it = m_index.find(id.AsInt64());
-            OwnerPtr<ElementCore> doomed = std::move(m_elements[it->second]);
-            m_index.erase(it);
+            const size_t position = m_index.Find(id.AsInt64());
+            OwnerPtr<ElementCore> doomed = std::move(m_elements[position]);
+            m_slots[position] = Slot();
+            m_index.Erase(id.AsInt64());
             --m_liveCount;
             m_selection.erase(id);
             for (auto u = m_unique.begin(); u != m_unique.end();)
@@ -380,15 +449,16 @@ namespace varo
             return;
         std::vector<OwnerPtr<ElementCore>> live;
         live.reserve(m_liveCount);
+        m_slots.clear();
         for (auto& element : m_elements)
         {
-            if (element)
-                live.push_back(std::move(element));
+            if (!element)
+                continue;
+            m_index.Set(element->GetId().AsInt64(), live.size());
+            m_slots.push_back(MakeSlot(*element));
+            live.push_back(std::move(element));
         }
         m_elements = std::move(live);
-        m_index.clear();
-        for (size_t i = 0; i < m_elements.size(); ++i)
-            m_index.emplace(m_elements[i]->GetId().AsInt64(), i);
     }
 
     // Drawing, selection and picking.
@@ -409,23 +479,20 @@ namespace varo
             return 0;
         }
         size_t drawn = 0;
-        for (const auto& element : m_elements)
+        for (const Slot& slot : m_slots)
         {
-            if (!element || !element->DrawsShape())
-                continue;
-            const IElementViewSpecificShapeComponent* pComponent = element->GetComponent();
-            if (pComponent && pComponent->IsSpecificInModelView(pModelView))
+            if (slot.pComponent && slot.pComponent->IsSpecificInModelView(pModelView))
             {
-                OwnerPtr<IGraphicsElementShape> shape = pComponent->CreateViewSpecificElementShape(pModelView);
+                OwnerPtr<IGraphicsElementShape> shape = slot.pComponent->CreateViewSpecificElementShape(pModelView);
                 if (shape)
                 {
-                    sink.DrawShape(element->Element(), *shape);
+                    sink.DrawShape(*slot.pElement, *shape);
                     ++drawn;
                 }
             }
-            else if (const IGraphicsElementShape* pShape = element->GetShape())
+            else if (slot.pShape)
             {
-                sink.DrawShape(element->Element(), *pShape);
+                sink.DrawShape(*slot.pElement, *slot.pShape);
                 ++drawn;
             }
         }
@@ -479,7 +546,7 @@ namespace varo
 
     void Document::Log(DocumentChangeNotice::Kind kind, const ElementId& id, const NdbObject* pObject)
     {
-        if (m_log.size() == kChangeLogCapacity)
+        if (m_log.size() == ChangeLogCapacity())
             m_log.pop_front();
         DocumentChangeNotice notice;
         notice.kind = kind;

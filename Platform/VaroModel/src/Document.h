@@ -53,6 +53,37 @@ namespace varo
         static bool Find(const NdbObject* pObject, Document*& pDocument, ElementId& elementId);
     };
 
+    // Element id to position in the document's element vector. While the ids are dense (a table
+    // indexed by id would be at most four times the number of elements, plus a margin), it is such
+    // a table: a lookup reads one entry, and ascending ids read it in order. Ids the document
+    // hands out are dense; only opened bytes can bring sparse ones, and then it becomes a hash map.
+    class ElementIndex
+    {
+    public:
+        static constexpr size_t npos = static_cast<size_t>(-1);
+
+        size_t Find(int64_t id) const
+        {
+            if (id < 0)
+                return npos;
+            if (m_isDense)
+                return uint64_t(id) < m_dense.size() ? size_t(m_dense[size_t(id)]) - 1 : npos;
+            auto it = m_sparse.find(id);
+            return it == m_sparse.end() ? npos : it->second;
+        }
+        // Enters a new id, or moves an entered one to a new position.
+        void Set(int64_t id, size_t position);
+        void Erase(int64_t id);
+
+    private:
+        void MakeSparse();
+
+        std::vector<uint32_t> m_dense; // position + 1; 0 for no element
+        std::unordered_map<int64_t, size_t> m_sparse;
+        size_t m_count = 0;
+        bool m_isDense = true;
+    };
+
     class ElementCore : public IElementShapeComponent, public IElementBasicInformation, public IElementStatus
     {
     public:
@@ -272,6 +303,8 @@ namespace varo
         // For opening: takes an element under a given id, above every id taken so far.
         bool AddOpenedElement(OwnerPtr<ElementCore> element, const ElementId& id);
         ElementCore* FindCore(const ElementId& id) const;
+        // Called by an element whose shape or component changed.
+        void RefreshSlot(ElementCore& element);
         const std::vector<OwnerPtr<ElementCore>>& GetSlots() const { return m_elements; }
         int64_t GetNextIdValue() const { return m_nextId; }
         void SetNextIdValue(int64_t value) { m_nextId = value; }
@@ -330,6 +363,7 @@ namespace varo
                                                  const IGraphicsStyleData* pStyleData) override;
 
     private:
+        bool WriteDocument(std::vector<char>& out, std::wstring& error) const;
         void Insert(OwnerPtr<ElementCore> element, const ElementId& id);
         bool IsEditableCore(const ElementCore& element) const;
         bool OwnsModelView(const IModelView* pModelView) const;
@@ -338,7 +372,18 @@ namespace varo
         std::wstring m_name;
         int64_t m_nextId = 1;
         std::vector<OwnerPtr<ElementCore>> m_elements;
-        std::unordered_map<int64_t, size_t> m_index;
+        // What lookups and drawing need of each entry of m_elements (all null where deleted), kept
+        // beside it so that a lookup or a drawing pass reads one array in order and does not touch
+        // the elements that have nothing to draw.
+        struct Slot
+        {
+            IElement* pElement = nullptr;
+            const IGraphicsElementShape* pShape = nullptr; // only for elements that draw
+            const IElementViewSpecificShapeComponent* pComponent = nullptr;
+        };
+        static Slot MakeSlot(ElementCore& element);
+        std::vector<Slot> m_slots;
+        ElementIndex m_index;
         size_t m_liveCount = 0;
         std::map<UniIdentity, ElementId> m_unique;
         std::map<UniIdentity, OwnerPtr<ICategory>> m_categories;

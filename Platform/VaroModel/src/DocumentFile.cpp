@@ -40,6 +40,14 @@ namespace varo
             End = 10,
         };
 
+        void Append(std::vector<char>& out, const char* p, size_t n)
+        {
+            const size_t old = out.size();
+            out.resize(old + n);
+            if (n)
+                std::memcpy(out.data() + old, p, n);
+        }
+
         void PutU32(std::vector<char>& out, uint32_t v)
         {
             for (int i = 0; i < 4; ++i)
@@ -87,8 +95,8 @@ namespace varo
                 PutU32(m_out, static_cast<uint32_t>(key.size()));
                 PutU64(m_out, static_cast<uint64_t>(id.AsInt64()));
                 PutU64(m_out, payload.size());
-                m_out.insert(m_out.end(), key.begin(), key.end());
-                m_out.insert(m_out.end(), payload.begin(), payload.end());
+                Append(m_out, key.data(), key.size());
+                Append(m_out, payload.data(), payload.size());
             }
 
             // The object's stored bytes as one record; false with the reason in error.
@@ -119,9 +127,17 @@ namespace varo
 
     bool Document::SaveToBytes(std::vector<char>& bytes, std::wstring& error) const
     {
-        bytes.clear();
+        bytes.clear(); // keeps its capacity, so saving again writes into memory already there
         error.clear();
-        std::vector<char> out(kMagic, kMagic + 4);
+        if (WriteDocument(bytes, error))
+            return true;
+        bytes.clear();
+        return false;
+    }
+
+    bool Document::WriteDocument(std::vector<char>& out, std::wstring& error) const
+    {
+        Append(out, kMagic, sizeof(kMagic));
         PutU32(out, kFormatVersion);
         PutU64(out, static_cast<uint64_t>(m_nextId));
         Writer writer(out);
@@ -202,7 +218,6 @@ namespace varo
             writer.Record(Tag::CategoryStyle, entry.second, noKey, guid);
         }
         writer.Record(Tag::End, ElementId::InvalidID, noKey, {});
-        bytes = std::move(out);
         return true;
     }
 

@@ -52,9 +52,19 @@ namespace varo
         private:
             static void Route(DocumentChangeNotice::Kind kind, const NdbObject* pObject)
             {
+                if (!pObject)
+                    return;
+                // An element's own record knows its document; other objects are in the table.
+                const auto* pRecord = static_cast<const ElementRecord*>(pObject->QueryObject(ElementRecord::ClassType()));
+                if (pRecord)
+                {
+                    if (Document* pOwner = pRecord->GetOwnerDocument())
+                        pOwner->Log(kind, pRecord->GetId(), pObject);
+                    return;
+                }
                 Document* pDocument = nullptr;
                 ElementId id;
-                if (pObject && DocumentObjectTable::Find(pObject, pDocument, id))
+                if (DocumentObjectTable::Find(pObject, pDocument, id))
                     pDocument->Log(kind, id, pObject);
             }
         };
@@ -119,7 +129,7 @@ namespace varo
         if (m_adopted)
         {
             Untrack(m_component.get());
-            DocumentObjectTable::Leave(m_record.get());
+            m_record->SetOwnerDocument(nullptr);
         }
     }
 
@@ -127,7 +137,7 @@ namespace varo
     {
         m_record->InitializeId(id);
         m_adopted = true;
-        DocumentObjectTable::Enter(m_record.get(), m_pDocument, id);
+        m_record->SetOwnerDocument(m_pDocument);
         Track(m_component.get());
     }
 
@@ -146,6 +156,8 @@ namespace varo
     void ElementCore::SetShape(OwnerPtr<IGraphicsElementShape> shape)
     {
         m_record->SetShape(std::move(shape));
+        if (m_adopted)
+            m_pDocument->RefreshSlot(*this);
         if (m_component)
             m_component->InvalidateCache();
     }
@@ -164,6 +176,8 @@ namespace varo
             m_component->SetOwnerElement(&Element());
             Track(m_component.get());
         }
+        if (m_adopted)
+            m_pDocument->RefreshSlot(*this);
         return true;
     }
 

@@ -65,7 +65,7 @@ namespace varo
     {
     public:
         // The most recent change notices a document keeps.
-        static constexpr size_t kChangeLogCapacity = 256;
+        static constexpr size_t ChangeLogCapacity() { return 256; }
 
         // A new, empty family document.
         static OwnerPtr<IDocument> CreateFamilyDocument(const std::wstring& name);
@@ -146,7 +146,7 @@ namespace varo
         // IsSpecificForPickInModelView with true).
         virtual std::vector<ElementId> PickElements(const IModelView* pModelView) const = 0;
 
-        // The last kChangeLogCapacity change notices of the document's objects, oldest first.
+        // The last ChangeLogCapacity() change notices of the document's objects, oldest first.
         virtual std::vector<DocumentChangeNotice> GetChangeLog() const = 0;
         virtual void ClearChangeLog() = 0;
 
