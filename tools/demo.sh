@@ -7,5 +7,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target zt_demo >/dev/null
+cmake --build --preset release --target zt_demo
 exec ./build/release/tools/zt_demo "$@"
