@@ -58,9 +58,6 @@ namespace varo
         const ElementId& GetId() const { return m_Id; }
         // Set once, when the element is made; no notices.
         void InitializeId(const ElementId& id) { m_Id = id; }
-        // The document whose element keeps this record (not stored): where its change notices go.
-        Document* GetOwnerDocument() const { return m_pOwnerDocument; }
-        void SetOwnerDocument(Document* pDocument) { m_pOwnerDocument = pDocument; }
         const UniIdentity& GetCategoryUid() const { return m_CategoryUid; }
         void SetCategoryUid(const UniIdentity& uid) { SetCategoryUid__(uid); }
         bool GetCanBeSelected() const { return m_CanBeSelected; }
@@ -75,7 +72,6 @@ namespace varo
         void SetShape(OwnerPtr<IGraphicsElementShape> shape) { SetShape__(std::move(shape)); }
 
     private:
-        Document* m_pOwnerDocument = nullptr;
     };
 
     class GenericElementRecord final : public ElementRecord

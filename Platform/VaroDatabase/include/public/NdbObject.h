@@ -31,7 +31,14 @@ namespace varo
         virtual const void* GetContaineeData() const;
         virtual ~NdbObject();
 
+        // Where this object's change notices go while a document holds it: set by the document
+        // model when a document takes the object, cleared when it lets go; null for an object in
+        // no document. Not owned, never copied (a copy starts in no document), never stored.
+        const void* GetChangeNoticeRoute() const { return m_pChangeNoticeRoute; }
+        void SetChangeNoticeRoute(const void* pRoute) { m_pChangeNoticeRoute = pRoute; }
+
     private:
+        const void* m_pChangeNoticeRoute;
         bool m_incomplete;
     };
 
