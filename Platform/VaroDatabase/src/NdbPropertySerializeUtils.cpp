@@ -25,14 +25,14 @@ namespace varo
             IIOStream& stream = archive.GetIOStream();
             if (!archive.IsOk())
                 return 0;
-            if (NdbArchiveBlockHeader(attributes, size).Serialize(stream) == 0 ||
-                (size && !stream.WriteBytes(pBody, size)))
+            const uint32_t header = NdbArchiveBlockHeader(attributes, size).Serialize(stream);
+            if (header == 0 || (size && !stream.WriteBytes(pBody, size)))
             {
                 archive.SetError(stream.GetError().empty() ? L"the archive's stream refused a block"
                                                            : stream.GetError());
                 return 0;
             }
-            return format::kBlockHeaderSize + size;
+            return header + size;
         }
 
         uint64_t RefuseObject(IDbObjectArchive& archive)
@@ -145,7 +145,9 @@ namespace varo
             return 0;
         }
         const BlockHandle handle = pDevice->GetPosition();
-        if (NdbArchiveBlockHeader(0, 0).Serialize(stream) == 0)
+        // A group header (kind, u32 length) of kind 0 until it is filled.
+        const char placeholder[format::kGroupHeaderSize] = {};
+        if (!stream.WriteBytes(placeholder, format::kGroupHeaderSize))
             archive.SetError(L"the archive's stream refused a block header");
         return handle;
     }
@@ -163,6 +165,11 @@ namespace varo
             return 0;
         }
         const uint64_t end = pDevice->GetPosition();
+        if (!format::IsGroupKind(schemaType))
+        {
+            archive.SetError(L"a reserved block header can only be filled with an object, owner or container kind");
+            return 0;
+        }
         if (!pDevice->Seek(handle) ||
             NdbArchiveBlockHeader(NdbArchiveBlockHeader::CombineAttributes(schemaType, 0, 0), bodyLength)
                     .Serialize(stream) == 0 ||
@@ -171,6 +178,6 @@ namespace varo
             archive.SetError(L"the archive's stream refused to fill a block header");
             return 0;
         }
-        return format::kBlockHeaderSize + bodyLength;
+        return format::kGroupHeaderSize + bodyLength;
     }
 } // namespace varo

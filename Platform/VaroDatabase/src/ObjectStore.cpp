@@ -21,7 +21,9 @@
 #include "StreamParser.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <atomic>
+#include <new>
 
 namespace varo
 {
@@ -55,47 +57,87 @@ namespace varo
         return StoreDbObject(pObject, bytes, error, NdbStoreOptions());
     }
 
+    namespace
+    {
+        // The size of the last stream this thread stored. A host sends payloads of similar size
+        // one after another; starting the buffer at that size saves the copies of its growth.
+        thread_local uint64_t t_lastStoredSize = 0;
+        constexpr uint64_t kMaxSizeHint = uint64_t(256) << 20;
+
+        // The one store: the stream goes straight into bytes from prefix on.
+        bool StoreInto(const IDbObject* pObject, NdbByteBuffer& bytes, size_t prefix, std::wstring& error,
+                       const NdbStoreOptions& options)
+        {
+            error.clear();
+            bytes.Resize(0, false);
+            if (!pObject)
+            {
+                error = L"no object to store";
+                return false;
+            }
+            const NdbObject* pNdbObject = QueryObjectAs<NdbObject>(pObject);
+            const NdbObjectSchematic* pSchematic =
+                pNdbObject ? QueryObjectAs<NdbObjectSchematic>(pNdbObject) : nullptr;
+            if (!pSchematic)
+            {
+                error = L"an object of type " + Utf8::Widen(pObject->ObjectKind()) +
+                        L" is not a schematic database object and cannot be stored";
+                return false;
+            }
+
+            const uint64_t hint = std::min(t_lastStoredSize, kMaxSizeHint);
+            if (hint > bytes.Capacity())
+                bytes.Reserve(static_cast<size_t>(prefix + hint));
+            DbObjectArchive archive(&bytes, &options, NdbLoadLimits().maxNestingDepth, prefix);
+            if (char* pHeader = archive.Extend(format::kStreamHeaderSize))
+            {
+                std::memcpy(pHeader, format::kMagic, 4);
+                StoreLE32(pHeader + 4, format::kVersion);
+                StoreLE64(pHeader + format::kDictionaryOffsetAt, 0);
+                StoreLE64(pHeader + format::kChecksumAt, 0);
+            }
+            archive.WriteObjectBlock(*pSchematic);
+            const uint64_t dictionaryOffset = archive.GetSize() - prefix;
+            archive.WriteDictionary();
+            if (!archive.IsOk())
+            {
+                error = archive.GetError();
+                archive.Finish();
+                bytes.Resize(0, false);
+                return false;
+            }
+            archive.Finish();
+            t_lastStoredSize = bytes.Size() - prefix;
+            StoreLE64(bytes.Data() + prefix + format::kDictionaryOffsetAt, dictionaryOffset);
+            IDbObjectArchiveUtils::SealStoredBytes(bytes.Data() + prefix, bytes.Size() - prefix);
+            return true;
+        }
+    } // namespace
+
     bool IDbObjectArchiveUtils::StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error,
                                               const NdbStoreOptions& options)
     {
         bytes.clear();
-        error.clear();
-        if (!pObject)
-        {
-            error = L"no object to store";
+        NdbByteBuffer buffer;
+        if (!StoreInto(pObject, buffer, 0, error, options))
             return false;
-        }
-        const NdbObject* pNdbObject = QueryObjectAs<NdbObject>(pObject);
-        const NdbObjectSchematic* pSchematic = pNdbObject ? QueryObjectAs<NdbObjectSchematic>(pNdbObject) : nullptr;
-        if (!pSchematic)
+        try
         {
-            error = L"an object of type " + Utf8::Widen(pObject->ObjectKind()) +
-                    L" is not a schematic database object and cannot be stored";
-            return false;
+            bytes.assign(buffer.Data(), buffer.Data() + buffer.Size());
         }
-
-        DbObjectArchive archive(&bytes, &options, NdbLoadLimits().maxNestingDepth);
-        if (char* pHeader = archive.Extend(format::kStreamHeaderSize))
+        catch (const std::bad_alloc&)
         {
-            std::memcpy(pHeader, format::kMagic, 4);
-            StoreLE32(pHeader + 4, format::kVersion);
-            StoreLE64(pHeader + format::kDictionaryOffsetAt, 0);
-            StoreLE64(pHeader + format::kChecksumAt, 0);
-        }
-        archive.WriteObjectBlock(*pSchematic);
-        const uint64_t dictionaryOffset = archive.GetSize();
-        archive.WriteDictionary();
-        if (!archive.IsOk())
-        {
-            error = archive.GetError();
-            archive.TakeBytes(bytes);
             bytes.clear();
+            error = L"out of memory while storing (" + std::to_wstring(buffer.Size()) + L" bytes)";
             return false;
         }
-        archive.TakeBytes(bytes);
-        StoreLE64(bytes.data() + format::kDictionaryOffsetAt, dictionaryOffset);
-        SealStoredBytes(bytes.data(), bytes.size());
         return true;
+    }
+
+    bool IDbObjectArchiveUtils::StoreDbObject(const IDbObject* pObject, NdbByteBuffer& bytes, size_t prefix,
+                                              std::wstring& error)
+    {
+        return StoreInto(pObject, bytes, prefix, error, NdbStoreOptions());
     }
 
     bool IDbObjectArchiveUtils::SealStoredBytes(char* data, size_t size)
