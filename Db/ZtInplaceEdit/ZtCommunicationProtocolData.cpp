@@ -7,10 +7,27 @@
 #include "IIOStream.h"
 #include "NdbObject.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
+
+// The report of an allocation failure in an entry point, named after it; the report may itself
+// find no memory.
+#define ZT_WARN_OUT_OF_MEMORY_()                                                                                       \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        try                                                                                                            \
+        {                                                                                                              \
+            VARO_DEBUG_WARN(L"内存不足。");                                                                            \
+        }                                                                                                              \
+        catch (...)                                                                                                    \
+        {                                                                                                              \
+        }                                                                                                              \
+    } while (false)
 
 namespace varo
 {
@@ -28,6 +45,8 @@ namespace varo
         const char* GetData() const override { return m_buffer.Size() == 0 ? nullptr : m_buffer.Data(); }
         uint32_t GetDataSize() const override { return m_dataSize; }
         int32_t GetDataType() const override;
+        // Each entry point turns an allocation failure into its failure result, with a debug
+        // warning, and keeps the earlier payload: no exception reaches the host.
         std::wstring GetDataAsString() const override;
         OwnerPtr<NdbObject> GetDataAsNdbObject() const override;
         bool SetData(const NdbObject* pObject) override;
@@ -35,6 +54,7 @@ namespace varo
         bool SetRawData(const char* pBytes, int32_t count) override;
 
     private:
+
         // Makes the buffer at least size bytes long. Growing it resets DataSize to 0 and puts a
         // new device of the data object's mode over the whole buffer. A data object of an
         // unknown mode never gets a device: every write of at least one byte is refused. The
@@ -57,29 +77,44 @@ namespace varo
         // a device; the writers then store nothing.
         if (size <= m_buffer.Size())
             return true;
+        // The longer buffer and its device are made first, so that running out of memory
+        // leaves the data object as it was. Taking over a replacement copies nothing; otherwise
+        // the earlier content is kept and the new bytes are zero unless the caller writes them.
+        NdbByteBuffer grown;
         if (pReplacement && pReplacement->Size() == size)
-            m_buffer.Swap(*pReplacement);
-        else if (!m_buffer.Resize(size, !written))
+            grown.Swap(*pReplacement);
+        else if (!grown.Resize(size, false))
+            throw std::bad_alloc(); // reported by the entry point, as every allocation failure is
+        else
         {
-            VARO_DEBUG_WARN(L"分配的缓存不够大。");
-            return false;
+            if (m_buffer.Size())
+                std::memcpy(grown.Data(), m_buffer.Data(), m_buffer.Size());
+            if (!written)
+                std::memset(grown.Data() + m_buffer.Size(), 0, size - m_buffer.Size());
         }
-        m_dataSize = 0;
-        m_pDevice = nullptr;
+        OwnerPtr<IIODevice> device;
         switch (m_mode)
         {
         case CommunicationIOMode::Load:
-            m_pDevice = IIODevice::CreateMemoryIODeviceForLoad(m_buffer.Data(), m_buffer.Size());
-            return true;
+            device = IIODevice::CreateMemoryIODeviceForLoad(grown.Data(), grown.Size());
+            break;
         case CommunicationIOMode::Store:
-            m_pDevice = IIODevice::CreateMemoryIODeviceForStore(m_buffer.Data(), m_buffer.Size());
-            return true;
+            device = IIODevice::CreateMemoryIODeviceForStore(grown.Data(), grown.Size());
+            break;
         }
-        VARO_DEBUG_WARN(L"未知类型" + std::to_wstring(static_cast<int32_t>(m_mode)));
+        const bool known = m_mode == CommunicationIOMode::Load || m_mode == CommunicationIOMode::Store;
+        const std::wstring warning = known ? std::wstring() : L"未知类型" + std::to_wstring(static_cast<int32_t>(m_mode));
+        m_buffer.Swap(grown);
+        m_dataSize = 0;
+        m_pDevice = std::move(device);
+        if (known)
+            return true;
+        VARO_DEBUG_WARN(warning);
         return false;
     }
 
     bool CommunicationProtocolData::SetData(const NdbObject* pObject)
+    try
     {
         if (!pObject)
         {
@@ -135,8 +170,15 @@ namespace varo
         m_dataSize = static_cast<uint32_t>(m_pDevice->GetPosition());
         return true;
     }
+    catch (...)
+    {
+        ZT_WARN_OUT_OF_MEMORY_();
+        return false;
+    }
+
 
     bool CommunicationProtocolData::SetData(const std::wstring& text)
+    try
     {
         uint32_t bound = 0;
         if (!ComputeTextPayloadBound(text.size(), bound))
@@ -174,8 +216,15 @@ namespace varo
         m_dataSize = static_cast<uint32_t>(m_pDevice->GetPosition());
         return true;
     }
+    catch (...)
+    {
+        ZT_WARN_OUT_OF_MEMORY_();
+        return false;
+    }
+
 
     bool CommunicationProtocolData::SetRawData(const char* pBytes, int32_t count)
+    try
     {
         if (count < 0 || (!pBytes && count > 0))
         {
@@ -219,6 +268,12 @@ namespace varo
         m_dataSize = static_cast<uint32_t>(m_pDevice->GetPosition());
         return true;
     }
+    catch (...)
+    {
+        ZT_WARN_OUT_OF_MEMORY_();
+        return false;
+    }
+
 
     OwnerPtr<IIOStream> CommunicationProtocolData::OpenPayload(int32_t expectedType, OwnerPtr<IIODevice>& device) const
     {
@@ -234,6 +289,7 @@ namespace varo
     }
 
     int32_t CommunicationProtocolData::GetDataType() const
+    try
     {
         if (m_dataSize < 4)
             return 0;
@@ -245,8 +301,15 @@ namespace varo
             return 0;
         return type;
     }
+    catch (...)
+    {
+        ZT_WARN_OUT_OF_MEMORY_();
+        return 0;
+    }
+
 
     std::wstring CommunicationProtocolData::GetDataAsString() const
+    try
     {
         OwnerPtr<IIODevice> device;
         OwnerPtr<IIOStream> stream = OpenPayload(kTextDataType, device);
@@ -255,8 +318,15 @@ namespace varo
             return std::wstring();
         return text;
     }
+    catch (...)
+    {
+        ZT_WARN_OUT_OF_MEMORY_();
+        return std::wstring();
+    }
+
 
     OwnerPtr<NdbObject> CommunicationProtocolData::GetDataAsNdbObject() const
+    try
     {
         OwnerPtr<IIODevice> device;
         OwnerPtr<IIOStream> stream = OpenPayload(kObjectDataType, device);
@@ -282,11 +352,23 @@ namespace varo
         }
         return object;
     }
+    catch (...)
+    {
+        ZT_WARN_OUT_OF_MEMORY_();
+        return OwnerPtr<NdbObject>();
+    }
+
 
     ICommunicationProtocolData::~ICommunicationProtocolData() = default;
 
     OwnerPtr<ICommunicationProtocolData> ICommunicationProtocolData::Create(CommunicationIOMode mode)
+    try
     {
         return OwnerPtr<ICommunicationProtocolData>(new CommunicationProtocolData(mode));
+    }
+    catch (...)
+    {
+        ZT_WARN_OUT_OF_MEMORY_();
+        return OwnerPtr<ICommunicationProtocolData>();
     }
 }

@@ -54,6 +54,23 @@ void operator delete(void* p, size_t) noexcept
 {
     std::free(p);
 }
+// The no-throw forms must pair with the replacements above, or the sanitizer sees memory from
+// its own operator new released through ours.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return ::operator new(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
 
 namespace varo::test
 {
@@ -184,10 +201,10 @@ namespace varo::test
                  [](std::vector<char>& b) { std::fill(b.begin() + kPortLength, b.begin() + kDictionary, '\x80'); },
                  L"byte 30: the block's length is cut short or not a valid varint"},
                 {"block kind other than the dictionary's", [](std::vector<char>& b) { b[kPortKind] = 3; },
-                 L"byte 30: property Port of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (SmallRecord) is "
+                 L"byte 30: property \"Port\" of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (\"SmallRecord\") is "
                  L"stored as kind WString but the dictionary says Value"},
                 {"dictionary kind other than the class's", [](std::vector<char>& b) { b[kPortKindInDictionary] = 2; },
-                 L"byte 83: property Port of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (SmallRecord) "
+                 L"byte 83: property \"Port\" of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (\"SmallRecord\") "
                  L"version 1 is described as kind ElementId but the class declares it as kind Value"},
                 {"block and dictionary agreeing on another kind than the class's",
                  [](std::vector<char>& b)
@@ -195,7 +212,7 @@ namespace varo::test
                      b[kPortKind] = 3;
                      b[kPortKindInDictionary] = 3;
                  },
-                 L"byte 83: property Port"},
+                 L"byte 83: property \"Port\""},
                 {"a block of kind 0", [](std::vector<char>& b) { std::fill(b.begin() + kPortKind, b.begin() + 36, 0); },
                  L"byte 30: a block of kind Invalid"},
                 {"class reference past the dictionary", [](std::vector<char>& b) { b[kClassReference] = 5; },
@@ -495,7 +512,7 @@ namespace varo::test
             Member<OwnerPtr<Leaf>>(record, L"Owned") = OwnerPtr<Leaf>(new Leaf(1, L"x"));
             const LoadResult result = TryLoad(Store(record, options));
             ExpectRefused(result);
-            EXPECT_NE(result.error.find(L"unknown class id DEADBEEF - 0000 - 4000 - 8000 - 000000000001 (Leaf)"),
+            EXPECT_NE(result.error.find(L"unknown class id DEADBEEF - 0000 - 4000 - 8000 - 000000000001 (\"Leaf\")"),
                       std::wstring::npos)
                 << Utf8::Narrow(result.error);
         }
@@ -515,13 +532,13 @@ namespace varo::test
                 {"nesting depth", [](NdbLoadLimits& l) { l.maxNestingDepth = 8; }, L"blocks nest deeper than 8 levels"},
                 {"node count", [](NdbLoadLimits& l) { l.maxNodeCount = 12; }, L"more than 12 values"},
                 {"input size", [](NdbLoadLimits& l) { l.maxInputBytes = 100; }, L"byte 0: the input is"},
-                {"object bytes",
+                {"memory budget",
                  [](NdbLoadLimits& l)
                  {
                      l.maxObjectBytesPerInputByte = 0;
                      l.objectBytesAllowance = 4 * sizeof(Leaf);
                  },
-                 L"the objects of the stream would take more than"},
+                 L"the load would take more than"},
             };
             for (const Case& c : cases)
             {
