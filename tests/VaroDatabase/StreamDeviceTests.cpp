@@ -211,3 +211,49 @@ namespace varo::test
         }
     } // namespace
 } // namespace varo::test
+
+namespace varo::test
+{
+    namespace
+    {
+        // A value block has the leaf form of header and a reserved block the group form: a write
+        // that would mix them (and so give bytes no reader can split) fails the archive instead.
+        TEST(StreamDeviceTest, ValueAndReservedBlocksKeepTheirHeaderForms)
+        {
+            const NdbSerializeCallback callback;
+            const int64_t value = 1;
+            struct Case
+            {
+                const char* name;
+                uint64_t (*write)(IDbObjectArchive&, const int64_t&, const NdbSerializeCallback&);
+            };
+            const Case cases[] = {
+                {"a value of a group kind",
+                 [](IDbObjectArchive& a, const int64_t& v, const NdbSerializeCallback& c)
+                 { return NdbPropertySerializeUtils::SerializeValue(8, 1, 10, NdbPropertySchemaType::Vector, &v, a, c); }},
+                {"a value of kind 0",
+                 [](IDbObjectArchive& a, const int64_t& v, const NdbSerializeCallback& c)
+                 {
+                     return NdbPropertySerializeUtils::SerializeValue(8, 1, 10, NdbPropertySchemaType::Invalid, &v, a,
+                                                                      c);
+                 }},
+                {"a reserved header filled as a text",
+                 [](IDbObjectArchive& a, const int64_t&, const NdbSerializeCallback&)
+                 {
+                     const auto handle = NdbPropertySerializeUtils::SerializeBlockHeaderPlaceholder(a);
+                     return NdbPropertySerializeUtils::FillBackBlockHeader(handle, NdbPropertySchemaType::WString, 0, a);
+                 }},
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.name);
+                ReportRecorder reports;
+                OwnerPtr<IDbObjectArchive> archive = NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive();
+                EXPECT_EQ(c.write(*archive, value, callback), 0u);
+                EXPECT_FALSE(archive->IsOk());
+                EXPECT_FALSE(archive->GetError().empty());
+                EXPECT_TRUE(reports.Assertions().empty());
+            }
+        }
+    } // namespace
+} // namespace varo::test

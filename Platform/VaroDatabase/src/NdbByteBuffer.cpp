@@ -48,6 +48,24 @@ namespace varo
         return true;
     }
 
+    void NdbByteBuffer::ShrinkToFit()
+    {
+        if (m_capacity == m_size)
+            return;
+        if (m_size == 0)
+        {
+            std::free(m_pData);
+            m_pData = nullptr;
+            m_capacity = 0;
+            return;
+        }
+        if (char* pData = static_cast<char*>(std::realloc(m_pData, m_size)))
+        {
+            m_pData = pData;
+            m_capacity = m_size;
+        }
+    }
+
     bool NdbByteBuffer::Resize(size_t size, bool zeroNew)
     {
         if (!Reserve(size))

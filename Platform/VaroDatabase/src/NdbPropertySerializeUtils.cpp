@@ -6,6 +6,7 @@
 #include "DevServiceMacros.h"
 #include "IDbObject.h"
 #include "NdbArchiveBlockHeader.h"
+#include "NdbClassSchema.h"
 #include "NdbObject.h"
 #include "Utf8.h"
 
@@ -50,6 +51,13 @@ namespace varo
         if (!pValue && size)
         {
             archive.SetError(L"SerializeValue without a value");
+            return 0;
+        }
+        // A value has a leaf block's header; a group kind would give a header no reader can split.
+        if (format::IsGroupKind(schemaType) || schemaType == NdbPropertySchemaType::Invalid)
+        {
+            archive.SetError(L"SerializeValue with a kind that holds other blocks: " +
+                             NdbPropertyUtils::SchemaTypeAsWString(schemaType));
             return 0;
         }
         const uint32_t attributes = NdbArchiveBlockHeader::CombineAttributes(schemaType, intOrFloatType, intBaseType);

@@ -76,8 +76,10 @@ namespace varo
     {
         // The size of the last stream this thread stored. A host sends payloads of similar size
         // one after another; starting the buffer at that size saves the copies of its growth.
+        // A buffer that came out much longer than its stream is shrunk, so a large hint never
+        // leaves a small stream holding memory.
         thread_local uint64_t t_lastStoredSize = 0;
-        constexpr uint64_t kMaxSizeHint = uint64_t(256) << 20;
+        constexpr uint64_t kMaxSizeHint = uint64_t(64) << 20;
 
         // The one store: the stream goes straight into bytes from prefix on.
         bool StoreInto(const IDbObject* pObject, NdbByteBuffer& bytes, size_t prefix, std::wstring& error,
@@ -123,6 +125,8 @@ namespace varo
             }
             archive.Finish();
             t_lastStoredSize = bytes.Size() - prefix;
+            if (bytes.Capacity() > 2 * bytes.Size() + 64 * 1024)
+                bytes.ShrinkToFit();
             StoreLE64(bytes.Data() + prefix + format::kDictionaryOffsetAt, dictionaryOffset);
             IDbObjectArchiveUtils::SealStoredBytes(bytes.Data() + prefix, bytes.Size() - prefix);
             return true;

@@ -119,6 +119,8 @@ namespace varo
         // zeroNew, otherwise unset (for a caller that writes them at once). False (nothing
         // changed) when memory runs out.
         bool Resize(size_t size, bool zeroNew);
+        // Gives back the room beyond Size() (kept when the C library cannot shrink the block).
+        void ShrinkToFit();
         void Swap(NdbByteBuffer& other) noexcept;
 
     private:
