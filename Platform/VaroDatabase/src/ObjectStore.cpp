@@ -75,11 +75,11 @@ namespace varo
     namespace
     {
         // The size of the last stream this thread stored. A host sends payloads of similar size
-        // one after another; starting the buffer at that size saves the copies of its growth.
-        // A buffer that came out much longer than its stream is shrunk, so a large hint never
-        // leaves a small stream holding memory.
+        // one after another; starting the buffer at that size saves its growth, which for large
+        // streams costs more than writing them (moving hundreds of megabytes of pages). A buffer
+        // that came out much longer than its stream is shrunk, so a large hint never leaves a
+        // small stream holding memory; room never written is never touched.
         thread_local uint64_t t_lastStoredSize = 0;
-        constexpr uint64_t kMaxSizeHint = uint64_t(64) << 20;
 
         // The one store: the stream goes straight into bytes from prefix on.
         bool StoreInto(const IDbObject* pObject, NdbByteBuffer& bytes, size_t prefix, std::wstring& error,
@@ -102,7 +102,7 @@ namespace varo
                 return false;
             }
 
-            const uint64_t hint = std::min(t_lastStoredSize, kMaxSizeHint);
+            const uint64_t hint = std::min(t_lastStoredSize, NdbLoadLimits().maxInputBytes);
             if (hint > bytes.Capacity())
                 bytes.Reserve(static_cast<size_t>(prefix + hint));
             DbObjectArchive archive(&bytes, &options, NdbLoadLimits().maxNestingDepth, prefix);
