@@ -12,7 +12,9 @@
 //
 // Both sides are built from the same values, and checked once per size to hold the same content
 // (element, node and point counts and the sum of every point coordinate). At the end a table of
-// medians and ratios is printed, with the bytes of each form and the peak heap of one load.
+// medians and ratios is printed, with the bytes of each form and the peak heap of one load (every
+// byte allocated at the peak, the result included, per stored byte; for the host path with and
+// without the data object's copy of the received bytes).
 // Run pinned to one core:  taskset -c 2 build/release/bench/PayloadProtoBench
 
 #include "ICommunicationProtocolData.h"
@@ -28,6 +30,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -346,6 +349,7 @@ namespace
         bool ok = false;
         double loadPeakRatio = 0;
         double hostLoadPeakRatio = 0;
+        double hostGetPeakRatio = 0;
     };
 
     OwnerPtr<NdbObject> HostLoad(const std::vector<char>& message)
@@ -410,6 +414,18 @@ namespace
         }
         g_tracking = false;
         payload->hostLoadPeakRatio = double(g_peak) / double(payload->bytes.size());
+        // The same without the data object's own copy of the received bytes (SetRawData).
+        {
+            OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Load);
+            data->SetRawData(payload->message.data(), static_cast<int32_t>(payload->message.size()));
+            g_current = g_peak = 0;
+            g_tracking = true;
+            {
+                OwnerPtr<NdbObject> object = data->GetDataAsNdbObject();
+            }
+            g_tracking = false;
+        }
+        payload->hostGetPeakRatio = double(g_peak) / double(payload->bytes.size());
         return *payload;
     }
 
@@ -419,6 +435,7 @@ namespace
         state.counters["bytes"] = static_cast<double>(bytes);
         state.counters["peak_load_per_byte"] = payload.loadPeakRatio;
         state.counters["peak_host_load_per_byte"] = payload.hostLoadPeakRatio;
+        state.counters["peak_get_per_byte"] = payload.hostGetPeakRatio;
     }
 
 #define ZT_PAYLOAD_OR_SKIP(state)                                                                                      \
@@ -599,7 +616,8 @@ namespace
                     m_bytes[n][name] = bytes->second.value;
                 auto peak = run.counters.find("peak_load_per_byte");
                 if (peak != run.counters.end())
-                    m_peak[n] = {peak->second.value, run.counters.at("peak_host_load_per_byte").value};
+                    m_peak[n] = {peak->second.value, run.counters.at("peak_host_load_per_byte").value,
+                                 run.counters.at("peak_get_per_byte").value};
             }
         }
 
@@ -638,8 +656,10 @@ namespace
                 if (b("Store") && b("ProtoSerialize"))
                     std::printf("%-8d bytes: ours %.0f, protobuf %.0f, ratio %.3f\n", size.first, b("Store"),
                                 b("ProtoSerialize"), b("Store") / b("ProtoSerialize"));
-                std::printf("%-8d peak heap of a load / stored bytes: LoadDbObject %.2f, host path %.2f\n",
-                            size.first, m_peak[size.first].first, m_peak[size.first].second);
+                const auto& peak = m_peak[size.first];
+                std::printf("%-8d peak heap of a load / stored bytes: LoadDbObject %.2f, host path %.2f "
+                            "(GetDataAsNdbObject alone %.2f)\n",
+                            size.first, peak[0], peak[1], peak[2]);
             }
             // Time per byte, 100,000 against 10,000.
             auto perByte = [&](int n, const char* name) {
@@ -659,7 +679,7 @@ namespace
     private:
         std::map<int, std::map<std::string, std::pair<double, bool>>> m_ms;
         std::map<int, std::map<std::string, double>> m_bytes;
-        std::map<int, std::pair<double, double>> m_peak;
+        std::map<int, std::array<double, 3>> m_peak;
     };
 }
 
