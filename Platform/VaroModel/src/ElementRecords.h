@@ -21,8 +21,6 @@
 
 namespace varo
 {
-    class Document;
-
     // Stored forms of values that have no stored type of their own.
     inline int32_t ToStored(LineWidthMode mode) { return static_cast<int32_t>(mode); }
     inline Bool ToStored(bool value) { return Bool(value); }
@@ -70,8 +68,6 @@ namespace varo
         const IGraphicsElementShape* GetShape() const { return m_Shape.get(); }
         IGraphicsElementShape* GetShapeFw() { return m_Shape.get(); }
         void SetShape(OwnerPtr<IGraphicsElementShape> shape) { SetShape__(std::move(shape)); }
-
-    private:
     };
 
     class GenericElementRecord final : public ElementRecord
