@@ -123,9 +123,21 @@ namespace varo
             return false;
         }
         const uint32_t bound = static_cast<uint32_t>(bytes.size()) + 4u;
+        // A grown buffer still holds the earlier payload until the stream writes: when making
+        // the stream runs out of memory, the earlier payload stays.
+        const uint32_t earlierSize = m_dataSize;
         if (!ReAllocate(bound) || !m_pDevice)
             return false;
-        OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(m_pDevice.get());
+        OwnerPtr<IIOStream> stream;
+        try
+        {
+            stream = IIOStream::CreateIOStream(m_pDevice.get());
+        }
+        catch (...)
+        {
+            m_dataSize = earlierSize;
+            throw;
+        }
         const bool written = m_pDevice->Seek(0) && stream && stream->WriteInt32(kObjectDataType) &&
                              stream->WriteBytes(bytes.data(), bytes.size());
         if (!written || m_pDevice->GetPosition() > bound)
