@@ -46,17 +46,6 @@ void* operator new(size_t size)
         return p;
     throw std::bad_alloc();
 }
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return operator new(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
 void operator delete(void* p) noexcept
 {
     std::free(p);
