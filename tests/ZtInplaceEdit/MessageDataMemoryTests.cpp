@@ -5,6 +5,7 @@
 #include "HeapCounter.h"
 #include "ICommunicationProtocolData.h"
 #include "InplaceEditPayloadFixtures.h"
+#include "NdbClassSchemaLibraryOfCode.h"
 #include "ProtocolTestSupport.h"
 #include "ReportSink.h"
 #include "StreamBuilder.h"
@@ -51,6 +52,55 @@ namespace varo::test
             return payload;
         }
 
+        uint32_t VersionOf(const ClassId& id)
+        {
+            return NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchema(id)->GetCurrentVersion();
+        }
+
+        // A view content holding count style infos stored at version 1 with their two smart
+        // flags and a line type name of nameBytes only: every one is upgraded (added properties, the customised upgraders) on
+        // the way in.
+        std::vector<char> OldStyleInfos(uint64_t count, size_t nameBytes)
+        {
+            StreamBuilder b;
+            const size_t root = b.BeginObject(0, VersionOf(InplaceEditSharedViewContent::GetClassId()));
+            const size_t list = b.BeginContainer(10, count);
+            for (uint64_t i = 0; i < count; ++i)
+            {
+                const size_t owner = b.Begin(8);
+                const size_t object = b.BeginObject(1, 1);
+                b.Value("\1", 3, 1);
+                b.Value(std::string(1, '\0'), 3, 1);
+                b.WString(std::string(nameBytes, 'L'));
+                b.End(object);
+                b.End(owner);
+            }
+            b.End(list);
+            b.End(root);
+            b.BeginDictionary();
+            b.U32(2);
+            b.Guid(InplaceEditSharedViewContent::GetClassId().GetGuid());
+            b.U32(VersionOf(InplaceEditSharedViewContent::GetClassId()));
+            b.Text("InplaceEditSharedViewContent");
+            b.U32(1);
+            b.U8(10);
+            b.Text("StyleInfo");
+            b.Guid(InplaceEditSharedGraphicsStyleInfo::GetClassId().GetGuid());
+            b.U32(1);
+            b.Text("InplaceEditSharedGraphicsStyleInfo");
+            b.U32(3);
+            b.U8(1);
+            b.Text("IsProjectionLineColorSmart");
+            b.U8(1);
+            b.Text("IsSectionLineColorSmart");
+            b.U8(3);
+            b.Text("ProjectionLineTypeName");
+            std::vector<char> payload{2, 0, 0, 0};
+            const std::vector<char> stream = b.Finish();
+            payload.insert(payload.end(), stream.begin(), stream.end());
+            return payload;
+        }
+
         std::vector<char> Sent(const NdbObject& record)
         {
             OwnerPtr<ICommunicationProtocolData> sent = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
@@ -84,6 +134,8 @@ namespace varo::test
                 {"a large view content", [] { return Sent(*MakeViewContent(400, 4, 200, 20, 20)); }},
                 {"many classes of many short names", [] { return ContentWithDictionary(700, 1024, "C"); }},
                 {"a 4 MB class name", [] { return ContentWithDictionary(1, 0, std::string(4u << 20, 'n')); }},
+                {"style infos of version 1 to upgrade", [] { return OldStyleInfos(20000, 100); }},
+                {"style infos of version 1, upgrade refused", [] { return OldStyleInfos(100000, 0); }},
             };
             SilentSink silent;
             IReportSink* const pPrevious = SetReportSink(&silent);
