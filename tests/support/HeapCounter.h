@@ -32,7 +32,13 @@ namespace zt_heap_counter
     // Room before each block for its size, keeping the alignment of malloc.
     constexpr size_t kHeader = alignof(std::max_align_t);
 
-    inline void* Allocate(size_t size) noexcept
+#if defined(__GNUC__)
+#define ZT_HEAP_COUNTER_NOINLINE __attribute__((noinline))
+#else
+#define ZT_HEAP_COUNTER_NOINLINE
+#endif
+
+    ZT_HEAP_COUNTER_NOINLINE inline void* Allocate(size_t size) noexcept
     {
         if (t_failAt && ++t_count >= t_failAt)
         {
@@ -51,11 +57,13 @@ namespace zt_heap_counter
         return p + kHeader;
     }
 
-    inline void Free(void* user) noexcept
+    ZT_HEAP_COUNTER_NOINLINE inline void Free(void* user) noexcept
     {
         if (!user)
             return;
-        char* p = static_cast<char*>(user) - kHeader;
+        // Through an integer, so that optimisers do not take the header for an access before
+        // the block the caller holds.
+        char* p = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(user) - kHeader);
         g_current.fetch_sub(static_cast<int64_t>(*reinterpret_cast<size_t*>(p)));
         std::free(p);
     }
