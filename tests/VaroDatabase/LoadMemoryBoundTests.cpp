@@ -240,6 +240,8 @@ namespace varo::test
 
         TEST_F(LoadMemoryBoundTest, PeakHeapStaysWithinTheBudget)
         {
+            if (!HeapCounter::SeesLibraryAllocations())
+                GTEST_SKIP() << "the library's allocations happen in its DLLs, out of this program's sight";
             for (const Shape& shape : Shapes())
             {
                 SCOPED_TRACE(shape.name);
@@ -290,6 +292,8 @@ namespace varo::test
         // is unchanged; once no allocation fails it succeeds.
         TEST_F(LoadMemoryBoundTest, EveryAllocationFailureFailsCleanly)
         {
+            if (!HeapCounter::SeesLibraryAllocations())
+                GTEST_SKIP() << "the library's allocations happen in its DLLs, out of this program's sight";
             AllKinds record;
             Member<std::wstring>(record, L"Text") = L"文本 text that is long enough to need the heap";
             Member<OwnerPtr<Leaf>>(record, L"Owned") = OwnerPtr<Leaf>(new Leaf(1, L"leaf name on the heap, too"));

@@ -125,6 +125,8 @@ namespace varo::test
 
         TEST(MessageDataMemoryTest, ReadingBackStaysWithinTheBudget)
         {
+            if (!HeapCounter::SeesLibraryAllocations())
+                GTEST_SKIP() << "the library's allocations happen in its DLLs, out of this program's sight";
             struct Case
             {
                 const char* name;
@@ -159,6 +161,8 @@ namespace varo::test
 
         TEST(MessageDataMemoryTest, EveryAllocationFailureKeepsTheEarlierPayload)
         {
+            if (!HeapCounter::SeesLibraryAllocations())
+                GTEST_SKIP() << "the library's allocations happen in its DLLs, out of this program's sight";
             OwnerPtr<InplaceEditSharedContent> record = MakeContent();
             const std::vector<char> payload = Sent(*record);
             SilentSink silent;

@@ -3,6 +3,10 @@
 // operation allocates or make its allocations fail. Include it in exactly one source file of a
 // test program: it defines the replacements.
 //
+// Only the allocations of the program's own image are seen: where the library lives in DLLs
+// (Windows), its allocations go to the DLLs' own operator new, so the tests that count skip
+// there (HeapCounter::SeesLibraryAllocations()).
+//
 // Peak: HeapCounter::StartPeak() before the operation, HeapCounter::Peak() after it gives the
 // most bytes the operation held at once beyond what was held when it started (every thread's
 // allocations count). Failure: HeapCounter::FailAt(n) makes the n-th allocation of this thread
@@ -13,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 // The replacements pair malloc with free on purpose; GCC cannot see that across inlining.
@@ -29,42 +34,41 @@ namespace zt_heap_counter
     inline thread_local uint64_t t_count = 0;
     inline thread_local bool t_failed = false;
 
-    // Room before each block for its size, keeping the alignment of malloc.
-    constexpr size_t kHeader = alignof(std::max_align_t);
-
-#if defined(__GNUC__)
-#define ZT_HEAP_COUNTER_NOINLINE __attribute__((noinline))
+    // Blocks are plain malloc blocks, sized by the allocator itself: memory that another image
+    // allocated (a DLL's own operator new) can be freed here and the other way round.
+    inline size_t BlockSize(void* p) noexcept
+    {
+#if defined(_WIN32)
+        return _msize(p);
 #else
-#define ZT_HEAP_COUNTER_NOINLINE
+        return malloc_usable_size(p);
 #endif
+    }
 
-    ZT_HEAP_COUNTER_NOINLINE inline void* Allocate(size_t size) noexcept
+    inline void* Allocate(size_t size) noexcept
     {
         if (t_failAt && ++t_count >= t_failAt)
         {
             t_failed = true;
             return nullptr;
         }
-        char* p = static_cast<char*>(std::malloc(size + kHeader));
+        void* p = std::malloc(size);
         if (!p)
             return nullptr;
-        *reinterpret_cast<size_t*>(p) = size;
-        const int64_t now = g_current.fetch_add(static_cast<int64_t>(size)) + static_cast<int64_t>(size);
+        const int64_t added = static_cast<int64_t>(BlockSize(p));
+        const int64_t now = g_current.fetch_add(added) + added;
         int64_t peak = g_peak.load(std::memory_order_relaxed);
         while (now > peak && !g_peak.compare_exchange_weak(peak, now))
         {
         }
-        return p + kHeader;
+        return p;
     }
 
-    ZT_HEAP_COUNTER_NOINLINE inline void Free(void* user) noexcept
+    inline void Free(void* p) noexcept
     {
-        if (!user)
+        if (!p)
             return;
-        // Through an integer, so that optimisers do not take the header for an access before
-        // the block the caller holds.
-        char* p = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(user) - kHeader);
-        g_current.fetch_sub(static_cast<int64_t>(*reinterpret_cast<size_t*>(p)));
+        g_current.fetch_sub(static_cast<int64_t>(BlockSize(p)));
         std::free(p);
     }
 }
@@ -90,6 +94,14 @@ struct HeapCounter
         zt_heap_counter::t_failed = false;
     }
     static bool Failed() { return zt_heap_counter::t_failed; }
+    static constexpr bool SeesLibraryAllocations()
+    {
+#if defined(_WIN32)
+        return false;
+#else
+        return true;
+#endif
+    }
 };
 
 void* operator new(size_t size)

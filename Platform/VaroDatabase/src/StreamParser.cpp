@@ -64,6 +64,9 @@ namespace varo
             return ReportText::Quote(name);
         }
 
+        // Units of decoded text the parser keeps for the next check.
+        constexpr size_t kMaxKeptScratch = 64 * 1024;
+
         // What a decoded text of length UTF-8 bytes may take on the heap: at most one unit per
         // byte, plus the allocator's own share.
         uint64_t TextBytes(uint64_t length)
@@ -366,7 +369,11 @@ namespace varo
             return true;
         m_scratch.clear();
         size_t bad = 0;
-        if (!Utf8::ToWide(p, static_cast<size_t>(length), m_scratch, &bad))
+        const bool valid = Utf8::ToWide(p, static_cast<size_t>(length), m_scratch, &bad);
+        // The decoded copy is only a check; a long one is not kept beside the model.
+        if (m_scratch.capacity() > kMaxKeptScratch)
+            std::wstring().swap(m_scratch);
+        if (!valid)
             return Fail(at + bad, L"a text is not UTF-8");
         return true;
     }
