@@ -287,6 +287,38 @@ namespace varo::test
             EXPECT_EQ(error.find(L'\x1B'), std::wstring::npos);
         }
 
+        // A stored map holds every key once; one that holds keys twice still loads (the later
+        // pair wins) and says so once per load, however many keys repeat.
+        TEST_F(LoadMemoryBoundTest, RepeatedMapKeysLoadWithOneWarning)
+        {
+            const std::vector<char> bytes = RootWith({{12, "IdMap"}},
+                                                     [](StreamBuilder& b)
+                                                     {
+                                                         const size_t at = b.BeginContainer(12, 5);
+                                                         const int64_t pairs[][2] = {{1, 10}, {2, 20}, {1, 11}, {2, 21}, {1, 12}};
+                                                         for (const auto& pair : pairs)
+                                                         {
+                                                             b.Int64(pair[0]);
+                                                             b.Id(pair[1]);
+                                                         }
+                                                         b.End(at);
+                                                     });
+            for (int load = 0; load < 2; ++load)
+            {
+                SCOPED_TRACE(load);
+                bool ok = false;
+                std::wstring error;
+                OwnerPtr<IDbObject> object =
+                    IDbObjectArchiveUtils::LoadDbObject(bytes.data(), bytes.size(), ok, error, NdbLoadOptions());
+                ASSERT_TRUE(ok) << Utf8::Narrow(error);
+                auto* pRecord = dynamic_cast<AllKinds*>(object.get());
+                ASSERT_NE(pRecord, nullptr);
+                EXPECT_EQ(pRecord->IdMap(), (std::map<int64_t, ElementId>{{1, ElementId(12)}, {2, ElementId(21)}}));
+                EXPECT_EQ(m_reports.Warnings(), std::vector<std::wstring>{L"NdbMap: 存储的map中有重复的键，保留后一个值"});
+                m_reports.Clear();
+            }
+        }
+
         // Every allocation of a load, then of a store, fails in turn: each time the operation
         // fails cleanly (no exception, no leak: the counter comes back), and the caller's object
         // is unchanged; once no allocation fails it succeeds.
