@@ -100,7 +100,8 @@ namespace
             varo::OwnerPtr<varo::IGraphicsNode> node = varo::IGraphicsNode::Create();
             node->SetGraphicsStyleId(varo::ElementId(20));
             node->SetGraphicsMaterialId(varo::ElementId(40));
-            std::vector<varo::Vector3d> polyline{varo::Vector3d(0, 0, 0), varo::Vector3d(1, 0, 0), varo::Vector3d(1, 1, 0)};
+            std::vector<varo::Vector3d> polyline{varo::Vector3d(0, 0, 0), varo::Vector3d(1, 0, 0),
+                                                 varo::Vector3d(1, 1, 0)};
             for (size_t p = polyline.size(); p < points; ++p)
                 polyline.push_back(varo::Vector3d(double(p), double(p % 2), 0));
             node->SetPolylinePoints(polyline);

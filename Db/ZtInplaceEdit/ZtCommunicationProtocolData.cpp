@@ -50,7 +50,6 @@ namespace varo
         bool SetRawData(const char* pBytes, int32_t count) override;
 
     private:
-
         // Makes the buffer at least size bytes long. Growing it resets DataSize to 0 and puts a
         // new device of the data object's mode over the whole buffer. A data object of an
         // unknown mode never gets a device: every write of at least one byte is refused.
@@ -86,7 +85,8 @@ namespace varo
             break;
         }
         const bool known = m_mode == CommunicationIOMode::Load || m_mode == CommunicationIOMode::Store;
-        const std::wstring warning = known ? std::wstring() : L"未知类型" + std::to_wstring(static_cast<int32_t>(m_mode));
+        const std::wstring warning =
+            known ? std::wstring() : L"未知类型" + std::to_wstring(static_cast<int32_t>(m_mode));
         m_buffer.swap(grown);
         m_dataSize = 0;
         m_pDevice = std::move(device);
@@ -154,7 +154,6 @@ namespace varo
         return false;
     }
 
-
     bool CommunicationProtocolData::SetData(const std::wstring& text)
     try
     {
@@ -199,7 +198,6 @@ namespace varo
         ZT_WARN_OUT_OF_MEMORY_();
         return false;
     }
-
 
     bool CommunicationProtocolData::SetRawData(const char* pBytes, int32_t count)
     try
@@ -251,7 +249,6 @@ namespace varo
         return false;
     }
 
-
     OwnerPtr<IIOStream> CommunicationProtocolData::OpenPayload(int32_t expectedType, OwnerPtr<IIODevice>& device) const
     {
         if (m_dataSize < 4)
@@ -284,7 +281,6 @@ namespace varo
         return 0;
     }
 
-
     std::wstring CommunicationProtocolData::GetDataAsString() const
     try
     {
@@ -300,7 +296,6 @@ namespace varo
         ZT_WARN_OUT_OF_MEMORY_();
         return std::wstring();
     }
-
 
     OwnerPtr<NdbObject> CommunicationProtocolData::GetDataAsNdbObject() const
     try
@@ -335,7 +330,6 @@ namespace varo
         ZT_WARN_OUT_OF_MEMORY_();
         return OwnerPtr<NdbObject>();
     }
-
 
     ICommunicationProtocolData::~ICommunicationProtocolData() = default;
 

@@ -176,8 +176,8 @@ namespace varo::test
                 {"reserved attribute bits", [](std::vector<char>& b) { b[kPortAttributes + 3] = 1; },
                  L"byte 44: block attributes have reserved bits set"},
                 {"block kind other than the dictionary's", [](std::vector<char>& b) { b[kPortAttributes] = 3; },
-                 L"byte 44: property \"Port\" of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (\"SmallRecord\") is "
-                 L"stored as kind WString but the dictionary says Value"},
+                 L"byte 44: property \"Port\" of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (\"SmallRecord\") "
+                 L"is stored as kind WString but the dictionary says Value"},
                 {"dictionary kind other than the class's", [](std::vector<char>& b) { b[kPortKindInDictionary] = 2; },
                  L"byte 115: property \"Port\" of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (\"SmallRecord\") "
                  L"version 1 is described as kind ElementId but the class declares it as kind Value"},

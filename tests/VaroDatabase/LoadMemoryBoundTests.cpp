@@ -5,9 +5,9 @@
 // Also: allocation failures at every allocation of a load and of a store fail them cleanly.
 
 #include "HeapCounter.h"
-#include "ReportSink.h"
 #include "NdbClassSchemaLibraryOfCode.h"
 #include "ReportRecorder.h"
+#include "ReportSink.h"
 #include "StorageTestClasses.h"
 #include "StreamBuilder.h"
 
@@ -42,15 +42,15 @@ namespace varo::test
         };
 
         std::vector<char> RootWith(const std::vector<std::pair<uint8_t, std::string>>& properties,
-                                   const std::function<void(StreamBuilder&)>& body,
-                                   const std::vector<Entry>& more = {})
+                                   const std::function<void(StreamBuilder&)>& body, const std::vector<Entry>& more = {})
         {
             StreamBuilder b;
             const size_t root = b.BeginObject(0, VersionOf(AllKinds::GetClassId()));
             body(b);
             b.End(root);
             b.BeginDictionary();
-            std::vector<Entry> entries{{AllKinds::GetClassId(), VersionOf(AllKinds::GetClassId()), "AllKinds", properties}};
+            std::vector<Entry> entries{
+                {AllKinds::GetClassId(), VersionOf(AllKinds::GetClassId()), "AllKinds", properties}};
             entries.insert(entries.end(), more.begin(), more.end());
             b.U32(static_cast<uint32_t>(entries.size()));
             for (const Entry& e : entries)
@@ -97,18 +97,23 @@ namespace varo::test
         {
             const uint32_t leafVersion = VersionOf(Leaf::GetClassId());
             return {
-                {"by-value records from 1-byte values", []
-                 { return RootWith({{10, "Points"}}, VectorOf(kTarget / 13, [](StreamBuilder& b) { b.Value("x"); })); }},
-                {"by-value records from empty cloneable blocks", []
-                 {
-                     return RootWith({{10, "Points"}}, VectorOf(kTarget / 12, [](StreamBuilder& b) { b.End(b.Begin(5)); }));
+                {"by-value records from 1-byte values",
+                 [] {
+                     return RootWith({{10, "Points"}}, VectorOf(kTarget / 13, [](StreamBuilder& b) { b.Value("x"); }));
                  }},
-                {"doubles from empty vectors", []
+                {"by-value records from empty cloneable blocks",
+                 [] {
+                     return RootWith({{10, "Points"}},
+                                     VectorOf(kTarget / 12, [](StreamBuilder& b) { b.End(b.Begin(5)); }));
+                 }},
+                {"doubles from empty vectors",
+                 []
                  {
                      return RootWith({{10, "Samples"}},
                                      VectorOf(kTarget / 22, [](StreamBuilder& b) { b.End(b.BeginContainer(10, 0)); }));
                  }},
-                {"owned records without properties", [leafVersion]
+                {"owned records without properties",
+                 [leafVersion]
                  {
                      return RootWith({{10, "Leaves"}},
                                      VectorOf(kTarget / 32,
@@ -120,7 +125,8 @@ namespace varo::test
                                               }),
                                      {{Leaf::GetClassId(), leafVersion, "Leaf", {}}});
                  }},
-                {"a count as large as the remaining bytes allow", []
+                {"a count as large as the remaining bytes allow",
+                 []
                  {
                      return RootWith({{10, "Samples"}},
                                      [](StreamBuilder& b)
@@ -130,7 +136,8 @@ namespace varo::test
                                          b.End(at);
                                      });
                  }},
-                {"a map repeating one key", []
+                {"a map repeating one key",
+                 []
                  {
                      return RootWith({{12, "IdMap"}},
                                      [](StreamBuilder& b)
@@ -145,7 +152,8 @@ namespace varo::test
                                          b.End(at);
                                      });
                  }},
-                {"a dictionary of many classes with many short names", []
+                {"a dictionary of many classes with many short names",
+                 []
                  {
                      std::vector<Entry> more;
                      const uint32_t classes = static_cast<uint32_t>(kTarget / (1024 * 6 + 30));
@@ -157,56 +165,67 @@ namespace varo::test
                                                             (p >= 90 ? std::to_string(p / 90) : std::string())});
                          more.push_back(e);
                      }
-                     return RootWith({}, [](StreamBuilder&) {}, more);
+                     return RootWith(
+                         {}, [](StreamBuilder&) {}, more);
                  }},
-                {"a 4 MB class name", []
-                 { return RootWith({}, [](StreamBuilder&) {}, {{NumberedId(1), 1, std::string(kTarget, 'n'), {}}}); }},
-                {"a 4 MB text", []
+                {"a 4 MB class name",
+                 [] {
+                     return RootWith({}, [](StreamBuilder&) {}, {{NumberedId(1), 1, std::string(kTarget, 'n'), {}}});
+                 }},
+                {"a 4 MB text",
+                 []
                  {
                      AllKinds record;
                      Member<std::wstring>(record, L"Text") = std::wstring(kTarget, L'w');
                      return Store(record);
                  }},
-                {"a 4 MB text of three-byte characters", []
+                {"a 4 MB text of three-byte characters",
+                 []
                  {
                      AllKinds record;
                      Member<std::wstring>(record, L"Text") = std::wstring(kTarget / 3, L'文');
                      return Store(record);
                  }},
-                {"many tiny values", []
+                {"many tiny values",
+                 []
                  {
                      AllKinds record;
                      record.Samples().assign(kTarget / 20, 0.5);
                      return Store(record);
                  }},
-                {"many empty texts in a map", []
+                {"many empty texts in a map",
+                 []
                  {
                      AllKinds record;
                      for (uint64_t i = 0; i < kTarget / 30; ++i)
                          record.TextMap()[std::to_wstring(i)] = L"";
                      return Store(record);
                  }},
-                {"many id pairs", []
+                {"many id pairs",
+                 []
                  {
                      AllKinds record;
                      for (uint64_t i = 0; i < kTarget / 40; ++i)
                          record.IdMap()[static_cast<int64_t>(i)] = ElementId(static_cast<int64_t>(i));
                      return Store(record);
                  }},
-                {"many empty owners", []
+                {"many empty owners",
+                 []
                  {
                      AllKinds record;
                      record.Leaves().resize(kTarget / 32);
                      return Store(record);
                  }},
-                {"many owned records", []
+                {"many owned records",
+                 []
                  {
                      AllKinds record;
                      for (uint64_t i = 0; i < kTarget / 120; ++i)
                          record.Leaves().push_back(OwnerPtr<Leaf>(new Leaf(1, L"")));
                      return Store(record);
                  }},
-                {"many records by value", []
+                {"many records by value",
+                 []
                  {
                      AllKinds record;
                      record.Points().assign(kTarget / 90, Point(1, 2, 3));
@@ -291,18 +310,19 @@ namespace varo::test
         // pair wins) and says so once per load, however many keys repeat.
         TEST_F(LoadMemoryBoundTest, RepeatedMapKeysLoadWithOneWarning)
         {
-            const std::vector<char> bytes = RootWith({{12, "IdMap"}},
-                                                     [](StreamBuilder& b)
-                                                     {
-                                                         const size_t at = b.BeginContainer(12, 5);
-                                                         const int64_t pairs[][2] = {{1, 10}, {2, 20}, {1, 11}, {2, 21}, {1, 12}};
-                                                         for (const auto& pair : pairs)
-                                                         {
-                                                             b.Int64(pair[0]);
-                                                             b.Id(pair[1]);
-                                                         }
-                                                         b.End(at);
-                                                     });
+            const std::vector<char> bytes =
+                RootWith({{12, "IdMap"}},
+                         [](StreamBuilder& b)
+                         {
+                             const size_t at = b.BeginContainer(12, 5);
+                             const int64_t pairs[][2] = {{1, 10}, {2, 20}, {1, 11}, {2, 21}, {1, 12}};
+                             for (const auto& pair : pairs)
+                             {
+                                 b.Int64(pair[0]);
+                                 b.Id(pair[1]);
+                             }
+                             b.End(at);
+                         });
             for (int load = 0; load < 2; ++load)
             {
                 SCOPED_TRACE(load);
@@ -314,7 +334,8 @@ namespace varo::test
                 auto* pRecord = dynamic_cast<AllKinds*>(object.get());
                 ASSERT_NE(pRecord, nullptr);
                 EXPECT_EQ(pRecord->IdMap(), (std::map<int64_t, ElementId>{{1, ElementId(12)}, {2, ElementId(21)}}));
-                EXPECT_EQ(m_reports.Warnings(), std::vector<std::wstring>{L"NdbMap: 存储的map中有重复的键，保留后一个值"});
+                EXPECT_EQ(m_reports.Warnings(),
+                          std::vector<std::wstring>{L"NdbMap: 存储的map中有重复的键，保留后一个值"});
                 m_reports.Clear();
             }
         }
@@ -339,7 +360,8 @@ namespace varo::test
                 // First uses make what lives for the program (interned type texts) before counting.
                 bool ok = false;
                 std::wstring error;
-                ASSERT_TRUE(IDbObjectArchiveUtils::LoadDbObject(bytes.data(), bytes.size(), ok, error, NdbLoadOptions()));
+                ASSERT_TRUE(
+                    IDbObjectArchiveUtils::LoadDbObject(bytes.data(), bytes.size(), ok, error, NdbLoadOptions()));
             }
 
             // Reports are counted elsewhere; here they would look like leaks.
@@ -404,4 +426,4 @@ namespace varo::test
             EXPECT_EQ(Store(record), bytes);
         }
     } // namespace
-}
+} // namespace varo::test

@@ -44,7 +44,8 @@ namespace varo::test
                                 again != first)
                                 ++faults;
                             // A damaged copy is refused, with its error, on every thread alike.
-                            std::vector<char> cut(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(first.size() / 2));
+                            std::vector<char> cut(first.begin(),
+                                                  first.begin() + static_cast<std::ptrdiff_t>(first.size() / 2));
                             if (IDbObjectArchiveUtils::LoadDbObject(cut, ok, error) || ok || error.empty())
                                 ++faults;
                             // Message data, object and text, from one side to the other.
@@ -69,4 +70,4 @@ namespace varo::test
             EXPECT_EQ(faults.load(), 0);
         }
     } // namespace
-}
+} // namespace varo::test

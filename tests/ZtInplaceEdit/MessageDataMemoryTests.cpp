@@ -58,8 +58,8 @@ namespace varo::test
         }
 
         // A view content holding count style infos stored at version 1 with their two smart
-        // flags and a line type name of nameBytes only: every one is upgraded (added properties, the customised upgraders) on
-        // the way in.
+        // flags and a line type name of nameBytes only: every one is upgraded (added properties, the customised
+        // upgraders) on the way in.
         std::vector<char> OldStyleInfos(uint64_t count, size_t nameBytes)
         {
             StreamBuilder b;
@@ -221,4 +221,4 @@ namespace varo::test
             EXPECT_EQ(silent.assertions, 0);
         }
     } // namespace
-}
+} // namespace varo::test

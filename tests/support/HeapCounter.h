@@ -71,7 +71,7 @@ namespace zt_heap_counter
         g_current.fetch_sub(static_cast<int64_t>(BlockSize(p)));
         std::free(p);
     }
-}
+} // namespace zt_heap_counter
 
 struct HeapCounter
 {

@@ -129,4 +129,4 @@ namespace varo::test
         }
         std::vector<char> m_bytes;
     };
-}
+} // namespace varo::test

@@ -198,9 +198,9 @@ namespace varo
         // objects' containers charge what they add while they are filled.
         const uint64_t used = parser.GetChargedBytes() + model.GetAllocatedBytes();
         if (used > budget)
-            return LoadFailed(ok, error, L"the load would take more than " + std::to_wstring(budget) +
-                                             L" bytes of memory, the limit for an input of " + std::to_wstring(size) +
-                                             L" bytes");
+            return LoadFailed(ok, error,
+                              L"the load would take more than " + std::to_wstring(budget) +
+                                  L" bytes of memory, the limit for an input of " + std::to_wstring(size) + L" bytes");
 
         const NdbClassSchema* pSchema = NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchema(pRoot->GetClassId());
         const std::wstring className =

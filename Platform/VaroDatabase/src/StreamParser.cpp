@@ -214,8 +214,8 @@ namespace varo
             return Fail(pos, std::wstring(what) + L" declares " + std::to_wstring(length) + L" bytes but only " +
                                  std::to_wstring(m_size - pos - 4) + L" remain");
         if (length > m_limits.maxNameBytes)
-            return Fail(pos, std::wstring(what) + L" is " + std::to_wstring(length) + L" bytes long, more than the limit of " +
-                                 std::to_wstring(m_limits.maxNameBytes));
+            return Fail(pos, std::wstring(what) + L" is " + std::to_wstring(length) +
+                                 L" bytes long, more than the limit of " + std::to_wstring(m_limits.maxNameBytes));
         // The decoded name, and its copy in the set that finds repeated names.
         if (!Charge(pos, 2 * TextBytes(length) + 64))
             return false;
@@ -309,14 +309,14 @@ namespace varo
                 if (property.name.empty())
                     return Fail(propertyAt, L"class " + ClassText(entry) + L" has a property without a name");
                 if (!seenNames.insert(property.name).second)
-                    return Fail(propertyAt,
-                                L"class " + ClassText(entry) + L" names property " + NameText(property.name) + L" twice");
+                    return Fail(propertyAt, L"class " + ClassText(entry) + L" names property " +
+                                                NameText(property.name) + L" twice");
                 if (pCurrent)
                 {
                     const NdbPropertySchema* pDeclared = pCurrent->FindPropertySchema(property.name);
                     if (pDeclared && pDeclared->GetSchemaType() != property.kind)
-                        return Fail(propertyAt, L"property " + NameText(property.name) + L" of class " + ClassText(entry) +
-                                                    L" version " + std::to_wstring(entry.version) +
+                        return Fail(propertyAt, L"property " + NameText(property.name) + L" of class " +
+                                                    ClassText(entry) + L" version " + std::to_wstring(entry.version) +
                                                     L" is described as kind " + KindName(property.kind) +
                                                     L" but the class declares it as kind " +
                                                     KindName(pDeclared->GetSchemaType()));
