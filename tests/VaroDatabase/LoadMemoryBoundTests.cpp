@@ -26,6 +26,13 @@ namespace varo::test
         // Inputs of about this size: large enough that the allowance does not hide a ratio.
         constexpr uint64_t kTarget = uint64_t(4) << 20;
 
+        // The format the engine stores, which hand-made streams follow.
+        uint32_t FormatVersion()
+        {
+            static const uint32_t s_version = StoredFormatVersion(Store(SmallRecord(1, L"x")));
+            return s_version;
+        }
+
         uint32_t VersionOf(const ClassId& id)
         {
             return NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchema(id)->GetCurrentVersion();
@@ -44,7 +51,7 @@ namespace varo::test
         std::vector<char> RootWith(const std::vector<std::pair<uint8_t, std::string>>& properties,
                                    const std::function<void(StreamBuilder&)>& body, const std::vector<Entry>& more = {})
         {
-            StreamBuilder b;
+            StreamBuilder b(FormatVersion());
             const size_t root = b.BeginObject(0, VersionOf(AllKinds::GetClassId()));
             body(b);
             b.End(root);

@@ -20,11 +20,18 @@ namespace varo::test
 {
     namespace
     {
+        // The format the engine stores, which hand-made streams follow.
+        uint32_t FormatVersion()
+        {
+            static const uint32_t s_version = StoredFormatVersion(StoredBytes(InplaceEditSharedJournalContent()));
+            return s_version;
+        }
+
         // A payload of type 2 whose stored object is an in-place edit content with no stored
         // properties, and a dictionary of extra classes.
         std::vector<char> ContentWithDictionary(uint32_t classes, uint32_t properties, const std::string& name)
         {
-            StreamBuilder b;
+            StreamBuilder b(FormatVersion());
             b.End(b.BeginObject(0, 1));
             b.BeginDictionary();
             b.U32(1 + classes);
@@ -62,7 +69,7 @@ namespace varo::test
         // upgraders) on the way in.
         std::vector<char> OldStyleInfos(uint64_t count, size_t nameBytes)
         {
-            StreamBuilder b;
+            StreamBuilder b(FormatVersion());
             const size_t root = b.BeginObject(0, VersionOf(InplaceEditSharedViewContent::GetClassId()));
             const size_t list = b.BeginContainer(10, count);
             for (uint64_t i = 0; i < count; ++i)
