@@ -175,6 +175,20 @@ namespace varo::test
                      return RootWith(
                          {}, [](StreamBuilder&) {}, more);
                  }},
+                {"classes with names as long as the limit allows",
+                 []
+                 {
+                     std::vector<Entry> more;
+                     for (uint32_t c = 0; c < 4; ++c)
+                     {
+                         Entry e{NumberedId(c), 1, std::string(1024, 'c'), {}};
+                         for (uint32_t p = 0; p < 1024; ++p)
+                             e.properties.push_back({1, std::to_string(p) + std::string(1000, 'p')});
+                         more.push_back(e);
+                     }
+                     return RootWith(
+                         {}, [](StreamBuilder&) {}, more);
+                 }},
                 {"a 4 MB class name",
                  [] {
                      return RootWith({}, [](StreamBuilder&) {}, {{NumberedId(1), 1, std::string(kTarget, 'n'), {}}});
