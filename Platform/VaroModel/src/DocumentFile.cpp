@@ -15,6 +15,24 @@ namespace varo
 {
     namespace
     {
+        // The error of a saving or opening that ran out of memory; setting it may itself find
+        // no memory, and then leaves it empty.
+        void SetOutOfMemory(std::wstring& error, const wchar_t* what) noexcept
+        {
+            try
+            {
+                error.clear();
+                error = what;
+            }
+            catch (...)
+            {
+                error.clear();
+            }
+        }
+    } // namespace
+
+    namespace
+    {
         constexpr char kMagic[4] = {'V', 'D', 'O', 'C'};
         constexpr uint32_t kFormatVersion = 1;
         constexpr size_t kHeaderSize = 16;       // magic, version, next element id
@@ -129,8 +147,16 @@ namespace varo
     {
         bytes.clear(); // keeps its capacity, so saving again writes into memory already there
         error.clear();
-        if (WriteDocument(bytes, error))
-            return true;
+        // Running out of memory is a failed save, never an exception.
+        try
+        {
+            if (WriteDocument(bytes, error))
+                return true;
+        }
+        catch (...)
+        {
+            SetOutOfMemory(error, L"out of memory while saving the document");
+        }
         bytes.clear();
         return false;
     }
@@ -485,6 +511,16 @@ namespace varo
     OwnerPtr<IDocument> IDocument::OpenFromBytes(const char* data, size_t size, std::wstring& error)
     {
         error.clear();
-        return Opener(data, size, error).Open();
+        // Running out of memory refuses the bytes, never raises an exception; what was made is
+        // freed on the way out.
+        try
+        {
+            return Opener(data, size, error).Open();
+        }
+        catch (...)
+        {
+            SetOutOfMemory(error, L"out of memory while opening the document");
+            return OwnerPtr<IDocument>();
+        }
     }
 }
