@@ -49,11 +49,17 @@ namespace varo
     // allocator's share.
     constexpr uint64_t kObjectOverheadBytes = 48;
 
-    // The most a load of size input bytes may allocate: maxObjectBytesPerInputByte per input
-    // byte plus objectBytesAllowance.
+    // What the budget checks leave for allocations they do not see at the moment they check:
+    // the memory model's next chunk, the parser's and the upgrader's own bookkeeping.
+    constexpr uint64_t kLoadBudgetHeadroom = 64 * 1024;
+
+    // What a load of size input bytes may allocate as the checks count it: maxObjectBytesPerInputByte
+    // per input byte plus objectBytesAllowance, less the headroom, so that what it really
+    // allocates stays within the first two.
     inline uint64_t LoadBudgetFor(const NdbLoadLimits& limits, uint64_t size)
     {
-        return uint64_t(limits.maxObjectBytesPerInputByte) * size + limits.objectBytesAllowance;
+        const uint64_t budget = uint64_t(limits.maxObjectBytesPerInputByte) * size + limits.objectBytesAllowance;
+        return budget > kLoadBudgetHeadroom ? budget - kLoadBudgetHeadroom : 0;
     }
 
     // The dictionary a writer built, for parsing bytes that the engine itself just wrote.
