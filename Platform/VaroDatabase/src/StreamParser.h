@@ -49,17 +49,19 @@ namespace varo
     // allocator's share.
     constexpr uint64_t kObjectOverheadBytes = 48;
 
-    // What the budget checks leave for allocations they do not see at the moment they check:
-    // the memory model's next chunk, the parser's and the upgrader's own bookkeeping.
+    // What the budget checks leave for allocations they do not see or only estimate: the
+    // memory model's next chunk, the parser's and the upgrader's own bookkeeping, the
+    // allocator's share of each object (a sixteenth of the budget, and 64 KiB).
     constexpr uint64_t kLoadBudgetHeadroom = 64 * 1024;
 
-    // What a load of size input bytes may allocate as the checks count it: maxObjectBytesPerInputByte
-    // per input byte plus objectBytesAllowance, less the headroom, so that what it really
-    // allocates stays within the first two.
+    // What a load of size input bytes may allocate as the checks count it: the limits' budget
+    // (maxObjectBytesPerInputByte per input byte plus objectBytesAllowance) less the headroom,
+    // so that what it really allocates stays within the limits' budget.
     inline uint64_t LoadBudgetFor(const NdbLoadLimits& limits, uint64_t size)
     {
         const uint64_t budget = uint64_t(limits.maxObjectBytesPerInputByte) * size + limits.objectBytesAllowance;
-        return budget > kLoadBudgetHeadroom ? budget - kLoadBudgetHeadroom : 0;
+        const uint64_t counted = budget - budget / 16;
+        return counted > kLoadBudgetHeadroom ? counted - kLoadBudgetHeadroom : 0;
     }
 
     // The dictionary a writer built, for parsing bytes that the engine itself just wrote.
