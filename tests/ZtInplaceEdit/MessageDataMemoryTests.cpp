@@ -143,7 +143,7 @@ namespace varo::test
                 {"a large view content", [] { return Sent(*MakeViewContent(400, 4, 200, 20, 20)); }},
                 {"many classes of many short names", [] { return ContentWithDictionary(700, 1024, "C"); }},
                 {"a 4 MB class name", [] { return ContentWithDictionary(1, 0, std::string(4u << 20, 'n')); }},
-                {"style infos of version 1 to upgrade", [] { return OldStyleInfos(20000, 100); }},
+                {"style infos of version 1 to upgrade", [] { return OldStyleInfos(10000, 400); }},
                 {"style infos of version 1, upgrade refused", [] { return OldStyleInfos(100000, 0); }},
             };
             SilentSink silent;
