@@ -448,15 +448,16 @@ namespace varo
             return Fail(body + 4, L"the object's version " + std::to_wstring(version) +
                                       L" differs from the version of its class entry (" +
                                       std::to_wstring(entry.version) + L")");
-        if (!entry.pSchema)
+        if (!entry.pSchema && !m_acceptUnknownClasses)
             return Fail(blockAt, L"unknown class id " + ClassText(entry) + L": no class of that id is registered");
-        if (version > entry.currentVersion && !m_warnedNewer)
+        if (entry.pSchema && version > entry.currentVersion && !m_warnedNewer)
         {
             m_warnedNewer = true;
             VARO_DEBUG_WARN(L"类" + ClassText(entry) + L"的对象以版本" + std::to_wstring(version) +
                             L"存储，比当前版本" + std::to_wstring(entry.currentVersion) + L"更新，尽力读取");
         }
-        m_objectBytes += entry.pSchema->GetObjectSize();
+        // An object of an unknown class is never made; its nodes are counted like any others.
+        m_objectBytes += entry.pSchema ? entry.pSchema->GetObjectSize() : 0;
         if (m_objectBytes > m_objectBytesLimit)
             return Fail(blockAt, L"the objects of the stream would take more than " +
                                      std::to_wstring(m_objectBytesLimit) + L" bytes, the limit for an input of " +

@@ -64,6 +64,9 @@ namespace varo
                            std::wstring& error);
 
         const StreamDictionary& GetDictionary() const { return m_dictionary; }
+        // Tools that show stored bytes (and make no objects from them) read objects of classes
+        // this code does not register as they are stored; a load refuses them.
+        void SetAcceptUnknownClasses(bool accept) { m_acceptUnknownClasses = accept; }
 
     private:
         bool ParseHeaderAndDictionary(bool verifyChecksum);
@@ -91,6 +94,7 @@ namespace varo
         uint64_t m_objectBytes = 0;
         uint64_t m_objectBytesLimit = ~uint64_t(0);
         bool m_warnedNewer = false;
+        bool m_acceptUnknownClasses = false;
         std::wstring m_scratch;
         std::wstring m_error;
     };

@@ -1,0 +1,76 @@
+#pragma once
+// The payload inspector: message data, or a bare stored stream, shown as JSON. Stored objects
+// are read through the storage engine's own parser, limits and schema upgrades
+// (NdbInspectedStream), so the inspector follows the stored format wherever the engine goes and
+// refuses what a load would refuse; texts through the platform's stream. The cloud texture
+// library token is never shown.
+//
+// Inspect is the decoding the command line, the tests and the fuzzer share: it never exits,
+// and bad input gives a result with the byte offset and the reason, never a crash.
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace varo::inspect
+{
+    using Json = nlohmann::ordered_json;
+
+    enum class InputKind
+    {
+        Auto,         // a stored stream when the bytes start like one, otherwise message data
+        MessageData,  // a 4-byte type code, then a stored object (2) or a text (1)
+        StoredStream, // the bytes a store wrote, without a type code
+        // A saved family document: not readable yet (the document model has no saved form of
+        // its own); Inspect refuses it as unsupported. This is where its reading joins.
+        FamilyDocument,
+    };
+
+    struct InspectOptions
+    {
+        InputKind as = InputKind::Auto;
+        // Every point of a polyline, not only the count and bounds.
+        bool full = false;
+        // The objects after the registered schema changes ran, as a load sees them.
+        bool upgraded = false;
+        // Off only to look at bytes the checksum refuses.
+        bool verifyChecksum = true;
+        // Nesting limit of the parse (at most the engine's own).
+        uint32_t maxDepth = 64;
+    };
+
+    enum class InspectStatus
+    {
+        Ok,
+        BadInput,    // the bytes are not a payload the options allow; errorOffset and error say why
+        Unsupported, // the input kind cannot be read by this build
+    };
+
+    struct InspectResult
+    {
+        InspectStatus status = InspectStatus::Ok;
+        Json json;
+        // Offset from the first byte of the input.
+        uint64_t errorOffset = 0;
+        std::string error; // UTF-8, one line
+    };
+
+    // The value a redacted secret shows.
+    constexpr const char* kRedacted = "<redacted>";
+
+    InspectResult Inspect(const char* data, size_t size, const InspectOptions& options);
+
+    // Exit codes of the command line.
+    constexpr int kExitOk = 0;
+    constexpr int kExitUsage = 1;
+    constexpr int kExitBadInput = 2;
+
+    // The command line without the program name. Reads the file named (or in when there is none
+    // or it is "-"), writes the JSON to out and errors (one line each) to err; returns the exit
+    // code.
+    int RunInspector(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+} // namespace varo::inspect
