@@ -1,7 +1,6 @@
 #include "PayloadInspector.h"
 
 #include "ICommunicationProtocolData.h"
-#include "IDbObjectArchiveUtils.h"
 #include "IIODevice.h"
 #include "IIOStream.h"
 #include "NdbClassSchema.h"
@@ -13,12 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <limits>
-#include <new>
-#include <sstream>
 
 namespace varo::inspect
 {
@@ -37,18 +33,23 @@ namespace varo::inspect
         class CollectingSink final : public IReportSink
         {
         public:
-            explicit CollectingSink(std::vector<std::string>& warnings)
-                : m_warnings(warnings), m_pPrevious(SetReportSink(this))
+            CollectingSink(std::vector<std::string>& warnings, size_t& assertionCount)
+                : m_warnings(warnings), m_assertionCount(assertionCount), m_pPrevious(SetReportSink(this))
             {
             }
             ~CollectingSink() override { SetReportSink(m_pPrevious); }
             CollectingSink(const CollectingSink&) = delete;
             CollectingSink& operator=(const CollectingSink&) = delete;
 
-            void OnAssert(const std::wstring& message, const std::wstring&, int) override { Add(message); }
+            void OnAssert(const std::wstring& message, const std::wstring&, int) override
+            {
+                ++m_assertionCount;
+                Add(L"assertion: " + message);
+            }
             void OnAssertLogged(const std::string& message, const std::string&, int, const std::string&) override
             {
-                Add(Utf8::Widen(message));
+                ++m_assertionCount;
+                Add(L"assertion: " + Utf8::Widen(message));
             }
             void OnDebugWarn(const std::string&, int, const std::string&, const std::wstring& message,
                              const std::wstring&, const std::wstring&) override
@@ -65,6 +66,7 @@ namespace varo::inspect
             }
 
             std::vector<std::string>& m_warnings;
+            size_t& m_assertionCount;
             IReportSink* m_pPrevious;
         };
 
@@ -557,9 +559,10 @@ namespace varo::inspect
         if (!data)
             size = 0;
         std::vector<std::string> warnings;
+        size_t assertionCount = 0;
         InspectResult result;
         {
-            CollectingSink sink(warnings);
+            CollectingSink sink(warnings, assertionCount);
             InputKind kind = options.as;
             if (kind == InputKind::Auto)
                 kind = NdbInspectedStream::StartsLikeStoredStream(data, size) ? InputKind::StoredStream
@@ -584,6 +587,7 @@ namespace varo::inspect
                 break;
             }
         }
+        result.assertionCount = assertionCount;
         if (result.status == InspectStatus::Ok)
             result.json["warnings"] = warnings;
         return result;

@@ -57,6 +57,8 @@ namespace varo::inspect
         // Offset from the first byte of the input.
         uint64_t errorOffset = 0;
         std::string error; // UTF-8, one line
+        // Assertions raised while the bytes were read: a malformed payload must raise none.
+        size_t assertionCount = 0;
     };
 
     // The value a redacted secret shows.
