@@ -1,5 +1,9 @@
 # Shared build settings for every target of the project.
 
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/ZtWindows.cmake)
+endif()
+
 function(zt_set_warnings target)
   if(MSVC)
     # C4251: standard-library members of exported classes; every module is built with the same
@@ -47,10 +51,25 @@ function(zt_add_library name)
       $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/ZtInplaceEdit>)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  if(WIN32)
+    zt_windows_shared_library(${name})
+  endif()
   install(TARGETS ${name} EXPORT ZtInplaceEditTargets
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(DIRECTORY ${ARG_INCLUDE_DIR}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ZtInplaceEdit
           FILES_MATCHING PATTERN "*.h")
+endfunction()
+
+# zt_register_gtest(target): registers a GoogleTest program with CTest. Natively every test case
+# is its own CTest test; a cross build runs each program once through the emulator (Wine), whose
+# start-up would otherwise be paid once per test case.
+function(zt_register_gtest target)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES TIMEOUT 900)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

@@ -7,10 +7,25 @@
 #include "IIOStream.h"
 #include "NdbObject.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
+
+// The report of an allocation failure in an entry point, named after it; the report may itself
+// find no memory.
+#define ZT_WARN_OUT_OF_MEMORY_()                                                                                       \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        try                                                                                                            \
+        {                                                                                                              \
+            VARO_DEBUG_WARN(L"内存不足。");                                                                            \
+        }                                                                                                              \
+        catch (...)                                                                                                    \
+        {                                                                                                              \
+        }                                                                                                              \
+    } while (false)
 
 namespace varo
 {
@@ -26,6 +41,8 @@ namespace varo
         const char* GetData() const override { return m_buffer.empty() ? nullptr : m_buffer.data(); }
         uint32_t GetDataSize() const override { return m_dataSize; }
         int32_t GetDataType() const override;
+        // Each entry point turns an allocation failure into its failure result, with a debug
+        // warning, and keeps the earlier payload: no exception reaches the host.
         std::wstring GetDataAsString() const override;
         OwnerPtr<NdbObject> GetDataAsNdbObject() const override;
         bool SetData(const NdbObject* pObject) override;
@@ -33,6 +50,7 @@ namespace varo
         bool SetRawData(const char* pBytes, int32_t count) override;
 
     private:
+
         // Makes the buffer at least size bytes long. Growing it resets DataSize to 0 and puts a
         // new device of the data object's mode over the whole buffer. A data object of an
         // unknown mode never gets a device: every write of at least one byte is refused.
@@ -53,23 +71,33 @@ namespace varo
         // a device; the writers then store nothing.
         if (size <= m_buffer.size())
             return true;
-        m_buffer.resize(size);
-        m_dataSize = 0;
-        m_pDevice = nullptr;
+        // The longer buffer and its device are made first, so that running out of memory
+        // leaves the data object as it was.
+        std::vector<char> grown(size);
+        std::copy(m_buffer.begin(), m_buffer.end(), grown.begin());
+        OwnerPtr<IIODevice> device;
         switch (m_mode)
         {
         case CommunicationIOMode::Load:
-            m_pDevice = IIODevice::CreateMemoryIODeviceForLoad(m_buffer.data(), m_buffer.size());
-            return true;
+            device = IIODevice::CreateMemoryIODeviceForLoad(grown.data(), grown.size());
+            break;
         case CommunicationIOMode::Store:
-            m_pDevice = IIODevice::CreateMemoryIODeviceForStore(m_buffer.data(), m_buffer.size());
-            return true;
+            device = IIODevice::CreateMemoryIODeviceForStore(grown.data(), grown.size());
+            break;
         }
-        VARO_DEBUG_WARN(L"未知类型" + std::to_wstring(static_cast<int32_t>(m_mode)));
+        const bool known = m_mode == CommunicationIOMode::Load || m_mode == CommunicationIOMode::Store;
+        const std::wstring warning = known ? std::wstring() : L"未知类型" + std::to_wstring(static_cast<int32_t>(m_mode));
+        m_buffer.swap(grown);
+        m_dataSize = 0;
+        m_pDevice = std::move(device);
+        if (known)
+            return true;
+        VARO_DEBUG_WARN(warning);
         return false;
     }
 
     bool CommunicationProtocolData::SetData(const NdbObject* pObject)
+    try
     {
         if (!pObject)
         {
@@ -108,8 +136,15 @@ namespace varo
         m_dataSize = static_cast<uint32_t>(m_pDevice->GetPosition());
         return true;
     }
+    catch (...)
+    {
+        ZT_WARN_OUT_OF_MEMORY_();
+        return false;
+    }
+
 
     bool CommunicationProtocolData::SetData(const std::wstring& text)
+    try
     {
         uint32_t bound = 0;
         if (!ComputeTextPayloadBound(text.size(), bound))
@@ -147,8 +182,15 @@ namespace varo
         m_dataSize = static_cast<uint32_t>(m_pDevice->GetPosition());
         return true;
     }
+    catch (...)
+    {
+        ZT_WARN_OUT_OF_MEMORY_();
+        return false;
+    }
+
 
     bool CommunicationProtocolData::SetRawData(const char* pBytes, int32_t count)
+    try
     {
         if (count < 0 || (!pBytes && count > 0))
         {
@@ -191,6 +233,12 @@ namespace varo
         m_dataSize = static_cast<uint32_t>(m_pDevice->GetPosition());
         return true;
     }
+    catch (...)
+    {
+        ZT_WARN_OUT_OF_MEMORY_();
+        return false;
+    }
+
 
     OwnerPtr<IIOStream> CommunicationProtocolData::OpenPayload(int32_t expectedType, OwnerPtr<IIODevice>& device) const
     {
@@ -206,6 +254,7 @@ namespace varo
     }
 
     int32_t CommunicationProtocolData::GetDataType() const
+    try
     {
         if (m_dataSize < 4)
             return 0;
@@ -217,8 +266,15 @@ namespace varo
             return 0;
         return type;
     }
+    catch (...)
+    {
+        ZT_WARN_OUT_OF_MEMORY_();
+        return 0;
+    }
+
 
     std::wstring CommunicationProtocolData::GetDataAsString() const
+    try
     {
         OwnerPtr<IIODevice> device;
         OwnerPtr<IIOStream> stream = OpenPayload(kTextDataType, device);
@@ -227,8 +283,15 @@ namespace varo
             return std::wstring();
         return text;
     }
+    catch (...)
+    {
+        ZT_WARN_OUT_OF_MEMORY_();
+        return std::wstring();
+    }
+
 
     OwnerPtr<NdbObject> CommunicationProtocolData::GetDataAsNdbObject() const
+    try
     {
         OwnerPtr<IIODevice> device;
         OwnerPtr<IIOStream> stream = OpenPayload(kObjectDataType, device);
@@ -255,11 +318,23 @@ namespace varo
         }
         return object;
     }
+    catch (...)
+    {
+        ZT_WARN_OUT_OF_MEMORY_();
+        return OwnerPtr<NdbObject>();
+    }
+
 
     ICommunicationProtocolData::~ICommunicationProtocolData() = default;
 
     OwnerPtr<ICommunicationProtocolData> ICommunicationProtocolData::Create(CommunicationIOMode mode)
+    try
     {
         return OwnerPtr<ICommunicationProtocolData>(new CommunicationProtocolData(mode));
+    }
+    catch (...)
+    {
+        ZT_WARN_OUT_OF_MEMORY_();
+        return OwnerPtr<ICommunicationProtocolData>();
     }
 }

@@ -159,10 +159,10 @@ namespace varo::test
                 {"reserved attribute bits", [](std::vector<char>& b) { b[kPortAttributes + 3] = 1; },
                  L"byte 44: block attributes have reserved bits set"},
                 {"block kind other than the dictionary's", [](std::vector<char>& b) { b[kPortAttributes] = 3; },
-                 L"byte 44: property Port of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (SmallRecord) is "
+                 L"byte 44: property \"Port\" of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (\"SmallRecord\") is "
                  L"stored as kind WString but the dictionary says Value"},
                 {"dictionary kind other than the class's", [](std::vector<char>& b) { b[kPortKindInDictionary] = 2; },
-                 L"byte 115: property Port of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (SmallRecord) "
+                 L"byte 115: property \"Port\" of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (\"SmallRecord\") "
                  L"version 1 is described as kind ElementId but the class declares it as kind Value"},
                 {"block and dictionary agreeing on another kind than the class's",
                  [](std::vector<char>& b)
@@ -170,7 +170,7 @@ namespace varo::test
                      b[kPortAttributes] = 3;
                      b[kPortKindInDictionary] = 3;
                  },
-                 L"byte 115: property Port"},
+                 L"byte 115: property \"Port\""},
                 {"a block of kind 0", [](std::vector<char>& b) { std::fill(b.begin() + 44, b.begin() + 58, 0); },
                  L"byte 44: a block of kind Invalid"},
                 {"object version other than its entry's", [](std::vector<char>& b) { PutU32(b, kObjectVersion, 3); },
@@ -468,7 +468,7 @@ namespace varo::test
             Member<OwnerPtr<Leaf>>(record, L"Owned") = OwnerPtr<Leaf>(new Leaf(1, L"x"));
             const LoadResult result = TryLoad(Store(record, options));
             ExpectRefused(result);
-            EXPECT_NE(result.error.find(L"unknown class id DEADBEEF - 0000 - 4000 - 8000 - 000000000001 (Leaf)"),
+            EXPECT_NE(result.error.find(L"unknown class id DEADBEEF - 0000 - 4000 - 8000 - 000000000001 (\"Leaf\")"),
                       std::wstring::npos)
                 << Utf8::Narrow(result.error);
         }
@@ -488,13 +488,13 @@ namespace varo::test
                 {"nesting depth", [](NdbLoadLimits& l) { l.maxNestingDepth = 8; }, L"blocks nest deeper than 8 levels"},
                 {"node count", [](NdbLoadLimits& l) { l.maxNodeCount = 12; }, L"more than 12 values"},
                 {"input size", [](NdbLoadLimits& l) { l.maxInputBytes = 100; }, L"byte 0: the input is"},
-                {"object bytes",
+                {"memory budget",
                  [](NdbLoadLimits& l)
                  {
                      l.maxObjectBytesPerInputByte = 0;
                      l.objectBytesAllowance = 4 * sizeof(Leaf);
                  },
-                 L"the objects of the stream would take more than"},
+                 L"the load would take more than"},
             };
             for (const Case& c : cases)
             {

@@ -352,6 +352,12 @@ namespace varo
             ids.NdbExtractObjectFromMemory(
                 b.Group(NdbPropertySchemaType::Map, {b.Int64(2), b.Id(21), b.Int64(-7), b.Id(70), b.Int64(2), b.Id(22)}), 0);
             EXPECT_EQ(ids.Get(), (std::map<int64_t, ElementId>{{-7, ElementId(70)}, {1, ElementId(10)}, {2, ElementId(22)}}));
+            // The stored map holds key 2 twice: the loss of the first pair is reported.
+            EXPECT_EQ(reports.Warnings(), std::vector<std::wstring>{L"NdbMap: 存储的map中有重复的键，保留后一个值"});
+            reports.Clear();
+            // A stored key that the map already held is no repeat.
+            ids.NdbExtractObjectFromMemory(b.Group(NdbPropertySchemaType::Map, {b.Int64(1), b.Id(11)}), 0);
+            EXPECT_EQ(ids.Get().at(1), ElementId(11));
             EXPECT_EQ(reports.Warnings(), std::vector<std::wstring>());
         }
 

@@ -5,7 +5,6 @@
 #include "StreamParser.h"
 
 #include <cstring>
-#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -88,23 +87,38 @@ namespace varo
         impl.error.clear();
         impl.errorOffset = 0;
         impl.pModel.reset();
+        // As in a load, an allocation failure anywhere is a refusal; what was made is freed.
+        try
+        {
+            return ParseStream(data, size, options);
+        }
+        catch (...)
+        {
+            impl.pModel.reset();
+            std::vector<char>().swap(impl.bytes);
+            try
+            {
+                return impl.Fail(0, L"out of memory while reading the stored bytes");
+            }
+            catch (...)
+            {
+                impl.error.clear();
+                return false;
+            }
+        }
+    }
+
+    bool NdbInspectedStream::ParseStream(const char* data, size_t size, const NdbInspectOptions& options)
+    {
+        Impl& impl = *m_pImpl;
         if (!data && size)
             return impl.Fail(0, L"no bytes to read");
         // Longer input is refused before it is copied.
         if (size > options.limits.maxInputBytes)
             return impl.Fail(0, L"the input is " + std::to_wstring(size) + L" bytes, more than the limit of " +
                                     std::to_wstring(options.limits.maxInputBytes));
-        try
-        {
-            impl.bytes.assign(data, data + size);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return impl.Fail(0, L"out of memory while copying " + std::to_wstring(size) + L" bytes");
-        }
-        impl.pModel.reset(new (std::nothrow) NdbObjectMemoryModel());
-        if (!impl.pModel)
-            return impl.Fail(0, L"out of memory");
+        impl.bytes.assign(data, data + size);
+        impl.pModel.reset(new NdbObjectMemoryModel());
 
         StreamParser parser(impl.bytes.data(), impl.bytes.size(), *impl.pModel, options.limits);
         parser.SetAcceptUnknownClasses(true);
@@ -133,6 +147,13 @@ namespace varo
             SchemaUpgrader upgrader(*impl.pModel, options.limits);
             if (!upgrader.Upgrade(pRoot, error))
                 return impl.Fail(format::kStreamHeaderSize, L"the schema upgrade of the stored objects failed: " + error);
+            // The model the upgrade grew stays within the budget a load has.
+            const uint64_t budget = LoadBudgetFor(options.limits, size);
+            if (parser.GetChargedBytes() + impl.pModel->GetAllocatedBytes() > budget)
+                return impl.Fail(format::kStreamHeaderSize, L"the upgraded objects would take more than " +
+                                                                std::to_wstring(budget) +
+                                                                L" bytes of memory, the limit for an input of " +
+                                                                std::to_wstring(size) + L" bytes");
         }
         impl.pRoot = pRoot;
         return true;

@@ -45,6 +45,10 @@ namespace varo
         // Refusals are reported while t_refusals stays at or below this; unbounded outside an
         // extraction (a reader or container called on its own reports every refusal).
         thread_local uint64_t t_reportedUpTo = std::numeric_limits<uint64_t>::max();
+        // Bytes the extractions of this thread may still charge (NdbLoadBudgetScope).
+        thread_local uint64_t t_budgetLeft = std::numeric_limits<uint64_t>::max();
+        // Whether the outermost extraction has reported a repeated map key.
+        thread_local bool t_repeatedKeyReported = false;
 
         bool NoteRefusal()
         {
@@ -58,7 +62,10 @@ namespace varo
             ReportBudget() : m_previous(t_reportedUpTo), m_outermost(t_extractionDepth == 0)
             {
                 if (m_outermost)
+                {
                     t_reportedUpTo = t_refusals + NdbObjectArchiveHelper::kMaxReportedRefusals;
+                    t_repeatedKeyReported = false;
+                }
             }
             ~ReportBudget()
             {
@@ -544,6 +551,40 @@ namespace varo
     bool NdbObjectArchiveHelper::NoteRefusedElement()
     {
         return NoteRefusal();
+    }
+
+    bool NdbObjectArchiveHelper::ChargeLoadBytes(uint64_t bytes)
+    {
+        if (bytes <= t_budgetLeft)
+        {
+            if (t_budgetLeft != std::numeric_limits<uint64_t>::max())
+                t_budgetLeft -= bytes;
+            return true;
+        }
+        VARO_REFUSE_(L"读取的数据所需内存超出了本次加载的上限，剩余" + std::to_wstring(t_budgetLeft) + L"字节，需要" +
+                     std::to_wstring(bytes) + L"字节");
+        return false;
+    }
+
+    bool NdbObjectArchiveHelper::NoteRepeatedMapKey()
+    {
+        // Outside an extraction every read is a load of its own.
+        if (t_extractionDepth == 0)
+            return true;
+        if (t_repeatedKeyReported)
+            return false;
+        t_repeatedKeyReported = true;
+        return true;
+    }
+
+    NdbLoadBudgetScope::NdbLoadBudgetScope(uint64_t bytes) : m_previous(t_budgetLeft)
+    {
+        t_budgetLeft = bytes < m_previous ? bytes : m_previous;
+    }
+
+    NdbLoadBudgetScope::~NdbLoadBudgetScope()
+    {
+        t_budgetLeft = m_previous;
     }
 
     void NdbObjectArchiveHelper::WarnWrongOwnedType()

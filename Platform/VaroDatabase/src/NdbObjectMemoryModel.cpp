@@ -50,6 +50,8 @@ namespace varo
 
         std::vector<Chunk> chunks;
         size_t nodeCount = 0;
+        // Chunks, child lists and names, for the loads' memory budget.
+        uint64_t allocatedBytes = 0;
         // The group nodes, whose destructors free their child lists. Leaf and fixed-length
         // nodes own nothing outside the arena (their names belong to the model), so their
         // storage is simply released with the chunks.
@@ -71,7 +73,7 @@ namespace varo
             for (auto it = groups.rbegin(); it != groups.rend(); ++it)
                 (*it)->~NdbObjectMemoryModelGroupNode();
             for (const Chunk& chunk : chunks)
-                std::free(chunk.pBase);
+                ::operator delete(chunk.pBase);
         }
 
         const std::wstring* Intern(const std::wstring& name)
@@ -81,7 +83,10 @@ namespace varo
             // the content decides.
             if (entry.pSource == &name && *entry.pInterned == name)
                 return entry.pInterned;
-            const std::wstring* pInterned = &*names.insert(name).first;
+            const auto inserted = names.insert(name);
+            const std::wstring* pInterned = &*inserted.first;
+            if (inserted.second)
+                allocatedBytes += (name.size() + 1) * sizeof(wchar_t) + 80;
             entry.pSource = &name;
             entry.pInterned = pInterned;
             return pInterned;
@@ -108,9 +113,17 @@ namespace varo
             // the current one keeps serving small requests.
             const bool ownChunk = size > kChunkSize / 4;
             const size_t chunkSize = ownChunk ? size : kChunkSize;
-            char* pBase = static_cast<char*>(std::malloc(chunkSize));
+            if (chunks.size() == chunks.capacity())
+            {
+                const size_t before = chunks.capacity();
+                chunks.reserve(before ? before * 2 : 16);
+                allocatedBytes += (chunks.capacity() - before) * sizeof(Chunk);
+            }
+            // Through operator new, so that counting replacements (tests) see the model too.
+            char* pBase = static_cast<char*>(::operator new(chunkSize, std::nothrow));
             if (!pBase)
                 return nullptr;
+            allocatedBytes += chunkSize;
             Chunk chunk{pBase, size, chunkSize};
             if (ownChunk && !chunks.empty())
                 chunks.insert(chunks.end() - 1, chunk);
@@ -267,7 +280,11 @@ namespace varo
             VARO_DEBUG_WARN(L"子节点不属于同一个内存模型");
             return;
         }
+        const size_t before = m_pChildren->heapItems.capacity();
         m_pChildren->PushBack(pChild);
+        const size_t after = m_pChildren->heapItems.capacity();
+        if (after != before)
+            GetModel().NoteHeapBytes(after * sizeof(NdbObjectMemoryModelNode*), before * sizeof(NdbObjectMemoryModelNode*));
     }
 
     bool NdbObjectMemoryModelGroupNode::ReplaceChild(NdbObjectMemoryModelNode* pChild)
@@ -283,7 +300,14 @@ namespace varo
         if (index < m_pChildren->Size())
             m_pChildren->Data()[index] = pChild;
         else
+        {
+            const size_t before = m_pChildren->heapItems.capacity();
             m_pChildren->PushBack(pChild);
+            const size_t after = m_pChildren->heapItems.capacity();
+            if (after != before)
+                GetModel().NoteHeapBytes(after * sizeof(NdbObjectMemoryModelNode*),
+                                         before * sizeof(NdbObjectMemoryModelNode*));
+        }
         return true;
     }
 
@@ -365,7 +389,10 @@ namespace varo
         if (!pNode)
             return nullptr;
         pNode->m_pChildren = new (pChildrenStorage) NdbObjectMemoryModelGroupNode::Children();
+        const size_t before = m_pImpl->groups.capacity();
         m_pImpl->groups.push_back(pNode);
+        if (m_pImpl->groups.capacity() != before)
+            m_pImpl->allocatedBytes += (m_pImpl->groups.capacity() - before) * sizeof(NdbObjectMemoryModelGroupNode*);
         return pNode;
     }
 
@@ -419,5 +446,18 @@ namespace varo
     size_t NdbObjectMemoryModel::GetNodeCount() const
     {
         return m_pImpl->nodeCount;
+    }
+
+    uint64_t NdbObjectMemoryModel::GetAllocatedBytes() const
+    {
+        return m_pImpl->allocatedBytes;
+    }
+
+    void NdbObjectMemoryModel::NoteHeapBytes(uint64_t added, uint64_t removed)
+    {
+        // A vector that grew freed its old storage; only the growth stays. While it moved, both
+        // were held: the budget checks run between appends, where only the new one is.
+        m_pImpl->allocatedBytes += added;
+        m_pImpl->allocatedBytes -= removed < m_pImpl->allocatedBytes ? removed : m_pImpl->allocatedBytes;
     }
 } // namespace varo

@@ -38,6 +38,21 @@ namespace varo
             error = reason;
             return OwnerPtr<IDbObject>();
         }
+
+        // The error of an entry point whose allocation failed. Setting it may itself fail when
+        // memory is that short; the text is then left empty, and the result still says false.
+        void SetOutOfMemory(std::wstring& error, const wchar_t* what) noexcept
+        {
+            try
+            {
+                error.clear();
+                error = what;
+            }
+            catch (...)
+            {
+                error.clear();
+            }
+        }
     } // namespace
 
     const INdbElementIdProvider* IDbObjectArchiveUtils::SetElementIdProvider(const INdbElementIdProvider* pProvider)
@@ -57,6 +72,23 @@ namespace varo
 
     bool IDbObjectArchiveUtils::StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error,
                                               const NdbStoreOptions& options)
+    {
+        // Allocation failures anywhere in the writer or the objects' serialisers become a failed
+        // store: no exception leaves the database.
+        try
+        {
+            return StoreObject(pObject, bytes, error, options);
+        }
+        catch (...)
+        {
+            std::vector<char>().swap(bytes);
+            SetOutOfMemory(error, L"out of memory while storing the object");
+            return false;
+        }
+    }
+
+    bool IDbObjectArchiveUtils::StoreObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error,
+                                            const NdbStoreOptions& options)
     {
         bytes.clear();
         error.clear();
@@ -124,6 +156,23 @@ namespace varo
     OwnerPtr<IDbObject> IDbObjectArchiveUtils::LoadDbObject(const char* data, size_t size, bool& ok,
                                                             std::wstring& error, const NdbLoadOptions& options)
     {
+        // Allocation failures anywhere in the load (the model, the objects' creators and
+        // readers) become a refused load; whatever was made is freed on the way out.
+        try
+        {
+            return LoadObject(data, size, ok, error, options);
+        }
+        catch (...)
+        {
+            ok = false;
+            SetOutOfMemory(error, L"out of memory while loading the object");
+            return OwnerPtr<IDbObject>();
+        }
+    }
+
+    OwnerPtr<IDbObject> IDbObjectArchiveUtils::LoadObject(const char* data, size_t size, bool& ok, std::wstring& error,
+                                                          const NdbLoadOptions& options)
+    {
         ok = false;
         error.clear();
         if (!data && size)
@@ -142,6 +191,14 @@ namespace varo
             if (!upgrader.Upgrade(pRoot, reason))
                 return LoadFailed(ok, error, reason);
         }
+        // What the parse charged and the model hold count against the load's budget; the
+        // objects' containers charge what they add while they are filled.
+        const uint64_t budget = LoadBudgetFor(options.limits, size);
+        const uint64_t used = parser.GetChargedBytes() + model.GetAllocatedBytes();
+        if (used > budget)
+            return LoadFailed(ok, error, L"the load would take more than " + std::to_wstring(budget) +
+                                             L" bytes of memory, the limit for an input of " + std::to_wstring(size) +
+                                             L" bytes");
 
         const NdbClassSchema* pSchema = NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchema(pRoot->GetClassId());
         const std::wstring className =
@@ -154,6 +211,7 @@ namespace varo
             return LoadFailed(ok, error, L"class " + className + L" is not an IDbObject");
         {
             NdbElementResolverScope resolverScope(options.pResolver);
+            NdbLoadBudgetScope budgetScope(budget - used);
             if (!NdbObjectArchiveHelper::GetSchematicObjectFromMemoryModel(pRoot, *pSchematic, false, 0))
                 return LoadFailed(ok, error,
                                   L"the object of class " + className + L" could not be filled from the stored bytes");

@@ -8,6 +8,7 @@
 #include "NdbArchiveBlockHeader.h"
 #include "NdbClassSchema.h"
 #include "NdbClassSchemaLibraryOfCode.h"
+#include "ReportText.h"
 #include "Utf8.h"
 
 #include <set>
@@ -51,9 +52,23 @@ namespace varo
             return std::wstring{digits[b >> 4], digits[b & 0xF]};
         }
 
+        // Names come from the stream: quoted and cut before they go into an error or warning.
         std::wstring ClassText(const StreamClassEntry& entry)
         {
-            return entry.classId.AsWString() + (entry.className.empty() ? L"" : L" (" + entry.className + L")");
+            return entry.classId.AsWString() +
+                   (entry.className.empty() ? L"" : L" (" + ReportText::Quote(entry.className) + L")");
+        }
+
+        std::wstring NameText(const std::wstring& name)
+        {
+            return ReportText::Quote(name);
+        }
+
+        // What a decoded text of length UTF-8 bytes may take on the heap: at most one unit per
+        // byte, plus the allocator's own share.
+        uint64_t TextBytes(uint64_t length)
+        {
+            return (length + 1) * sizeof(wchar_t) + 32;
         }
 
         void ResolveSchema(StreamClassEntry& entry, StreamDictionary& dictionary)
@@ -105,7 +120,17 @@ namespace varo
         if (++m_nodeCount > m_limits.maxNodeCount)
             return Fail(at, L"the stream holds more than " + std::to_wstring(m_limits.maxNodeCount) +
                                 L" values, the limit of one load");
-        return true;
+        return Charge(at, 0);
+    }
+
+    bool StreamParser::Charge(uint64_t at, uint64_t bytes)
+    {
+        // Charges are small (a text is at most the input long), so the sum cannot wrap.
+        m_charged += bytes;
+        if (m_charged + m_model.GetAllocatedBytes() <= m_budget)
+            return true;
+        return Fail(at, L"the load would take more than " + std::to_wstring(m_budget) +
+                            L" bytes of memory, the limit for an input of " + std::to_wstring(m_size) + L" bytes");
     }
 
     // ---- Whole streams ----
@@ -114,8 +139,7 @@ namespace varo
     {
         m_error.clear();
         m_pDictionary = &m_dictionary;
-        const uint64_t objectLimit = uint64_t(m_limits.maxObjectBytesPerInputByte) * m_size;
-        m_objectBytesLimit = objectLimit + m_limits.objectBytesAllowance;
+        m_budget = LoadBudgetFor(m_limits, m_size);
         NdbObjectMemoryModelNode* pRoot = nullptr;
         uint64_t pos = format::kStreamHeaderSize;
         if (ParseHeaderAndDictionary(verifyChecksum))
@@ -186,6 +210,12 @@ namespace varo
         if (length > m_size - pos - 4)
             return Fail(pos, std::wstring(what) + L" declares " + std::to_wstring(length) + L" bytes but only " +
                                  std::to_wstring(m_size - pos - 4) + L" remain");
+        if (length > m_limits.maxNameBytes)
+            return Fail(pos, std::wstring(what) + L" is " + std::to_wstring(length) + L" bytes long, more than the limit of " +
+                                 std::to_wstring(m_limits.maxNameBytes));
+        // The decoded name, and its copy in the set that finds repeated names.
+        if (!Charge(pos, 2 * TextBytes(length) + 64))
+            return false;
         size_t bad = 0;
         text.clear();
         if (!Utf8::ToWide(m_data + pos + 4, length, text, &bad))
@@ -204,6 +234,13 @@ namespace varo
         if (classCount > (m_size - pos) / format::kMinClassEntrySize)
             return Fail(offset, L"the class dictionary declares " + std::to_wstring(classCount) +
                                     L" classes but only " + std::to_wstring(m_size - pos) + L" bytes remain");
+        if (classCount > m_limits.maxDictionaryClasses)
+            return Fail(offset, L"the class dictionary declares " + std::to_wstring(classCount) +
+                                    L" classes, more than the limit of " +
+                                    std::to_wstring(m_limits.maxDictionaryClasses));
+        // The entries, and a node per entry in the set that finds repeated entries.
+        if (!Charge(offset, uint64_t(classCount) * (sizeof(StreamClassEntry) + 96)))
+            return false;
         m_dictionary.classes.reserve(classCount);
         std::set<std::pair<ClassId, uint32_t>> seenClasses;
         std::unordered_set<std::wstring> seenNames;
@@ -239,6 +276,12 @@ namespace varo
             if (propertyCount > (m_size - pos) / format::kMinPropertyEntrySize)
                 return Fail(pos - 4, L"class " + ClassText(entry) + L" declares " + std::to_wstring(propertyCount) +
                                          L" properties but only " + std::to_wstring(m_size - pos) + L" bytes remain");
+            if (propertyCount > m_limits.maxClassProperties)
+                return Fail(pos - 4, L"class " + ClassText(entry) + L" declares " + std::to_wstring(propertyCount) +
+                                         L" properties, more than the limit of " +
+                                         std::to_wstring(m_limits.maxClassProperties));
+            if (!Charge(pos - 4, uint64_t(propertyCount) * (sizeof(StreamPropertyEntry) + 16)))
+                return false;
             entry.properties.resize(propertyCount);
             seenNames.clear();
             ResolveSchema(entry, m_dictionary);
@@ -264,12 +307,12 @@ namespace varo
                     return Fail(propertyAt, L"class " + ClassText(entry) + L" has a property without a name");
                 if (!seenNames.insert(property.name).second)
                     return Fail(propertyAt,
-                                L"class " + ClassText(entry) + L" names property " + property.name + L" twice");
+                                L"class " + ClassText(entry) + L" names property " + NameText(property.name) + L" twice");
                 if (pCurrent)
                 {
                     const NdbPropertySchema* pDeclared = pCurrent->FindPropertySchema(property.name);
                     if (pDeclared && pDeclared->GetSchemaType() != property.kind)
-                        return Fail(propertyAt, L"property " + property.name + L" of class " + ClassText(entry) +
+                        return Fail(propertyAt, L"property " + NameText(property.name) + L" of class " + ClassText(entry) +
                                                     L" version " + std::to_wstring(entry.version) +
                                                     L" is described as kind " + KindName(property.kind) +
                                                     L" but the class declares it as kind " +
@@ -382,7 +425,7 @@ namespace varo
             break;
 
         case NdbPropertySchemaType::WString:
-            if (!CheckText(body, length))
+            if (!CheckText(body, length) || !Charge(blockAt, TextBytes(length)))
                 return false;
             pNode = m_model.CreateLeafNode(kind, intOrFloatType, intBaseType, m_data + body, length);
             if (!CountNode(blockAt, pNode))
@@ -456,12 +499,10 @@ namespace varo
             VARO_DEBUG_WARN(L"类" + ClassText(entry) + L"的对象以版本" + std::to_wstring(version) +
                             L"存储，比当前版本" + std::to_wstring(entry.currentVersion) + L"更新，尽力读取");
         }
-        // An object of an unknown class is never made; its nodes are counted like any others.
-        m_objectBytes += entry.pSchema ? entry.pSchema->GetObjectSize() : 0;
-        if (m_objectBytes > m_objectBytesLimit)
-            return Fail(blockAt, L"the objects of the stream would take more than " +
-                                     std::to_wstring(m_objectBytesLimit) + L" bytes, the limit for an input of " +
-                                     std::to_wstring(m_size) + L" bytes");
+        // The object this node will make, with its owner's deleter and the allocator's share. An
+        // object of an unknown class is never made: only its overhead is charged.
+        if (!Charge(blockAt, uint64_t(entry.pSchema ? entry.pSchema->GetObjectSize() : 0) + kObjectOverheadBytes))
+            return false;
 
         NdbObjectMemoryModelGroupNode* pGroup =
             m_model.CreateGroupNode(NdbPropertySchemaType::SchematicObject, intOrFloatType, intBaseType);
@@ -477,7 +518,7 @@ namespace varo
             if (!ParseBlock(p, end, depth + 1, pChild))
                 return false;
             if (pChild->GetSchemaType() != property.kind)
-                return Fail(propertyAt, L"property " + property.name + L" of class " + ClassText(entry) +
+                return Fail(propertyAt, L"property " + NameText(property.name) + L" of class " + ClassText(entry) +
                                             L" is stored as kind " + KindName(pChild->GetSchemaType()) +
                                             L" but the dictionary says " + KindName(property.kind));
             pChild->SetName(property.name);

@@ -45,6 +45,17 @@ namespace varo
         bool needsUpgrade = false;
     };
 
+    // Heap bytes of one loaded object beyond its class size: an owner's deleter and the
+    // allocator's share.
+    constexpr uint64_t kObjectOverheadBytes = 48;
+
+    // The most a load of size input bytes may allocate: maxObjectBytesPerInputByte per input
+    // byte plus objectBytesAllowance.
+    inline uint64_t LoadBudgetFor(const NdbLoadLimits& limits, uint64_t size)
+    {
+        return uint64_t(limits.maxObjectBytesPerInputByte) * size + limits.objectBytesAllowance;
+    }
+
     // The dictionary a writer built, for parsing bytes that the engine itself just wrote.
     StreamDictionary MakeStreamDictionary(const std::vector<ArchiveClassEntry>& classes);
 
@@ -64,6 +75,9 @@ namespace varo
                            std::wstring& error);
 
         const StreamDictionary& GetDictionary() const { return m_dictionary; }
+        // What the parse charged against the load's budget besides the memory model: the
+        // dictionary, the objects the model will make and their texts.
+        uint64_t GetChargedBytes() const { return m_charged; }
         // Tools that show stored bytes (and make no objects from them) read objects of classes
         // this code does not register as they are stored; a load refuses them.
         void SetAcceptUnknownClasses(bool accept) { m_acceptUnknownClasses = accept; }
@@ -81,6 +95,9 @@ namespace varo
                         IntOrFloatType intOrFloatType, IntBaseType intBaseType, NdbObjectMemoryModelNode*& pNode);
         bool CheckText(uint64_t at, uint64_t length);
         bool CountNode(uint64_t at, const void* pNode);
+        // Adds bytes that the load will allocate to what it has charged; fails when that and the
+        // memory model together pass the load's budget.
+        bool Charge(uint64_t at, uint64_t bytes);
         bool Fail(uint64_t at, const std::wstring& what);
 
         const char* m_data;
@@ -91,8 +108,8 @@ namespace varo
         uint64_t m_nodeCount;
         StreamDictionary m_dictionary;
         const StreamDictionary* m_pDictionary = &m_dictionary;
-        uint64_t m_objectBytes = 0;
-        uint64_t m_objectBytesLimit = ~uint64_t(0);
+        uint64_t m_charged = 0;
+        uint64_t m_budget = ~uint64_t(0) >> 1;
         bool m_warnedNewer = false;
         bool m_acceptUnknownClasses = false;
         std::wstring m_scratch;

@@ -52,12 +52,22 @@ namespace varo
         // Inputs longer than this are refused before they are looked at. Message data carries
         // at most 2 GiB (a 32-bit size); 1 GiB is far above any real payload.
         uint64_t maxInputBytes = uint64_t(1) << 30;
-        // The objects a load creates, counted in their classes' sizes, may take at most this
-        // many bytes per input byte (plus objectBytesAllowance). An object block is 20 bytes
-        // but the object it makes can be a kilobyte; without a budget a stream of empty object
-        // blocks would multiply memory.
+        // Everything a load allocates (the memory model, the class dictionary, the objects it
+        // makes counted in their classes' sizes, their texts and container elements) may take at
+        // most this many bytes per input byte, plus objectBytesAllowance. An object block is 20
+        // bytes but the object it makes can be a kilobyte, a 12-byte block makes a node of a
+        // hundred, a text decodes to two or four bytes per byte: without one budget a stream of
+        // small blocks would multiply memory.
         uint32_t maxObjectBytesPerInputByte = 16;
         uint64_t objectBytesAllowance = uint64_t(1) << 20;
+        // The class dictionary names only the classes of the objects in the stream; the records
+        // of this code base use a few dozen classes of at most about fifty properties with
+        // names of a few dozen characters. These limits keep one dictionary entry (and every
+        // error that names a class) small whatever the stream claims.
+        uint32_t maxDictionaryClasses = 4096;
+        uint32_t maxClassProperties = 1024;
+        // UTF-8 bytes of one class or property name.
+        uint32_t maxNameBytes = 1024;
     };
 
     struct NdbLoadOptions
@@ -88,6 +98,13 @@ namespace varo
 
     class VARO_DATABASE_API IDbObjectArchiveUtils
     {
+    private:
+        // The bodies of the entry points, which turn any allocation failure into a failure.
+        static bool StoreObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error,
+                                const NdbStoreOptions& options);
+        static OwnerPtr<IDbObject> LoadObject(const char* data, size_t size, bool& ok, std::wstring& error,
+                                              const NdbLoadOptions& options);
+
     public:
         // True and the object's bytes, or false and the reason (bytes then empty). The object
         // must be an NdbObjectSchematic with a registered class schema.
@@ -96,7 +113,9 @@ namespace varo
                                   const NdbStoreOptions& options);
         // The loaded object and ok true, or an empty owner, ok false and the reason (what was
         // wrong and at which byte offset). Never crashes, hangs or over-allocates on malformed
-        // input; a malformed stream raises no assertion.
+        // input; a malformed stream raises no assertion. Everything a load allocates stays
+        // within NdbLoadLimits' budget; running out of memory is a refused load, never an
+        // exception. Store likewise.
         static OwnerPtr<IDbObject> LoadDbObject(const std::vector<char>& bytes, bool& ok, std::wstring& error);
         static OwnerPtr<IDbObject> LoadDbObject(const char* data, size_t size, bool& ok, std::wstring& error,
                                                 const INdbElementResolver* pResolver = nullptr);

@@ -76,6 +76,8 @@ namespace varo
         const std::wstring& GetError() const;
 
     private:
+        bool ParseStream(const char* data, size_t size, const NdbInspectOptions& options);
+
         struct Impl;
         std::unique_ptr<Impl> m_pImpl;
     };

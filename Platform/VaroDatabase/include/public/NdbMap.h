@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -228,7 +229,9 @@ namespace varo
         // the value stays at its default. A node that does not fit its element's type gives the
         // reader's warning and leaves the element at its default. Every such refusal is counted
         // (NdbObjectArchiveHelper), so the object being loaded fails rather than keep a default
-        // in place of a damaged entry.
+        // in place of a damaged entry. A key that the stored map holds twice keeps the later
+        // pair and gives one debug warning per load, so that the loss is not silent. Within a
+        // load every new entry is charged to its memory budget (NdbLoadBudgetScope) first.
         void NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int options) override
         {
             const NdbObjectMemoryModelGroupNode* pGroup = QueryObjectAs<NdbObjectMemoryModelGroupNode>(node);
@@ -239,6 +242,10 @@ namespace varo
                 return;
             }
             const size_t count = pGroup->GetChildCount();
+            // Entries that were there before this read are no repeats; only a map that was not
+            // empty needs to remember which entries this read wrote.
+            const bool startedEmpty = m_map.empty();
+            std::set<const void*> written;
             for (size_t i = 0; i + 1 < count; i += 2)
             {
                 const NdbObjectMemoryModelNode* pKeyNode = pGroup->GetChild(i);
@@ -262,7 +269,22 @@ namespace varo
                     VARO_DEBUG_WARN(L"NdbMap Value: 不支持存放的类型" +
                                     NdbPropertyUtils::SchemaTypeAsWString(valueKind));
 
-                m_map.insert_or_assign(std::move(key), std::move(value));
+                auto found = m_map.find(key);
+                if (found != m_map.end())
+                {
+                    const bool repeated = startedEmpty || !written.insert(&*found).second;
+                    if (repeated && NdbObjectArchiveHelper::NoteRepeatedMapKey())
+                        VARO_DEBUG_WARN(L"NdbMap: 存储的map中有重复的键，保留后一个值");
+                    found->second = std::move(value);
+                    continue;
+                }
+                // A map node: three links, colour, the entry, and the allocator's share.
+                constexpr uint64_t kEntryBytes = 4 * sizeof(void*) + sizeof(K) + sizeof(V) + 16;
+                if (!NdbObjectArchiveHelper::ChargeLoadBytes(startedEmpty ? kEntryBytes : 2 * kEntryBytes))
+                    return;
+                found = m_map.emplace_hint(m_map.upper_bound(key), std::move(key), std::move(value));
+                if (!startedEmpty)
+                    written.insert(&*found);
             }
         }
 

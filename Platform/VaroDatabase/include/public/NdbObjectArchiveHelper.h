@@ -39,6 +39,15 @@ namespace varo
         // be reported with a debug warning.
         static bool NoteRefusedElement();
 
+        // Memory that a load may still allocate while it fills its objects (NdbLoadBudgetScope).
+        // Containers charge their elements before they make room for them: false, with a counted
+        // and reported refusal, when the charge passes what is left. Always true outside a scope.
+        static bool ChargeLoadBytes(uint64_t bytes);
+
+        // A map read the same key twice from one stored map (the later pair wins). True the
+        // first time in an outermost extraction, when it is to be reported: one warning per load.
+        static bool NoteRepeatedMapKey();
+
         // A plain value of exactly size bytes (stored little-endian).
         static bool GetValueFromMemoryModel(const NdbObjectMemoryModelNode* pNode, void* pValue, uint32_t size);
         template <class T>
@@ -109,6 +118,21 @@ namespace varo
             value = std::move(typed);
             return true;
         }
+    };
+
+    // Limits what the extractions this thread runs while the scope lives may allocate to bytes
+    // (NdbObjectArchiveHelper::ChargeLoadBytes). Scopes nest; the previous budget comes back
+    // when the scope ends.
+    class VARO_DATABASE_API NdbLoadBudgetScope
+    {
+    public:
+        explicit NdbLoadBudgetScope(uint64_t bytes);
+        ~NdbLoadBudgetScope();
+        NdbLoadBudgetScope(const NdbLoadBudgetScope&) = delete;
+        NdbLoadBudgetScope& operator=(const NdbLoadBudgetScope&) = delete;
+
+    private:
+        uint64_t m_previous;
     };
 
     // Makes pResolver the element resolver of every extraction this thread runs while the scope

@@ -167,9 +167,14 @@ namespace varo
         // A copy of the bytes that lives as long as the model.
         const char* CopyData(const char* pData, uint64_t length);
         size_t GetNodeCount() const;
+        // Heap bytes the model holds: its chunks, child lists and names. Loads check it against
+        // their memory budget.
+        uint64_t GetAllocatedBytes() const;
 
     private:
         friend class NdbObjectMemoryModelNode;
+        friend class NdbObjectMemoryModelGroupNode;
+        void NoteHeapBytes(uint64_t added, uint64_t removed);
         // The model's one copy of name.
         const std::wstring* InternName(const std::wstring& name);
 

@@ -137,7 +137,7 @@ namespace varo
         }
 
         // Resizes the vector to the group node's child count (surplus elements destroyed, new
-        // ones default), then child i fills element i. A missing child leaves its element as it
+        // ones default; within a load only as far as its memory budget allows), then child i fills element i. A missing child leaves its element as it
         // is; a child of an unsupported kind is reported and leaves it too. A node that does not
         // fit the element type gives the reader's warning and leaves the element as it was.
         // Every such refusal is counted (NdbObjectArchiveHelper), so the object being loaded
@@ -152,6 +152,12 @@ namespace varo
                 return;
             }
             const size_t count = pGroup->GetChildCount();
+            // Within a load the room for the elements is charged to its memory budget before it
+            // is made (NdbLoadBudgetScope): a stream of small or empty element blocks must not
+            // make a vector of large defaults beyond what the input pays for.
+            if (count > m_vector.size() &&
+                !NdbObjectArchiveHelper::ChargeLoadBytes(uint64_t(count - m_vector.size()) * sizeof(T) + 16))
+                return;
             m_vector.resize(count);
             for (size_t i = 0; i < count; ++i)
             {
