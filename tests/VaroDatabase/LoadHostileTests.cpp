@@ -54,6 +54,23 @@ void operator delete(void* p, size_t) noexcept
 {
     std::free(p);
 }
+// The no-throw forms must pair with the replacements above, or the sanitizer sees memory from
+// its own operator new released through ours.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return ::operator new(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
 
 namespace varo::test
 {
