@@ -33,13 +33,15 @@ namespace
 
     Bytes ObjectPayload(const varo::NdbObject& record)
     {
-        varo::OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+        varo::OwnerPtr<ICommunicationProtocolData> data =
+            ICommunicationProtocolData::Create(CommunicationIOMode::Store);
         return data->SetData(&record) ? PayloadOf(*data) : Bytes();
     }
 
     Bytes TextPayload(const std::wstring& text)
     {
-        varo::OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+        varo::OwnerPtr<ICommunicationProtocolData> data =
+            ICommunicationProtocolData::Create(CommunicationIOMode::Store);
         return data->SetData(text) ? PayloadOf(*data) : Bytes();
     }
 
@@ -97,7 +99,8 @@ namespace
 
     std::vector<std::pair<std::string, Bytes>> MakeSeeds()
     {
-        const varo::RpcServerInfo server(varo::GUID{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}}, 52100, L"族编辑器");
+        const varo::RpcServerInfo server(varo::GUID{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}}, 52100,
+                                         L"族编辑器");
         const varo::UserDataSharedContent user = MakeUserData();
 
         varo::InplaceEditSharedContent content;
@@ -118,11 +121,16 @@ namespace
         const varo::OwnerPtr<varo::InplaceEditSharedViewContent> view = MakeViewContent();
 
         varo::NdbStoreOptions version1;
-        version1.classOverrides.push_back({varo::UserDataSharedContent::GetClassId(), varo::ClassId(), 1,
-                                           {L"CloudTextureLibToken", L"CloudTextureLibId", L"CloudTextureLibProductCode"}});
+        version1.classOverrides.push_back(
+            {varo::UserDataSharedContent::GetClassId(),
+             varo::ClassId(),
+             1,
+             {L"CloudTextureLibToken", L"CloudTextureLibId", L"CloudTextureLibProductCode"}});
         varo::NdbStoreOptions foreign;
         foreign.classOverrides.push_back({varo::UserDataSharedContent::GetClassId(),
-                                          varo::ClassId(L"0BADC0DE - 1111 - 4222 - 8333 - 444455556666"), 0, {}});
+                                          varo::ClassId(L"0BADC0DE - 1111 - 4222 - 8333 - 444455556666"),
+                                          0,
+                                          {}});
         varo::NdbStoreOptions newer;
         newer.classOverrides.push_back({varo::RpcServerInfo::GetClassId(), varo::ClassId(), 9, {}});
 
@@ -141,10 +149,11 @@ namespace
             {"text-empty", TextPayload(L"")},
             {"stream-view-content", Stored(*view)},
             {"stream-user-data-version1", Stored(user, version1)},
-            {"user-data-cut-short", Bytes(userPayload.begin(), userPayload.begin() + static_cast<long>(userPayload.size() / 2))},
+            {"user-data-cut-short",
+             Bytes(userPayload.begin(), userPayload.begin() + static_cast<long>(userPayload.size() / 2))},
         };
     }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

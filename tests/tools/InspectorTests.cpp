@@ -24,7 +24,7 @@
 #include <vector>
 
 #if !defined(_WIN32)
-#  include <sys/wait.h>
+#include <sys/wait.h>
 #endif
 
 namespace varo::test
@@ -59,7 +59,8 @@ namespace varo::test
         {
             Bytes payload(4);
             OwnerPtr<IIODevice> device = IIODevice::CreateMemoryIODeviceForStore(payload.data(), payload.size());
-            EXPECT_TRUE(IIOStream::CreateIOStream(device.get())->WriteInt32(ICommunicationProtocolData::kObjectDataType));
+            EXPECT_TRUE(
+                IIOStream::CreateIOStream(device.get())->WriteInt32(ICommunicationProtocolData::kObjectDataType));
             payload.insert(payload.end(), stored.begin(), stored.end());
             return payload;
         }
@@ -93,8 +94,11 @@ namespace varo::test
         Bytes UserVersion1()
         {
             NdbStoreOptions options;
-            options.classOverrides.push_back({UserDataSharedContent::GetClassId(), ClassId(), 1,
-                                              {L"CloudTextureLibToken", L"CloudTextureLibId", L"CloudTextureLibProductCode"}});
+            options.classOverrides.push_back(
+                {UserDataSharedContent::GetClassId(),
+                 ClassId(),
+                 1,
+                 {L"CloudTextureLibToken", L"CloudTextureLibId", L"CloudTextureLibProductCode"}});
             return StoredWith(MakeUser(), options);
         }
 
@@ -210,7 +214,8 @@ namespace varo::test
                  {{"/object/className", "LoadFamilyToProjectSharedContent"},
                   {"/object/properties/RequestPort", 52101},
                   {"/object/properties/MainDocumentPathToNameMap",
-                   Json::array({Json{{"key", "D:/a.rvt"}, {"value", "A"}}, Json{{"key", "D:/b.rvt"}, {"value", "项目 B"}}})}}},
+                   Json::array(
+                       {Json{{"key", "D:/a.rvt"}, {"value", "A"}}, Json{{"key", "D:/b.rvt"}, {"value", "项目 B"}}})}}},
                 {"user data",
                  [] { return PayloadOf(MakeUser()); },
                  {},
@@ -243,12 +248,15 @@ namespace varo::test
                  {{"/object/className", "InplaceEditSharedContent"},
                   {"/object/properties/ViewInfos/0/className", "InplaceEditSharedModelViewInfo"},
                   {"/object/properties/ViewInfos/0/properties/ViewName", "标高 1"},
-                  {"/object/properties/ViewInfos/0/properties/BuiltInViewType", static_cast<int>(BuiltInViewType::FloorPlan)},
-                  {"/object/properties/ViewInfos/0/properties/WorkPlane/properties/Origin", Json::array({0.0, 0.0, 3.5})},
+                  {"/object/properties/ViewInfos/0/properties/BuiltInViewType",
+                   static_cast<int>(BuiltInViewType::FloorPlan)},
+                  {"/object/properties/ViewInfos/0/properties/WorkPlane/properties/Origin",
+                   Json::array({0.0, 0.0, 3.5})},
                   {"/object/properties/ViewInfos/1/properties/WorkPlane", nullptr},
                   {"/object/properties/CategoryInfos/2/className", "InplaceEditSharedCategoryInfo"},
                   {"/object/properties/CategoryInfos/2/properties/StyleId", 102},
-                  {"/object/properties/CategoryInfos/2/properties/CategoryUid/properties/Guid", GuidOf(Uid(3).GetGuid())},
+                  {"/object/properties/CategoryInfos/2/properties/CategoryUid/properties/Guid",
+                   GuidOf(Uid(3).GetGuid())},
                   {"/object/properties/InsertionPoint", Json::array({1500.0, -250.5, 0.0})},
                   {"/object/properties/EditingElementId", 4711},
                   {"/object/properties/ProjectAppPort", 65535}}},
@@ -295,7 +303,9 @@ namespace varo::test
                  {{"/object/className", "InplaceEditSharedJournalContent"},
                   {"/object/properties/JournalMessage", Json::array({Json{{"key", "a"}, {"value", "一"}}})}}},
                 {"style info stored at version 1, a bare stream",
-                 [] { return StoreOldStyleInfo<StyleInfoVersion1>(SmartFlags{true, false, false}); },
+                 [] {
+                     return StoreOldStyleInfo<StyleInfoVersion1>(SmartFlags{true, false, false});
+                 },
                  {},
                  {{"/input", "stored stream"},
                   Absent("/typeCode"),
@@ -309,7 +319,9 @@ namespace varo::test
                   Absent("/object/properties/HiddenLineTypeName"),
                   Absent("/object/properties/ProjectionLineColorSmart")}},
                 {"style info stored at version 1, upgraded",
-                 [] { return StoreOldStyleInfo<StyleInfoVersion1>(SmartFlags{true, false, false}); },
+                 [] {
+                     return StoreOldStyleInfo<StyleInfoVersion1>(SmartFlags{true, false, false});
+                 },
                  Upgraded(),
                  {{"/object/storedVersion", 1},
                   {"/object/version", 4},
@@ -327,7 +339,9 @@ namespace varo::test
                   {"/object/properties/ServerGuid", GuidOf(MakeServer().GetServerGuid())},
                   {"/object/properties/Port", 52100},
                   {"/object/properties/AppName", "族编辑器"}}},
-                {"text", [] { return TextPayload(L"族编辑器 text \U0001F600"); }, {},
+                {"text",
+                 [] { return TextPayload(L"族编辑器 text \U0001F600"); },
+                 {},
                  {{"/typeCode", 1}, {"/text", "族编辑器 text \xF0\x9F\x98\x80"}, Absent("/object")}},
                 {"empty text", [] { return TextPayload(L""); }, {}, {{"/typeCode", 1}, {"/text", ""}}},
             };
@@ -355,7 +369,8 @@ namespace varo::test
                 const Json::json_pointer pointer(check.pointer);
                 if (check.is == Check::Is::Absent)
                 {
-                    EXPECT_FALSE(result.json.contains(pointer)) << check.pointer << " is " << result.json.at(pointer).dump();
+                    EXPECT_FALSE(result.json.contains(pointer))
+                        << check.pointer << " is " << result.json.at(pointer).dump();
                     continue;
                 }
                 ASSERT_TRUE(result.json.contains(pointer)) << check.pointer << " is missing";
@@ -456,36 +471,49 @@ namespace varo::test
             const Bytes user = PayloadOf(MakeUser());
             const Bytes text = TextPayload(L"族编辑器");
             return {
-                {"empty", [] { return Bytes(); }, {}, "byte 0: message data of 0 bytes is shorter than its 4-byte type code"},
+                {"empty",
+                 [] { return Bytes(); },
+                 {},
+                 "byte 0: message data of 0 bytes is shorter than its 4-byte type code"},
                 {"shorter than the type code", [=] { return Cut(user, 3); }, {}, "byte 0: "},
                 {"type code only", [=] { return Cut(user, 4); }, {}, "byte 4: "},
                 {"unknown type code", [=] { return WithTypeCode(user, 3); }, {}, "byte 0: unknown type code 3"},
                 {"object cut short", [=] { return Cut(user, user.size() / 2); }, {}, "byte "},
-                {"object cut short, checksum not verified", [=] { return Cut(user, user.size() - 1); }, {"--no-checksum"},
+                {"object cut short, checksum not verified",
+                 [=] { return Cut(user, user.size() - 1); },
+                 {"--no-checksum"},
                  "byte "},
-                {"a byte of the object damaged", [=]
+                {"a byte of the object damaged",
+                 [=]
                  {
                      Bytes damaged = user;
                      damaged[damaged.size() - 3] ^= 0x5A;
                      return damaged;
                  },
-                 {}, "checksum"},
+                 {},
+                 "checksum"},
                 {"text cut short", [=] { return Cut(text, text.size() - 1); }, {}, "byte 4: "},
                 {"a text under type code 2", [=] { return WithTypeCode(text, 2); }, {}, "byte 4: "},
                 {"an object under type code 1", [=] { return WithTypeCode(user, 1); }, {}, "byte 4: "},
-                {"a stream read as message data", [=] { return Bytes(user.begin() + 4, user.end()); }, {"--as=message"},
+                {"a stream read as message data",
+                 [=] { return Bytes(user.begin() + 4, user.end()); },
+                 {"--as=message"},
                  "byte 0: unknown type code"},
                 {"message data read as a stream", [=] { return user; }, {"--as=stream"}, "byte 0: "},
                 {"random bytes", [] { return RandomBytes(300, 1); }, {}, "byte "},
-                {"random bytes after a valid type code", [=]
+                {"random bytes after a valid type code",
+                 [=]
                  {
                      Bytes bytes = RandomBytes(300, 2);
                      std::copy(user.begin(), user.begin() + 4, bytes.begin());
                      return bytes;
                  },
-                 {}, "byte 4: "},
-                {"nested deeper than allowed", [] { return PayloadOf(*MakeViewContent(1, 1, 2, 0, 0)); },
-                 {"--max-depth=3"}, "nest deeper than 3 levels"},
+                 {},
+                 "byte 4: "},
+                {"nested deeper than allowed",
+                 [] { return PayloadOf(*MakeViewContent(1, 1, 2, 0, 0)); },
+                 {"--max-depth=3"},
+                 "nest deeper than 3 levels"},
             };
         }
 
@@ -551,8 +579,9 @@ namespace varo::test
         // crash or an assertion.
         TEST(Inspector, EveryCutAndDamagedByteIsShownOrRefused)
         {
-            const std::vector<Bytes> payloads = {PayloadOf(MakeUser()), PayloadOf(*MakeViewContent(1, 1, 3, 1, 1)),
-                                                 AsMessageData(StoreOldStyleInfo<StyleInfoVersion1>(SmartFlags{true, true, false}))};
+            const std::vector<Bytes> payloads = {
+                PayloadOf(MakeUser()), PayloadOf(*MakeViewContent(1, 1, 3, 1, 1)),
+                AsMessageData(StoreOldStyleInfo<StyleInfoVersion1>(SmartFlags{true, true, false}))};
             for (const bool upgraded : {false, true})
             {
                 InspectOptions options;

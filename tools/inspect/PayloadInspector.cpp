@@ -328,7 +328,8 @@ namespace varo::inspect
                         return std::string(text);
                     }
                     if (typeName == L"Vector3d" && length == 24)
-                        return Json::array({Number(LoadDouble(p)), Number(LoadDouble(p + 8)), Number(LoadDouble(p + 16))});
+                        return Json::array(
+                            {Number(LoadDouble(p)), Number(LoadDouble(p + 8)), Number(LoadDouble(p + 16))});
                     if (typeName == L"Vector2d" && length == 16)
                         return Json::array({Number(LoadDouble(p)), Number(LoadDouble(p + 8))});
                 }
@@ -520,7 +521,8 @@ namespace varo::inspect
             if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
                 return BadInput(0, "message data of " + std::to_string(size) + " bytes is longer than 2 GiB");
             // Received bytes go into a data object the way the receiving side puts them in.
-            OwnerPtr<ICommunicationProtocolData> received = ICommunicationProtocolData::Create(CommunicationIOMode::Load);
+            OwnerPtr<ICommunicationProtocolData> received =
+                ICommunicationProtocolData::Create(CommunicationIOMode::Load);
             if (!received->SetRawData(data, static_cast<int32_t>(size)))
                 return BadInput(0, "the message data cannot be taken into a data object");
             if (received->GetDataSize() < 4)
@@ -529,7 +531,8 @@ namespace varo::inspect
             const int32_t type = received->GetDataType();
             json["typeCode"] = type;
             if (type == ICommunicationProtocolData::kObjectDataType)
-                return InspectStream(received->GetData() + 4, received->GetDataSize() - 4u, 4, options, std::move(json));
+                return InspectStream(received->GetData() + 4, received->GetDataSize() - 4u, 4, options,
+                                     std::move(json));
             if (type != ICommunicationProtocolData::kTextDataType)
                 return BadInput(0, "unknown type code " + std::to_string(type) + " (2 is a stored object, 1 a text)");
 

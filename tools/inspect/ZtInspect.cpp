@@ -9,8 +9,8 @@
 #include <vector>
 
 #if defined(_WIN32)
-#  include <fcntl.h>
-#  include <io.h>
+#include <fcntl.h>
+#include <io.h>
 #endif
 
 int main(int argc, char** argv)

@@ -146,7 +146,8 @@ namespace varo
             impl.upgraded = true;
             SchemaUpgrader upgrader(*impl.pModel, options.limits);
             if (!upgrader.Upgrade(pRoot, error))
-                return impl.Fail(format::kStreamHeaderSize, L"the schema upgrade of the stored objects failed: " + error);
+                return impl.Fail(format::kStreamHeaderSize,
+                                 L"the schema upgrade of the stored objects failed: " + error);
             // The model the upgrade grew stays within the budget a load has.
             const uint64_t budget = LoadBudgetFor(options.limits, size);
             if (parser.GetChargedBytes() + impl.pModel->GetAllocatedBytes() > budget)
