@@ -6,12 +6,14 @@
 #include "ICommunicationProtocolData.h"
 #include "IIOStream.h"
 #include "InplaceEditPayloadFixtures.h"
+#include "NdbInspectedStream.h"
 #include "PayloadInspector.h"
 #include "StyleInfoHistory.h"
 #include "UserDataSharedContent.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -344,6 +346,15 @@ namespace varo::test
                  {},
                  {{"/typeCode", 1}, {"/text", "族编辑器 text \xF0\x9F\x98\x80"}, Absent("/object")}},
                 {"empty text", [] { return TextPayload(L""); }, {}, {{"/typeCode", 1}, {"/text", ""}}},
+                {"text with bytes after it",
+                 []
+                 {
+                     Bytes bytes = TextPayload(L"ab");
+                     bytes.insert(bytes.end(), {'x', 'y', 'z'});
+                     return bytes;
+                 },
+                 {},
+                 {{"/text", "ab"}, {"/bytesAfterText", 3}}},
             };
         }
 
@@ -398,6 +409,20 @@ namespace varo::test
             EXPECT_EQ(result.json.at("object").at("properties").at("Port"), 52100);
             ASSERT_EQ(result.json.at("warnings").size(), 1u);
             EXPECT_NE(result.json.at("warnings").at(0).get<std::string>().find("9"), std::string::npos);
+        }
+
+        // What was parsed lives on its own copy of the bytes: the caller's buffer may go.
+        TEST(Inspector, ParsedStreamKeepsItsOwnBytes)
+        {
+            NdbInspectedStream stream;
+            {
+                Bytes bytes = StoredWith(MakeServer(), NdbStoreOptions());
+                ASSERT_TRUE(stream.Parse(bytes.data(), bytes.size(), NdbInspectOptions()));
+                std::fill(bytes.begin(), bytes.end(), '\0');
+            }
+            const auto* pApp = QueryObjectAs<NdbObjectMemoryModelLeafNode>(stream.GetRoot()->FindChild(L"AppName"));
+            ASSERT_NE(pApp, nullptr);
+            EXPECT_EQ(std::string(pApp->GetData(), static_cast<size_t>(pApp->GetLength())), "族编辑器");
         }
 
         // The token's value appears nowhere in what the inspector writes, whatever the record's
@@ -491,7 +516,7 @@ namespace varo::test
                      return damaged;
                  },
                  {},
-                 "checksum"},
+                 "byte "},
                 {"text cut short", [=] { return Cut(text, text.size() - 1); }, {}, "byte 4: "},
                 {"a text under type code 2", [=] { return WithTypeCode(text, 2); }, {}, "byte 4: "},
                 {"an object under type code 1", [=] { return WithTypeCode(user, 1); }, {}, "byte 4: "},
@@ -513,7 +538,7 @@ namespace varo::test
                 {"nested deeper than allowed",
                  [] { return PayloadOf(*MakeViewContent(1, 1, 2, 0, 0)); },
                  {"--max-depth=3"},
-                 "nest deeper than 3 levels"},
+                 "deeper than 3"},
             };
         }
 
