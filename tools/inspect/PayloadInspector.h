@@ -6,7 +6,9 @@
 // library token is never shown.
 //
 // Inspect is the decoding the command line, the tests and the fuzzer share: it never exits,
-// and bad input gives a result with the byte offset and the reason, never a crash.
+// and bad input gives a result with the byte offset and the reason, never a crash. While it runs
+// it takes over the process's report sink (to collect the warnings it shows), so it is not for
+// use while other threads raise reports.
 
 #include <nlohmann/json.hpp>
 
