@@ -18,6 +18,8 @@ if(MINGW)
     endif()
     if(EXISTS "${path}")
       file(COPY ${path} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+      # Installed beside the DLLs, so an installed package runs without the toolchain.
+      install(FILES ${path} DESTINATION ${CMAKE_INSTALL_BINDIR})
     else()
       message(WARNING "MinGW runtime ${dll} not found; programs may not start")
     endif()

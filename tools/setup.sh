@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the build needs from Debian's packages, when it is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev)
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# JSON for the tools (the payload inspector); header-only, also used by the Windows build.
+packages+=(nlohmann-json3-dev)
+# The Windows cross build (windows-cross preset): MinGW-w64 with POSIX threads, Wine to run its
+# tests, GoogleTest's sources to build it for Windows.
+packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -61,6 +61,42 @@ namespace varo::test
         }
     }
 
+    // The same answer on both widths of wchar_t, and the order of the texts' UTF-8 bytes.
+    TEST(Utf8Test, CodePointOrderIsTheSameOnEveryWidth)
+    {
+        const struct
+        {
+            std::wstring a;
+            std::wstring b;
+            bool less;
+        } cases[] = {
+            {L"", L"", false},
+            {L"", L"a", true},
+            {L"a", L"ab", true},
+            {L"ab", L"a", false},
+            {L"族", L"族", false},
+            // U+FF01 sorts before U+1F600, whose first UTF-16 unit (0xD83D) is smaller.
+            {L"\uFF01", CodePoint(0x1F600), true},
+            {CodePoint(0x1F600), L"\uFF01", false},
+            {L"x" + CodePoint(0x20BB7), L"x\uE000", false},
+            {CodePoint(0x10000), CodePoint(0x10FFFF), true},
+            // A lone surrogate sorts as its own value.
+            {Units({0xD800}), L"\uE000", true},
+            {Units({0xD83D}), CodePoint(0x1F600), true},
+            {Units({0x41, 0xDC00}), Units({0x41, 0xD7FF}), false},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(Utf8::Narrow(c.a) + " < " + Utf8::Narrow(c.b));
+            EXPECT_EQ(Utf8::CodePointLess(c.a, c.b), c.less);
+            std::string a;
+            std::string b;
+            ASSERT_TRUE(Utf8::FromWide(c.a.data(), c.a.size(), a));
+            ASSERT_TRUE(Utf8::FromWide(c.b.data(), c.b.size(), b));
+            EXPECT_EQ(a < b, c.less);
+        }
+    }
+
     TEST(Utf8Test, RefusesUnitsBeyondUnicodeOnWideWchar)
     {
         if (sizeof(wchar_t) == 2)

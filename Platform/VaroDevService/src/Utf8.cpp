@@ -142,6 +142,24 @@ namespace varo
         return true;
     }
 
+    bool Utf8::CodePointLess(const std::wstring& a, const std::wstring& b)
+    {
+        if (sizeof(wchar_t) != 2)
+            return a < b;
+        size_t i = 0;
+        size_t j = 0;
+        while (i < a.size() && j < b.size())
+        {
+            uint32_t left = 0;
+            uint32_t right = 0;
+            NextCodePoint(a.data(), a.size(), i, left);
+            NextCodePoint(b.data(), b.size(), j, right);
+            if (left != right)
+                return left < right;
+        }
+        return i == a.size() && j < b.size();
+    }
+
     std::string Utf8::Narrow(const std::wstring& text)
     {
         std::string out;

@@ -21,13 +21,16 @@
 #include "NdbPropertySerialize.h"
 #include "NdbReportElementIdHelper.h"
 #include "OwnerPtr.h"
+#include "Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace varo
 {
@@ -213,10 +216,28 @@ namespace varo
         {
             uint64_t written = NdbContainerArchiveBlockHeader(1, static_cast<uint64_t>(m_map.size()), kSchemaType)
                                    .Serialize(archive.GetIOStream());
-            for (const auto& entry : m_map)
-            {
+            const auto write = [&](const typename StdType::value_type& entry) {
                 written += NdbPropertySerializeWithoutHeader<K>::Serialize(entry.first, archive, callback);
                 written += NdbPropertySerializeWithoutHeader<V>::Serialize(entry.second, archive, callback);
+            };
+            if constexpr (std::is_same_v<K, std::wstring> && sizeof(wchar_t) == 2)
+            {
+                // Text keys are stored in code-point order, the map's own order where wchar_t is
+                // 32 bits: a 16-bit map sorts a surrogate pair before U+E000 to U+FFFF, which
+                // would make the stored bytes depend on the platform.
+                std::vector<const typename StdType::value_type*> entries;
+                entries.reserve(m_map.size());
+                for (const auto& entry : m_map)
+                    entries.push_back(&entry);
+                std::stable_sort(entries.begin(), entries.end(),
+                                 [](const auto* a, const auto* b) { return Utf8::CodePointLess(a->first, b->first); });
+                for (const auto* entry : entries)
+                    write(*entry);
+            }
+            else
+            {
+                for (const auto& entry : m_map)
+                    write(entry);
             }
             return written;
         }

@@ -25,6 +25,12 @@ namespace varo
         static std::string Narrow(const std::wstring& text);
         static std::wstring Widen(const std::string& text);
 
+        // Code-point order: std::wstring's own order where wchar_t is 32 bits; where it is 16, a
+        // surrogate pair sorts as the character above U+FFFF it stands for (after U+E000 to
+        // U+FFFF, unlike its units). It is also the byte order of the UTF-8 forms, so texts
+        // sorted by it are stored in the same order on every platform.
+        static bool CodePointLess(const std::wstring& a, const std::wstring& b);
+
         // The most bytes FromWide can produce for count units on this platform.
         static constexpr size_t MaxBytesPerUnit() { return sizeof(wchar_t) == 2 ? 3 : 4; }
     };
