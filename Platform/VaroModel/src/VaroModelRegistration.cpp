@@ -1,5 +1,6 @@
 // Everything the document model registers with the object database when it is loaded.
 
+#include "ElementRecords.h"
 #include "GraphicsNodeImpl.h"
 #include "NdbClassSchemaLibraryOfCode.h"
 #include "Plane.h"
@@ -35,6 +36,12 @@ namespace varo
                 GraphicsNodeData::AddNdbSchema();
                 GraphicsNode::AddNdbSchema();
                 GraphicsElementShape::AddNdbSchema();
+                ElementRecord::AddNdbSchema();
+                GenericElementRecord::AddNdbSchema();
+                GraphicsStyleRecord::AddNdbSchema();
+                GraphicsMaterialRecord::AddNdbSchema();
+                ModelViewRecord::AddNdbSchema();
+                Category::AddNdbSchema();
             }
         };
         const VaroModelRegistration s_registration;

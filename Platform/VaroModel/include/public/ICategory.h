@@ -1,0 +1,38 @@
+#pragma once
+// A category of elements: a unique identity, the identity of its parent category (invalid for a
+// top category), a name and a display name. A document keeps its categories in its category
+// library (ICategoryLibrary); they are stored with it.
+
+#include "IDbObject.h"
+#include "OwnerPtr.h"
+#include "UniIdentity.h"
+#include "VaroModelExport.h"
+
+#include <string>
+
+namespace varo
+{
+    class VARO_MODEL_API ICategory : public IDbObject
+    {
+    public:
+        static const char* ClassType();
+
+        // Empty, with a debug warning, for an invalid uid.
+        static OwnerPtr<ICategory> Create(const UniIdentity& uid, const UniIdentity& parentUid, const std::wstring& name,
+                                          const std::wstring& displayName);
+        ~ICategory() override;
+
+        // This interface for its class type text, then IDbObject's answers.
+        const void* QueryObject(const char* classType) const override;
+
+        virtual const UniIdentity& GetUniIdentity() const = 0;
+        virtual const UniIdentity& GetParentUniIdentity() const = 0;
+        virtual const std::wstring& GetName() const = 0;
+        virtual const std::wstring& GetDisplayName() const = 0;
+
+    protected:
+        ICategory() noexcept = default;
+        ICategory(const ICategory&) noexcept = default;
+        ICategory& operator=(const ICategory&) noexcept = default;
+    };
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The categories of a document, by uid.
+
+#include "OwnerPtr.h"
+#include "UniIdentity.h"
+#include "VaroModelExport.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace varo
+{
+    class ICategory;
+    class IDocument;
+
+    class VARO_MODEL_API ICategoryLibrary
+    {
+    public:
+        // The document's library; null, with a debug warning, for a null document.
+        static ICategoryLibrary* Get(IDocument* pDocument);
+        static const ICategoryLibrary* Get(const IDocument* pDocument);
+        virtual ~ICategoryLibrary();
+
+        // Null when no category has the uid.
+        virtual const ICategory* GetCategory(const UniIdentity& uid) const = 0;
+        // Takes the category. False, with a debug warning, for an empty owner or a uid that is
+        // taken (the category in the library stays; the new one is destroyed).
+        virtual bool AddCategory(OwnerPtr<ICategory> category) = 0;
+        virtual size_t GetCategoryCount() const = 0;
+        // In ascending order of uid.
+        virtual std::vector<const ICategory*> GetAllCategories() const = 0;
+
+    protected:
+        ICategoryLibrary() = default;
+        ICategoryLibrary(const ICategoryLibrary&) = default;
+        ICategoryLibrary& operator=(const ICategoryLibrary&) = default;
+    };
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Receives, during a copy, what is to happen to each element an object depends on.
+
+#include "ElementId.h"
+#include "OwnerPtr.h"
+#include "VaroModelExport.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace varo
+{
+    enum class CopyStrategy : int32_t
+    {
+        Copy = 0, // the element is copied along
+        Keep = 1, // the copy refers to the same element
+        Drop = 2, // the copy refers to no element
+    };
+
+    class VARO_MODEL_API ICopyStrategyReporter
+    {
+    public:
+        // A reporter that keeps what it is told, in order.
+        static OwnerPtr<ICopyStrategyReporter> Create();
+        virtual ~ICopyStrategyReporter();
+
+        // An invalid id is ignored; a later report for the same id replaces the earlier one.
+        virtual void ReportCopyStrategy(const ElementId& id, CopyStrategy strategy) = 0;
+        // The strategy reported for id, or false when none was.
+        virtual bool GetCopyStrategy(const ElementId& id, CopyStrategy& strategy) const = 0;
+        virtual std::vector<std::pair<ElementId, CopyStrategy>> GetReports() const = 0;
+
+    protected:
+        ICopyStrategyReporter() = default;
+        ICopyStrategyReporter(const ICopyStrategyReporter&) = default;
+        ICopyStrategyReporter& operator=(const ICopyStrategyReporter&) = default;
+    };
+}

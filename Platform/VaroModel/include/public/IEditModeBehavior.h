@@ -1,0 +1,49 @@
+#pragma once
+// What an edit mode (IEditMode) does: a module's object that the document consults while the
+// edit mode is in the document. The edit mode owns it and stores it with the document through its
+// class schema (a declared class: NdbObjectSchematic first, this interface second).
+//
+// The document calls StartEditing when the host activates the edit mode and EndEditing when it
+// deactivates it; while it is the top active edit mode, IsElementEditable before every host edit
+// or deletion of an element; ReportParents before elements are deleted and
+// UpdateForWeakParentDeletion when a reported parent was deleted.
+
+#include "ElementId.h"
+#include "IDbObject.h"
+#include "VaroModelExport.h"
+
+#include <set>
+#include <string>
+
+namespace varo
+{
+    class IDocument;
+    class IElement;
+    class IElementParentReporter;
+
+    class VARO_MODEL_API IEditModeBehavior : public IDbObject
+    {
+    public:
+        static const char* ClassType();
+        ~IEditModeBehavior() override;
+
+        // This interface for its class type text, then IDbObject's answers.
+        const void* QueryObject(const char* classType) const override;
+
+        // The text that names the kind of edit mode (IEditMode::Get finds edit modes by it).
+        virtual std::wstring GetEditModeType() const = 0;
+        virtual bool IsElementEditable(const IElement* pElement) const = 0;
+        virtual bool IsNotAffectedByViewRange(const IElement* pElement) const = 0;
+        // False refuses the activation. isRestarting is true when the edit mode was active before
+        // and is activated again.
+        virtual bool StartEditing(IDocument* pDocument, bool isRestarting) = 0;
+        virtual bool EndEditing(IDocument* pDocument) = 0;
+        virtual void ReportParents(IDocument* pDocument, IElementParentReporter& reporter) const = 0;
+        virtual void UpdateForWeakParentDeletion(IDocument* pDocument, const std::set<ElementId>& deletedElementIds) = 0;
+
+    protected:
+        IEditModeBehavior() noexcept = default;
+        IEditModeBehavior(const IEditModeBehavior&) noexcept = default;
+        IEditModeBehavior& operator=(const IEditModeBehavior&) noexcept = default;
+    };
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The object a generic element carries (IGenericElement): whatever a module keeps in a document
+// element of its own. The element owns it, stores it with the document through its class schema
+// (it must be a declared class: NdbObjectSchematic first, this interface second), and tells it
+// its owner through SetOwnerElement when it takes it and again after opening.
+//
+// The document calls, besides the owner operations: ReportParents before elements are deleted,
+// UpdateForWeakParentDeletion when a reported parent was deleted, and FinishEditing after a host
+// edit of the owner element (IDocument::EditElement).
+
+#include "ElementId.h"
+#include "IDbObject.h"
+#include "VaroModelExport.h"
+
+#include <set>
+
+namespace varo
+{
+    class IElement;
+    class IElementParentReporter;
+
+    class VARO_MODEL_API IExternalObject : public IDbObject
+    {
+    public:
+        static const char* ClassType();
+        ~IExternalObject() override;
+
+        // This interface for its class type text, then IDbObject's answers.
+        const void* QueryObject(const char* classType) const override;
+
+        virtual bool SetOwnerElement(IElement* pOwnerElement) = 0;
+        virtual IElement* GetOwnerElement() = 0;
+        virtual const IElement* GetOwnerElement() const = 0;
+        virtual void UpdateForWeakParentDeletion(const std::set<ElementId>& deletedElementIds) = 0;
+        virtual void ReportParents(IElementParentReporter& reporter) const = 0;
+        virtual bool FinishEditing() = 0;
+
+    protected:
+        IExternalObject() noexcept = default;
+        IExternalObject(const IExternalObject&) noexcept = default;
+        IExternalObject& operator=(const IExternalObject&) noexcept = default;
+    };
+}

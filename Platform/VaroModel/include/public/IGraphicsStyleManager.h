@@ -1,0 +1,31 @@
+#pragma once
+// The graphics styles of a document's categories: at most one style per category uid.
+
+#include "ElementId.h"
+#include "UniIdentity.h"
+#include "VaroModelExport.h"
+
+namespace varo
+{
+    class IGraphicsStyleData;
+
+    class VARO_MODEL_API IGraphicsStyleManager
+    {
+    public:
+        virtual ~IGraphicsStyleManager();
+
+        // The id of the category's style, or ElementId::InvalidID when it has none.
+        virtual ElementId GetGraphicsStyleIdByCategoryUid(const UniIdentity& categoryUid) const = 0;
+        // Makes a new graphics style (an element of the document) with a copy of the data and
+        // makes it the category's style; returns its id. ElementId::InvalidID, with a debug
+        // warning and nothing made, for an invalid uid, null data or a category that has a style
+        // already. Deleting the style element ends the category's style.
+        virtual ElementId CreateGraphicsStyleForCategory(const UniIdentity& categoryUid,
+                                                         const IGraphicsStyleData* pStyleData) = 0;
+
+    protected:
+        IGraphicsStyleManager() = default;
+        IGraphicsStyleManager(const IGraphicsStyleManager&) = default;
+        IGraphicsStyleManager& operator=(const IGraphicsStyleManager&) = default;
+    };
+}

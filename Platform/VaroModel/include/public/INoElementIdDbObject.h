@@ -1,0 +1,24 @@
+#pragma once
+// A database object that is not itself an element and carries no element id of its own (element
+// components). It adds no operations to IDbObject.
+
+#include "IDbObject.h"
+#include "VaroModelExport.h"
+
+namespace varo
+{
+    class VARO_MODEL_API INoElementIdDbObject : public IDbObject
+    {
+    public:
+        static const char* ClassType();
+        ~INoElementIdDbObject() override;
+
+        // This interface for its class type text, then IDbObject's answers.
+        const void* QueryObject(const char* classType) const override;
+
+    protected:
+        INoElementIdDbObject() noexcept = default;
+        INoElementIdDbObject(const INoElementIdDbObject&) noexcept = default;
+        INoElementIdDbObject& operator=(const INoElementIdDbObject&) noexcept = default;
+    };
+}

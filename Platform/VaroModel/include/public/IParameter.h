@@ -1,0 +1,32 @@
+#pragma once
+// A parameter value of an element, named by the id of its parameter definition. An object that
+// defines no parameter answers with the invalid parameter.
+
+#include "OwnerPtr.h"
+#include "VaroModelExport.h"
+
+#include <string>
+
+namespace varo
+{
+    class VARO_MODEL_API IParameter
+    {
+    public:
+        // Definition id -1, empty value, IsValid false.
+        static OwnerPtr<IParameter> CreateInvalidParameter();
+        // A valid parameter of a definition id that is not negative; a negative id gives the
+        // invalid parameter.
+        static OwnerPtr<IParameter> Create(int definitionId, const std::wstring& value);
+        virtual ~IParameter();
+
+        virtual bool IsValid() const = 0;
+        virtual int GetParameterDefinitionId() const = 0;
+        virtual const std::wstring& GetValue() const = 0;
+        virtual OwnerPtr<IParameter> Clone() const = 0;
+
+    protected:
+        IParameter() = default;
+        IParameter(const IParameter&) = default;
+        IParameter& operator=(const IParameter&) = default;
+    };
+}

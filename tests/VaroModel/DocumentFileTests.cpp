@@ -1,0 +1,481 @@
+// Saving a document to bytes and opening it again: every kind of element and part comes back,
+// owners are set again, element pointers are relinked, the opened document draws what the saved
+// one drew; and bytes that do not open give an error and no document.
+
+#include "DocumentDoubles.h"
+#include "ElementUtils.h"
+#include "ICategory.h"
+#include "ICategoryLibrary.h"
+#include "IDbObjectArchiveUtils.h"
+#include "IDocument.h"
+#include "IEditMode.h"
+#include "IGenericElement.h"
+#include "IGraphicsMaterial.h"
+#include "IGraphicsMaterialData.h"
+#include "IGraphicsStyle.h"
+#include "IGraphicsStyleData.h"
+#include "IGraphicsStyleManager.h"
+#include "IModelView.h"
+#include "ReportRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace varo::test
+{
+    namespace
+    {
+        const GUID kCategory = {0xCA000001, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x01}};
+        const GUID kUnique = {0xAB000002, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x02}};
+        const GUID kKind = {0x0B000003, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x03}};
+
+        // A family document with one of everything.
+        struct Family
+        {
+            Family()
+            {
+                doc = IDocument::CreateFamilyDocument(L"族 Family");
+                plan = IModelView::Create(doc.get(), L"Plan", BuiltInViewType::FloorPlan);
+                section = IModelView::Create(doc.get(), L"Section", BuiltInViewType::Section);
+                section->SetCamera(Vector3d(1, 2, 3), Vector3d(1, 0, 0), Vector3d(0, 0, 1));
+                style = IGraphicsStyle::Create(doc.get(), ElementCreationOptions::Normal);
+                OwnerPtr<IGraphicsStyleData> styleData = IGraphicsStyleData::Create();
+                styleData->SetSectionLineWidth(4.5);
+                styleData->SetSectionLineTypeName(L"点划线");
+                style->SetGraphicsStyleData(styleData.get());
+                material = IGraphicsMaterial::Create(doc.get(), ElementCreationOptions::Normal, L"项目材质1234");
+                OwnerPtr<IGraphicsMaterialData> materialData = IGraphicsMaterialData::Create();
+                materialData->SetShininess(0.75);
+                materialData->SetBumpTextureFilePath(L"C:\\textures\\砖.png");
+                material->SetGraphicsMaterialData(materialData.get());
+
+                plain = Generic(RecordingExternalObject::Make(L"plain"), true);
+                specific = Generic(RecordingExternalObject::Make(L"specific", {style->GetElementId()}), false);
+                specific->SetViewSpecificShapeComponent(RecordingShapeComponent::Make(L"Plan", 42));
+                bare = Generic({}, true);
+                transient = IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"transient"), kKind,
+                                                    ElementCreationOptions::Transient, GuidUtils::GetInvalid(), true);
+                transient->GetElementShapeComponentFw()->SetShape(MakeShape(1, 1, ElementId::InvalidID));
+                ElementUtils::MakeElementUnique(plain, UniIdentity(kUnique));
+                ElementUtils::MakeElementUnique(transient, UniIdentity(kKind));
+
+                ICategoryLibrary::Get(doc.get())->AddCategory(
+                    ICategory::Create(UniIdentity(kCategory), UniIdentity::InvalidUid, L"墙", L"Walls"));
+                categoryStyle = doc->GetGraphicsStyleManagerFw()->CreateGraphicsStyleForCategory(
+                    UniIdentity(kCategory), IGraphicsStyleData::Create().get());
+
+                plan->GetExternalDataComponentFw()->SetExternalData(
+                    L"EFE4DF76 - 1707 - 4A74 - B137 - FE1CD68BB813",
+                    RecordingExternalData::Make(L"marker", {material->GetElementId()}));
+                IEditMode* pMode = IEditMode::Create(doc.get(), RecordingBehavior::Make(L"InPlace", {specific->GetElementId()},
+                                                                                       {plain->GetElementId()}));
+                pMode->SetEditingElementId(bare->GetElementId());
+                doc->ActivateEditMode(pMode);
+                IEditMode::Create(doc.get(), RecordingBehavior::Make(L"Other"))->SetEditingElementId(transient->GetElementId());
+            }
+
+            IGenericElement* Generic(OwnerPtr<IExternalObject> object, bool canBeSelected)
+            {
+                IGenericElement* p = IGenericElement::Create(doc.get(), std::move(object), kKind,
+                                                             ElementCreationOptions::Normal, kCategory, canBeSelected);
+                p->GetElementShapeComponentFw()->SetShape(MakeShape(4, 8, style->GetElementId(), double(counter++)));
+                return p;
+            }
+
+            std::vector<char> Save() const
+            {
+                std::vector<char> bytes;
+                std::wstring error;
+                EXPECT_TRUE(doc->SaveToBytes(bytes, error)) << Utf8::Narrow(error);
+                return bytes;
+            }
+
+            OwnerPtr<IDocument> doc;
+            IModelView* plan = nullptr;
+            IModelView* section = nullptr;
+            IGraphicsStyle* style = nullptr;
+            IGraphicsMaterial* material = nullptr;
+            IGenericElement* plain = nullptr;
+            IGenericElement* specific = nullptr;
+            IGenericElement* bare = nullptr;
+            IGenericElement* transient = nullptr;
+            ElementId categoryStyle;
+            int counter = 0;
+        };
+
+        OwnerPtr<IDocument> Open(const std::vector<char>& bytes, std::wstring& error)
+        {
+            return IDocument::OpenFromBytes(bytes.data(), bytes.size(), error);
+        }
+
+        template <class T>
+        const T* As(const IDocument& doc, const ElementId& id)
+        {
+            return QueryObjectAs<T>(doc.GetElement(id));
+        }
+
+        // What a model view draws, as (element id, shape) pairs.
+        std::vector<std::pair<ElementId, OwnerPtr<IGraphicsNode>>> Draw(const IDocument& doc, const std::wstring& view)
+        {
+            for (const IModelView* pView : doc.GetModelViews())
+            {
+                if (pView->GetName() == view)
+                {
+                    RecordingDrawSink sink;
+                    doc.DrawModelView(pView, sink);
+                    return std::move(sink.drawn);
+                }
+            }
+            ADD_FAILURE() << "no model view " << Utf8::Narrow(view);
+            return {};
+        }
+    }
+
+    TEST(DocumentFileTest, EveryKindOfElementAndPartComesBackWhole)
+    {
+        Family family;
+        const std::vector<char> bytes = family.Save();
+        CallLog::Clear();
+        std::wstring error;
+        OwnerPtr<IDocument> opened = Open(bytes, error);
+        ASSERT_TRUE(opened) << Utf8::Narrow(error);
+        const IDocument& doc = *opened;
+
+        EXPECT_EQ(doc.GetName(), L"族 Family");
+        std::vector<ElementId> expectedIds = family.doc->GetAllElementIds();
+        expectedIds.erase(std::find(expectedIds.begin(), expectedIds.end(), family.transient->GetElementId()));
+        EXPECT_EQ(doc.GetAllElementIds(), expectedIds);
+        EXPECT_EQ(doc.GetElement(family.transient->GetElementId()), nullptr);
+
+        // Generic elements, their objects (owners set again, element pointers relinked) and components.
+        const auto* pPlain = As<IGenericElement>(doc, family.plain->GetElementId());
+        ASSERT_NE(pPlain, nullptr);
+        const auto* pObject = static_cast<const RecordingExternalObject*>(pPlain->GetExternalObject());
+        ASSERT_NE(pObject, nullptr);
+        EXPECT_EQ(pObject->GetLabel(), L"plain");
+        EXPECT_EQ(pObject->StoredOwner(), pPlain);
+        EXPECT_EQ(pPlain->GetExternalObjectClassGuid(), kKind);
+        EXPECT_EQ(pPlain->GetBasicInformation()->GetCategoryUid(), UniIdentity(kCategory));
+        EXPECT_TRUE(pPlain->GetElementShapeComponent()->GetShape()->IsEqual(
+            *family.plain->GetElementShapeComponent()->GetShape()));
+        const auto* pSpecific = As<IGenericElement>(doc, family.specific->GetElementId());
+        EXPECT_FALSE(pSpecific->GetStatus()->CanBeSelected());
+        ASSERT_NE(pSpecific->GetViewSpecificShapeComponent(), nullptr);
+        EXPECT_EQ(pSpecific->GetViewSpecificShapeComponent()->GetOwnerElement(), pSpecific);
+        EXPECT_EQ(As<IGenericElement>(doc, family.bare->GetElementId())->GetExternalObject(), nullptr);
+        const std::vector<std::wstring> owners = {L"plain.SetOwnerElement", L"specific.SetOwnerElement",
+                                                  L"component.SetOwnerElement", L"marker.SetOwnerElement"};
+        for (const std::wstring& call : owners)
+            EXPECT_EQ(std::count(CallLog::Entries().begin(), CallLog::Entries().end(), call), 1) << Utf8::Narrow(call);
+
+        // Styles, materials, categories and the registries.
+        const auto* pStyle = As<IGraphicsStyle>(doc, family.style->GetElementId());
+        ASSERT_NE(pStyle, nullptr);
+        EXPECT_EQ(pStyle->GetGraphicsStyleData()->GetSectionLineWidth(), 4.5);
+        EXPECT_EQ(pStyle->GetGraphicsStyleData()->GetSectionLineTypeName(), L"点划线");
+        const auto* pMaterial = As<IGraphicsMaterial>(doc, family.material->GetElementId());
+        ASSERT_NE(pMaterial, nullptr);
+        EXPECT_EQ(pMaterial->GetName(), L"项目材质1234");
+        EXPECT_EQ(pMaterial->GetGraphicsMaterialData()->GetShininess(), 0.75);
+        EXPECT_EQ(pMaterial->GetGraphicsMaterialData()->GetBumpTextureFilePath(), L"C:\\textures\\砖.png");
+        const ICategory* pCategory = ICategoryLibrary::Get(&doc)->GetCategory(UniIdentity(kCategory));
+        ASSERT_NE(pCategory, nullptr);
+        EXPECT_EQ(pCategory->GetName(), L"墙");
+        EXPECT_EQ(pCategory->GetDisplayName(), L"Walls");
+        EXPECT_EQ(doc.GetGraphicsStyleManager()->GetGraphicsStyleIdByCategoryUid(UniIdentity(kCategory)),
+                  family.categoryStyle);
+        EXPECT_EQ(doc.GetUniqueElementByUid(UniIdentity(kUnique)), pPlain);
+        EXPECT_EQ(doc.GetUniqueElementByUid(UniIdentity(kKind)), nullptr); // it named a transient element
+
+        // Model views and their external data.
+        const auto* pSection = As<IModelView>(doc, family.section->GetElementId());
+        ASSERT_NE(pSection, nullptr);
+        EXPECT_EQ(pSection->GetName(), L"Section");
+        EXPECT_EQ(pSection->GetViewType(), BuiltInViewType::Section);
+        EXPECT_EQ(pSection->GetCameraOrigin(), Vector3d(1, 2, 3));
+        EXPECT_EQ(pSection->GetCameraViewDirection(), Vector3d(1, 0, 0));
+        const auto* pPlan = As<IModelView>(doc, family.plan->GetElementId());
+        const auto* pMarker = static_cast<const RecordingExternalData*>(
+            pPlan->GetExternalDataComponent()->GetExternalData(L"EFE4DF76 - 1707 - 4A74 - B137 - FE1CD68BB813"));
+        ASSERT_NE(pMarker, nullptr);
+        EXPECT_EQ(pMarker->GetLabel(), L"marker");
+        EXPECT_EQ(pMarker->StoredOwner(), pPlan);
+
+        // Edit modes come back inactive, with their behaviours and elements.
+        const IEditMode* pMode = IEditMode::Get(&doc, L"InPlace");
+        ASSERT_NE(pMode, nullptr);
+        EXPECT_FALSE(pMode->IsActive());
+        EXPECT_EQ(IEditMode::GetTopActiveEditMode(&doc), nullptr);
+        EXPECT_EQ(pMode->GetEditingElementId(), family.bare->GetElementId());
+        EXPECT_EQ(static_cast<const RecordingBehavior*>(pMode->GetEditModeBehavior())->GetRefused(),
+                  std::vector<ElementId>{family.specific->GetElementId()});
+        EXPECT_EQ(IEditMode::Get(&doc, L"Other")->GetEditingElementId(), ElementId::InvalidID);
+
+        // New ids go on from where the saved document was.
+        IGenericElement* pNew = IGenericElement::Create(opened.get(), {}, kKind, ElementCreationOptions::Normal,
+                                                        GuidUtils::GetInvalid(), true);
+        EXPECT_LT(family.transient->GetElementId(), pNew->GetElementId());
+    }
+
+    TEST(DocumentFileTest, AnOpenedDocumentDrawsWhatTheSavedOneDrew)
+    {
+        Family family;
+        std::wstring error;
+        OwnerPtr<IDocument> opened = Open(family.Save(), error);
+        ASSERT_TRUE(opened) << Utf8::Narrow(error);
+        for (const wchar_t* view : {L"Plan", L"Section"})
+        {
+            const auto before = Draw(*family.doc, view);
+            const auto after = Draw(*opened, view);
+            ASSERT_EQ(after.size(), before.size() - 1) << Utf8::Narrow(view); // less the transient element
+            for (size_t i = 0, j = 0; i < before.size(); ++i)
+            {
+                if (before[i].first == family.transient->GetElementId())
+                    continue;
+                EXPECT_EQ(after[j].first, before[i].first);
+                EXPECT_TRUE(after[j].second->IsEqual(*before[i].second)) << Utf8::Narrow(view) << " " << i;
+                ++j;
+            }
+        }
+        // The view-specific shape answered in the plan, the own shape in the section.
+        const auto plan = Draw(*opened, L"Plan");
+        EXPECT_EQ(plan[1].second->GetPolylinePoints().at(0).GetX(), 42.0);
+    }
+
+    TEST(DocumentFileTest, SavingTheOpenedDocumentGivesTheSameBytes)
+    {
+        Family family;
+        const std::vector<char> first = family.Save();
+        std::wstring error;
+        OwnerPtr<IDocument> opened = Open(first, error);
+        ASSERT_TRUE(opened);
+        std::vector<char> second;
+        ASSERT_TRUE(opened->SaveToBytes(second, error));
+        // The opened document lost only what was transient, which was never in the bytes.
+        EXPECT_EQ(second, first);
+    }
+
+    namespace
+    {
+        // An external object without a declared class: it cannot be stored.
+        class Undeclared final : public IExternalObject
+        {
+        public:
+            const char* ObjectKind() const override { return "Undeclared"; }
+            GUID GetClassGuid() const override { return GuidUtils::GetInvalid(); }
+            const IDbObjectSerializationBehavior* GetSerializationBehavior() const override { return nullptr; }
+            const IDbObjectCloneBehavior* GetCloneBehavior() const override { return nullptr; }
+            bool SetOwnerElement(IElement*) override { return true; }
+            IElement* GetOwnerElement() override { return nullptr; }
+            const IElement* GetOwnerElement() const override { return nullptr; }
+            void UpdateForWeakParentDeletion(const std::set<ElementId>&) override {}
+            void ReportParents(IElementParentReporter&) const override {}
+            bool FinishEditing() override { return true; }
+        };
+    }
+
+    TEST(DocumentFileTest, AnObjectThatCannotBeStoredFailsTheSave)
+    {
+        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"f");
+        IGenericElement::Create(doc.get(), OwnerPtr<IExternalObject>(new Undeclared()), kKind,
+                                ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true);
+        ReportRecorder reports;
+        std::vector<char> bytes = {'x'};
+        std::wstring error;
+        EXPECT_FALSE(doc->SaveToBytes(bytes, error));
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_NE(error.find(L"external object of element"), std::wstring::npos) << Utf8::Narrow(error);
+    }
+
+    namespace
+    {
+        void PutU32At(std::vector<char>& bytes, size_t offset, uint32_t v)
+        {
+            for (int i = 0; i < 4; ++i)
+                bytes[offset + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+        void PutU64At(std::vector<char>& bytes, size_t offset, uint64_t v)
+        {
+            PutU32At(bytes, offset, static_cast<uint32_t>(v));
+            PutU32At(bytes, offset + 4, static_cast<uint32_t>(v >> 32));
+        }
+        uint64_t GetU64At(const std::vector<char>& bytes, size_t offset)
+        {
+            uint64_t v = 0;
+            for (int i = 7; i >= 0; --i)
+                v = v << 8 | static_cast<unsigned char>(bytes[offset + i]);
+            return v;
+        }
+        // The offsets of the record headers (after the 16-byte header).
+        std::vector<size_t> RecordOffsets(const std::vector<char>& bytes)
+        {
+            std::vector<size_t> offsets;
+            for (size_t at = 16; at < bytes.size();)
+            {
+                offsets.push_back(at);
+                uint32_t key = 0;
+                for (int i = 3; i >= 0; --i)
+                    key = key << 8 | static_cast<unsigned char>(bytes[at + 4 + i]);
+                at += 24 + key + GetU64At(bytes, at + 16);
+            }
+            return offsets;
+        }
+    }
+
+    TEST(DocumentFileTest, BytesThatDoNotOpenGiveAnErrorAndNoDocument)
+    {
+        // A small document: name record, two elements (a view and a generic element with an
+        // object), the object, the end record.
+        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"f");
+        IModelView::Create(doc.get(), L"v", BuiltInViewType::FloorPlan);
+        IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"o"), kKind, ElementCreationOptions::Normal,
+                                GuidUtils::GetInvalid(), true);
+        std::vector<char> good;
+        std::wstring error;
+        ASSERT_TRUE(doc->SaveToBytes(good, error));
+        const std::vector<size_t> records = RecordOffsets(good);
+        ASSERT_EQ(records.size(), 5u);
+        const size_t view = records[1], generic = records[2], object = records[3], end = records[4];
+
+        struct Case
+        {
+            const char* name;
+            std::function<void(std::vector<char>&)> damage;
+            const wchar_t* error; // a part of the error text; null: opens
+        };
+        const std::vector<Case> cases = {
+            {"control", [](std::vector<char>&) {}, nullptr},
+            {"empty", [](std::vector<char>& b) { b.clear(); }, L"no document header"},
+            {"magic", [](std::vector<char>& b) { b[0] = 'X'; }, L"no document header"},
+            {"version", [](std::vector<char>& b) { PutU32At(b, 4, 2); }, L"unknown format version 2"},
+            {"next id zero", [](std::vector<char>& b) { PutU64At(b, 8, 0); }, L"next element id"},
+            {"next id below an element", [](std::vector<char>& b) { PutU64At(b, 8, 2); }, L"not below"},
+            {"cut record header", [&](std::vector<char>& b) { b.resize(object + 10); }, L"cut off"},
+            {"no end record", [&](std::vector<char>& b) { b.resize(end); }, L"no end record"},
+            {"bytes after the end", [](std::vector<char>& b) { b.push_back(0); }, L"bytes follow the end"},
+            {"payload past the end", [&](std::vector<char>& b) { PutU64At(b, object + 16, uint64_t(1) << 40); },
+             L"longer than the bytes that remain"},
+            {"key past the end", [&](std::vector<char>& b) { PutU32At(b, object + 4, 0xFFFFFFFF); },
+             L"longer than the bytes that remain"},
+            {"unknown tag", [&](std::vector<char>& b) { PutU32At(b, object, 77); }, L"unknown record tag 77"},
+            {"object payload damaged", [&](std::vector<char>& b) { b[object + 24 + 20] ^= 0x5A; },
+             L"the external object does not load"},
+            {"element id disagrees with its record", [&](std::vector<char>& b) { PutU64At(b, generic + 8, 1); },
+             L"does not match"},
+            {"object for a missing element", [&](std::vector<char>& b) { PutU64At(b, object + 8, 9); },
+             L"no generic element"},
+            {"object for a model view", [&](std::vector<char>& b) { PutU64At(b, object + 8, 1); },
+             L"no generic element"},
+            {"object record as an element", [&](std::vector<char>& b) { PutU32At(b, object, 1); },
+             L"does not match"},
+            {"element twice", [&](std::vector<char>& b) {
+                 std::vector<char> copy(b.begin() + long(view), b.begin() + long(generic));
+                 b.insert(b.begin() + long(generic), copy.begin(), copy.end());
+             },
+             L"increasing"},
+            {"object twice", [&](std::vector<char>& b) {
+                 std::vector<char> copy(b.begin() + long(object), b.begin() + long(end));
+                 b.insert(b.begin() + long(end), copy.begin(), copy.end());
+             },
+             L"no generic element"},
+        };
+        for (const Case& c : cases)
+        {
+            std::vector<char> bytes = good;
+            c.damage(bytes);
+            ReportRecorder reports;
+            std::wstring message;
+            OwnerPtr<IDocument> opened = Open(bytes, message);
+            if (!c.error)
+            {
+                EXPECT_TRUE(opened) << c.name << ": " << Utf8::Narrow(message);
+                EXPECT_TRUE(message.empty()) << c.name;
+                continue;
+            }
+            EXPECT_FALSE(opened) << c.name;
+            EXPECT_NE(message.find(c.error), std::wstring::npos) << c.name << ": " << Utf8::Narrow(message);
+            EXPECT_TRUE(reports.Assertions().empty()) << c.name; // bad bytes are not a programming error
+        }
+        EXPECT_FALSE(IDocument::OpenFromBytes(nullptr, 0, error));
+    }
+
+    TEST(DocumentFileTest, SparseIdsFromBytesAreLookedUpToo)
+    {
+        // A document whose one element has the id 300, rewritten in the bytes to 2^40: ids that
+        // far apart cannot be a table indexed by id.
+        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"f");
+        std::set<ElementId> doomed;
+        for (int i = 0; i < 299; ++i)
+            doomed.insert(IModelView::Create(doc.get(), L"v", BuiltInViewType::FloorPlan)->GetElementId());
+        IModelView* pView = IModelView::Create(doc.get(), L"far", BuiltInViewType::Section);
+        ASSERT_EQ(pView->GetElementId(), ElementId(300));
+        ASSERT_TRUE(doc->DeleteElements(doomed));
+        std::vector<char> bytes;
+        std::wstring error;
+        ASSERT_TRUE(doc->SaveToBytes(bytes, error));
+
+        const std::vector<size_t> records = RecordOffsets(bytes);
+        const size_t element = records[1];
+        const size_t payload = element + 24;
+        const size_t payloadSize = size_t(GetU64At(bytes, element + 16));
+        const int64_t far = int64_t(1) << 40;
+        std::vector<size_t> hits;
+        for (size_t at = payload; at + 8 <= payload + payloadSize; ++at)
+        {
+            if (GetU64At(bytes, at) == 300)
+                hits.push_back(at);
+        }
+        ASSERT_EQ(hits.size(), 1u);
+        PutU64At(bytes, hits[0], uint64_t(far));
+        ASSERT_TRUE(IDbObjectArchiveUtils::SealStoredBytes(bytes.data() + payload, payloadSize));
+        PutU64At(bytes, element + 8, uint64_t(far));
+        PutU64At(bytes, 8, uint64_t(far) + 1);
+
+        OwnerPtr<IDocument> opened = Open(bytes, error);
+        ASSERT_TRUE(opened) << Utf8::Narrow(error);
+        const IModelView* pFar = QueryObjectAs<IModelView>(opened->GetElement(ElementId(far)));
+        ASSERT_NE(pFar, nullptr);
+        EXPECT_EQ(pFar->GetName(), L"far");
+        EXPECT_EQ(opened->GetElement(ElementId(300)), nullptr);
+        IModelView* pNext = IModelView::Create(opened.get(), L"next", BuiltInViewType::Section);
+        EXPECT_EQ(pNext->GetElementId(), ElementId(far + 1));
+        EXPECT_EQ(opened->GetElement(ElementId(far + 1)), pNext);
+        ASSERT_TRUE(opened->DeleteElements({ElementId(far)}));
+        EXPECT_EQ(opened->GetElement(ElementId(far)), nullptr);
+        EXPECT_EQ(opened->GetElementCount(), 1u);
+    }
+
+    TEST(DocumentFileTest, EveryCutAndEveryFlippedByteOpensOrFailsCleanly)
+    {
+        Family family;
+        const std::vector<char> good = family.Save();
+        ReportRecorder reports;
+        for (size_t size = 0; size < good.size(); ++size)
+        {
+            std::wstring error;
+            EXPECT_FALSE(IDocument::OpenFromBytes(good.data(), size, error)) << size;
+            EXPECT_FALSE(error.empty()) << size;
+        }
+        for (size_t at = 0; at < good.size(); at += 7)
+        {
+            std::vector<char> bytes = good;
+            bytes[at] = static_cast<char>(bytes[at] ^ 0xFF);
+            std::wstring error;
+            OwnerPtr<IDocument> doc = Open(bytes, error);
+            EXPECT_EQ(!doc, !error.empty()) << at;
+            if (doc)
+            {
+                // Whatever opened can be drawn and saved again.
+                for (const IModelView* pView : doc->GetModelViews())
+                {
+                    RecordingDrawSink sink;
+                    doc->DrawModelView(pView, sink);
+                }
+                std::vector<char> again;
+                doc->SaveToBytes(again, error);
+            }
+        }
+        EXPECT_TRUE(reports.Assertions().empty());
+    }
+}
