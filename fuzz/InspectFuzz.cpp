@@ -1,12 +1,14 @@
 // The payload inspector's decoding (the function zt_inspect runs), given arbitrary bytes: no
 // crash, no read outside them, no unbounded allocation, no assertion. A refusal names an offset
 // inside the input and a one-line reason; what is shown can always be written out as JSON and
-// read back; and the inspector never refuses message data that the receiving side loads.
+// read back; and the inspector never refuses message data that the receiving side loads, nor a
+// document that the document model opens.
 //
 // Each input is inspected with the checksum off (so that mutations reach the parser, the upgrade
-// and the rendering), in both views, and as the receiving side reads it.
+// and the rendering), in both views, and as the receiving side and the document model read it.
 
 #include "ICommunicationProtocolData.h"
+#include "IDocument.h"
 #include "NdbObject.h"
 #include "PayloadInspector.h"
 #include "ReportSink.h"
@@ -78,9 +80,20 @@ namespace
             if (result.error.empty() || result.error.find('\n') != std::string::npos || result.errorOffset > size)
                 std::abort();
             break;
-        case InspectStatus::Unsupported:
-            std::abort();
         }
+    }
+
+    // What the document model opens, the inspector shows.
+    void CheckAgainstDocument(const char* data, size_t size)
+    {
+        std::wstring error;
+        if (!varo::IDocument::OpenFromBytes(data, size, error))
+            return;
+        InspectOptions options;
+        options.as = varo::inspect::InputKind::FamilyDocument;
+        options.upgraded = true;
+        if (varo::inspect::Inspect(data, size, options).status != InspectStatus::Ok)
+            std::abort();
     }
 
     // What the receiving side loads, the inspector shows.
@@ -122,5 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         Check(varo::inspect::Inspect(data, size, options), size);
     }
     CheckAgainstReceiver(data, size);
+    CheckAgainstDocument(data, size);
     return 0;
 }

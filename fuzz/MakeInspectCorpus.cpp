@@ -1,9 +1,10 @@
 // Writes the inspector fuzzer's seed corpus into the folder given (fuzz/corpus/inspect): message
 // data of every record kind and of texts, made by the data object itself; bare stored streams;
-// and the stored forms the inspector shows beyond what a load accepts (an older schema version,
-// a class id no build registers, a version newer than this code). Run it again when the stored
-// format changes.
+// saved documents; and the stored forms the inspector shows beyond what a load accepts (an older
+// schema version, a class id no build registers, a version newer than this code). Run it again
+// when the stored format changes.
 
+#include "DocumentFuzzSeeds.h"
 #include "EditFamilySharedContent.h"
 #include "ICommunicationProtocolData.h"
 #include "IDbObjectArchiveUtils.h"
@@ -135,7 +136,7 @@ namespace
         newer.classOverrides.push_back({varo::RpcServerInfo::GetClassId(), varo::ClassId(), 9, {}});
 
         const Bytes userPayload = ObjectPayload(user);
-        return {
+        std::vector<std::pair<std::string, Bytes>> seeds = {
             {"server-info", ObjectPayload(server)},
             {"user-data", userPayload},
             {"user-data-version1", AsMessageData(Stored(user, version1), user)},
@@ -152,6 +153,10 @@ namespace
             {"user-data-cut-short",
              Bytes(userPayload.begin(), userPayload.begin() + static_cast<long>(userPayload.size() / 2))},
         };
+        // Saved documents, as the document model's own corpus makes them.
+        for (auto& document : varo::fuzz::MakeDocumentSeeds())
+            seeds.emplace_back("document-" + document.first, std::move(document.second));
+        return seeds;
     }
 } // namespace
 

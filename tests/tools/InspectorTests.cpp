@@ -4,7 +4,10 @@
 
 #include "EditFamilySharedContent.h"
 #include "ICommunicationProtocolData.h"
+#include "IDocument.h"
+#include "IGenericElement.h"
 #include "IIOStream.h"
+#include "IModelView.h"
 #include "InplaceEditPayloadFixtures.h"
 #include "NdbInspectedStream.h"
 #include "PayloadInspector.h"
@@ -72,6 +75,25 @@ namespace varo::test
             Bytes bytes;
             std::wstring error;
             EXPECT_TRUE(IDbObjectArchiveUtils::StoreDbObject(&object, bytes, error, options)) << Narrow(error);
+            return bytes;
+        }
+
+        // A saved family document: a model view and a generic element whose shape has one node
+        // of a polyline of four points.
+        Bytes SavedDocument()
+        {
+            OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"门族");
+            IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan);
+            IGenericElement* pElement = IGenericElement::Create(document.get(), OwnerPtr<IExternalObject>(), GUID{},
+                                                                ElementCreationOptions::Normal, GUID{}, true);
+            OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+            node->SetPolylinePoints({Vector3d(0, 0, 0), Vector3d(2, 0, 0), Vector3d(2, 3, 0), Vector3d(0, 3, 1)});
+            shape->AddChild(std::move(node));
+            pElement->GetElementShapeComponentFw()->SetShape(std::move(shape));
+            Bytes bytes;
+            std::wstring error;
+            EXPECT_TRUE(document->SaveToBytes(bytes, error)) << Narrow(error);
             return bytes;
         }
 
@@ -341,6 +363,23 @@ namespace varo::test
                   {"/object/properties/ServerGuid", GuidOf(MakeServer().GetServerGuid())},
                   {"/object/properties/Port", 52100},
                   {"/object/properties/AppName", "族编辑器"}}},
+                {"saved family document",
+                 [] { return SavedDocument(); },
+                 {},
+                 {{"/input", "saved document"},
+                  Absent("/typeCode"),
+                  {"/records/0/record", "document name"},
+                  {"/records/0/key", "门族"},
+                  {"/records/1/record", "element"},
+                  {"/records/1/object/className", "ModelViewRecord"},
+                  {"/records/1/object/properties/Name", "标高 1"},
+                  {"/records/1/object/properties/ViewType", static_cast<int>(BuiltInViewType::FloorPlan)},
+                  {"/records/2/object/className", "GenericElementRecord"},
+                  {"/records/2/object/properties/Shape/properties/Children/0/properties/PolylinePoints",
+                   Json{
+                       {"pointCount", 4},
+                       {"bounds", Json{{"min", Json::array({0.0, 0.0, 0.0})}, {"max", Json::array({2.0, 3.0, 1.0})}}}}},
+                  Absent("/records/3")}},
                 {"text",
                  [] { return TextPayload(L"族编辑器 text \U0001F600"); },
                  {},
@@ -535,6 +574,10 @@ namespace varo::test
                  },
                  {},
                  "byte 4: "},
+                {"saved document cut short",
+                 [] { return Cut(SavedDocument(), SavedDocument().size() - 30); },
+                 {},
+                 "not a saved document"},
                 {"nested deeper than allowed",
                  [] { return PayloadOf(*MakeViewContent(1, 1, 2, 0, 0)); },
                  {"--max-depth=3"},
@@ -599,13 +642,35 @@ namespace varo::test
             EXPECT_GT(refused, 10);
         }
 
+        // A fault inside a stored object of a document is named at its place in the document:
+        // past the start of its record, before the next one.
+        TEST(Inspector, DocumentFaultsAreNamedInsideTheirRecord)
+        {
+            const Bytes document = SavedDocument();
+            const InspectResult intact = InspectBytes(document);
+            ASSERT_EQ(intact.status, InspectStatus::Ok) << intact.error;
+            const Json& records = intact.json.at("records");
+            ASSERT_GE(records.size(), 3u);
+            const uint64_t start = records.at(2).at("offset");
+            const uint64_t end = records.size() > 3 ? records.at(3).at("offset").get<uint64_t>() : document.size();
+            Bytes damaged = document;
+            damaged[static_cast<size_t>((start + end) / 2)] ^= 0x41;
+            const InspectResult result = InspectBytes(damaged);
+            ASSERT_EQ(result.status, InspectStatus::BadInput);
+            EXPECT_GT(result.errorOffset, start);
+            EXPECT_LT(result.errorOffset, end);
+            // The document model refuses the same bytes.
+            std::wstring error;
+            EXPECT_FALSE(IDocument::OpenFromBytes(damaged.data(), damaged.size(), error));
+        }
+
         // Every cut and every damaged byte of real payloads, with the checksum off so that the
         // damage reaches the parser: shown or refused with an offset inside the input, never a
         // crash or an assertion.
         TEST(Inspector, EveryCutAndDamagedByteIsShownOrRefused)
         {
             const std::vector<Bytes> payloads = {
-                PayloadOf(MakeUser()), PayloadOf(*MakeViewContent(1, 1, 3, 1, 1)),
+                PayloadOf(MakeUser()), PayloadOf(*MakeViewContent(1, 1, 3, 1, 1)), SavedDocument(),
                 AsMessageData(StoreOldStyleInfo<StyleInfoVersion1>(SmartFlags{true, true, false}))};
             for (const bool upgraded : {false, true})
             {
@@ -668,7 +733,7 @@ namespace varo::test
                 {"depth not a number", {"--max-depth=x"}, inspect::kExitUsage, "--max-depth"},
                 {"two inputs", {"a", "b"}, inspect::kExitUsage, "one input"},
                 {"missing file", {"/nonexistent/payload.bin"}, inspect::kExitUsage, "cannot open"},
-                {"saved family document", {"--as=document"}, inspect::kExitUsage, "family documents"},
+                {"message data read as a document", {"--as=document"}, inspect::kExitBadInput, "not a saved document"},
             };
             for (const UsageCase& c : cases)
             {

@@ -14,16 +14,17 @@ namespace varo::inspect
     {
         const char kUsage[] =
             "usage: zt_inspect [options] [FILE | -]\n"
-            "Shows message data, or a bare stored stream, as JSON: the type code, then each object with\n"
-            "its class id, class name and stored version as the stream's dictionary names them, and\n"
-            "every property by name with its value. Polylines show their point count and bounds.\n"
+            "Shows message data, a bare stored stream or a saved (family) document as JSON: the type\n"
+            "code or the document's records, then each object with its class id, class name and stored\n"
+            "version as the stream's dictionary names them, and every property by name with its value.\n"
+            "Polylines show their point count and bounds.\n"
             "The cloud texture library token is always shown as \"<redacted>\".\n"
             "Reads FILE, or standard input when FILE is missing or \"-\".\n"
             "\n"
             "options:\n"
-            "  --as=KIND        how to read the input: auto (default: a stored stream when the bytes\n"
-            "                   start like one, otherwise message data), message, stream, document\n"
-            "                   (saved family documents: not readable by this build yet)\n"
+            "  --as=KIND        how to read the input: auto (default: a stored stream or a saved\n"
+            "                   document when the bytes start like one, otherwise message data),\n"
+            "                   message, stream, document\n"
             "  --full           every point of a polyline, not only its count and bounds\n"
             "  --upgraded       the objects after the registered schema changes ran, as a load sees them\n"
             "  --no-checksum    read on past a checksum mismatch (damaged bytes, edited samples)\n"
@@ -32,8 +33,7 @@ namespace varo::inspect
             "\n"
             "exit codes:\n"
             "  0  the input was shown\n"
-            "  1  usage error: an unknown option, a file that cannot be read, an input kind this\n"
-            "     build cannot read\n"
+            "  1  usage error: an unknown option, a file that cannot be read\n"
             "  2  bad input: cut, damaged or not a payload; one line on standard error names the byte\n"
             "     offset and the reason\n";
 
@@ -178,18 +178,12 @@ namespace varo::inspect
         }
 
         const InspectResult result = Inspect(bytes.data(), bytes.size(), options);
-        switch (result.status)
+        if (result.status != InspectStatus::Ok)
         {
-        case InspectStatus::Ok:
-            out << result.json.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-            return kExitOk;
-        case InspectStatus::BadInput:
             err << "zt_inspect: bad input: byte " << result.errorOffset << ": " << result.error << "\n";
             return kExitBadInput;
-        case InspectStatus::Unsupported:
-            break;
         }
-        err << "zt_inspect: " << result.error << "\n";
-        return kExitUsage;
+        out << result.json.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+        return kExitOk;
     }
 } // namespace varo::inspect

@@ -1,5 +1,6 @@
 #include "PayloadInspector.h"
 
+#include "DocumentFileRecords.h"
 #include "ICommunicationProtocolData.h"
 #include "IIODevice.h"
 #include "IIOStream.h"
@@ -555,6 +556,59 @@ namespace varo::inspect
             result.json = std::move(json);
             return result;
         }
+        // A saved document: its records as the document model reads them, each stored object
+        // through the storage engine, its faults named at their place in the whole document.
+        InspectResult InspectDocument(const char* data, size_t size, const InspectOptions& options, Json json)
+        {
+            int64_t nextElementId = 0;
+            std::vector<DocumentFileRecord> records;
+            std::wstring what;
+            uint64_t at = 0;
+            if (!DocumentFileRecords::Read(data, size, nextElementId, records, what, at))
+                return BadInput(at, "not a saved document: " + Narrow(what));
+            json["nextElementId"] = nextElementId;
+            Json list = Json::array();
+            for (const DocumentFileRecord& record : records)
+            {
+                Json entry;
+                entry["record"] = DocumentFileRecords::TagName(record.tag);
+                entry["offset"] = record.offset;
+                entry["elementId"] = record.elementId.AsInt64();
+                if (!record.key.empty())
+                    entry["key"] = record.key;
+                const uint64_t payloadAt = static_cast<uint64_t>(record.pPayload - data);
+                switch (DocumentFileRecords::PayloadOf(record.tag))
+                {
+                case DocumentRecordPayload::StoredObject:
+                {
+                    InspectResult inner =
+                        InspectStream(record.pPayload, record.payloadSize, payloadAt, options, Json());
+                    if (inner.status != InspectStatus::Ok)
+                        return inner;
+                    entry["object"] = std::move(inner.json["object"]);
+                    entry["classes"] = std::move(inner.json["classes"]);
+                    break;
+                }
+                case DocumentRecordPayload::Guid:
+                    if (record.payloadSize != 16)
+                        return BadInput(record.offset, "the " + std::string(DocumentFileRecords::TagName(record.tag)) +
+                                                           " record holds " + std::to_string(record.payloadSize) +
+                                                           " bytes instead of a 16-byte identity");
+                    entry["identity"] = GuidText(record.pPayload);
+                    break;
+                case DocumentRecordPayload::None:
+                    if (record.payloadSize)
+                        entry["payloadBytes"] = record.payloadSize;
+                    break;
+                }
+                list.push_back(std::move(entry));
+            }
+            json["upgraded"] = options.upgraded;
+            json["records"] = std::move(list);
+            InspectResult result;
+            result.json = std::move(json);
+            return result;
+        }
     } // namespace
 
     InspectResult Inspect(const char* data, size_t size, const InspectOptions& options)
@@ -568,8 +622,11 @@ namespace varo::inspect
             CollectingSink sink(warnings, assertionCount);
             InputKind kind = options.as;
             if (kind == InputKind::Auto)
+            {
                 kind = NdbInspectedStream::StartsLikeStoredStream(data, size) ? InputKind::StoredStream
+                       : DocumentFileRecords::StartsLikeDocument(data, size)  ? InputKind::FamilyDocument
                                                                               : InputKind::MessageData;
+            }
             Json json;
             switch (kind)
             {
@@ -584,9 +641,11 @@ namespace varo::inspect
                 result = InspectMessageData(data, size, options, std::move(json));
                 break;
             case InputKind::FamilyDocument:
+                json["input"] = "saved document";
+                json["byteCount"] = size;
+                result = InspectDocument(data, size, options, std::move(json));
+                break;
             case InputKind::Auto:
-                result.status = InspectStatus::Unsupported;
-                result.error = "saved family documents cannot be read by this build yet";
                 break;
             }
         }

@@ -1,9 +1,10 @@
 #pragma once
-// The payload inspector: message data, or a bare stored stream, shown as JSON. Stored objects
-// are read through the storage engine's own parser, limits and schema upgrades
+// The payload inspector: message data, a bare stored stream or a saved document, shown as JSON.
+// Stored objects are read through the storage engine's own parser, limits and schema upgrades
 // (NdbInspectedStream), so the inspector follows the stored format wherever the engine goes and
-// refuses what a load would refuse; texts through the platform's stream. The cloud texture
-// library token is never shown.
+// refuses what a load would refuse; texts through the platform's stream; a document's records
+// through the document model's own reader (DocumentFileRecords). The cloud texture library
+// token is never shown.
 //
 // Inspect is the decoding the command line, the tests and the fuzzer share: it never exits,
 // and bad input gives a result with the byte offset and the reason, never a crash. While it runs
@@ -24,12 +25,11 @@ namespace varo::inspect
 
     enum class InputKind
     {
-        Auto,         // a stored stream when the bytes start like one, otherwise message data
-        MessageData,  // a 4-byte type code, then a stored object (2) or a text (1)
-        StoredStream, // the bytes a store wrote, without a type code
-        // A saved family document: not readable yet (the document model has no saved form of
-        // its own); Inspect refuses it as unsupported. This is where its reading joins.
-        FamilyDocument,
+        Auto,           // a stored stream or a saved document when the bytes start like one,
+                        // otherwise message data
+        MessageData,    // a 4-byte type code, then a stored object (2) or a text (1)
+        StoredStream,   // the bytes a store wrote, without a type code
+        FamilyDocument, // a saved (family) document: its records, each stored object shown
     };
 
     struct InspectOptions
@@ -48,8 +48,7 @@ namespace varo::inspect
     enum class InspectStatus
     {
         Ok,
-        BadInput,    // the bytes are not a payload the options allow; errorOffset and error say why
-        Unsupported, // the input kind cannot be read by this build
+        BadInput, // the bytes are not a payload the options allow; errorOffset and error say why
     };
 
     struct InspectResult
