@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs from Debian's packages, when it is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+          libprotobuf-dev protobuf-compiler libxxhash-dev)
 # JSON for the tools (the payload inspector); header-only, also used by the Windows build.
 packages+=(nlohmann-json3-dev)
 # The Windows cross build (windows-cross preset): MinGW-w64 with POSIX threads, Wine to run its

@@ -8,6 +8,8 @@
 #include "NdbObject.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <functional>
 #include <limits>
 #include <string>
@@ -32,13 +34,15 @@ namespace varo
     // The one implementation of the data part. Writes go through a device over the whole
     // buffer; reads through a device over the payload alone (the first DataSize bytes), so that
     // nothing a received payload says can make a read go past it. A failed write leaves the
-    // earlier payload and DataSize as they were.
+    // earlier payload and DataSize as they were. An object is stored once, straight into a
+    // buffer with room for the type code, which becomes the data object's buffer when it is the
+    // longer one; a stored object is loaded from the buffer where it lies.
     class CommunicationProtocolData final : public ICommunicationProtocolData
     {
     public:
         explicit CommunicationProtocolData(CommunicationIOMode mode) : m_mode(mode) {}
 
-        const char* GetData() const override { return m_buffer.empty() ? nullptr : m_buffer.data(); }
+        const char* GetData() const override { return m_buffer.Size() == 0 ? nullptr : m_buffer.Data(); }
         uint32_t GetDataSize() const override { return m_dataSize; }
         int32_t GetDataType() const override;
         // Each entry point turns an allocation failure into its failure result, with a debug
@@ -53,41 +57,54 @@ namespace varo
 
         // Makes the buffer at least size bytes long. Growing it resets DataSize to 0 and puts a
         // new device of the data object's mode over the whole buffer. A data object of an
-        // unknown mode never gets a device: every write of at least one byte is refused.
-        bool ReAllocate(uint32_t size);
+        // unknown mode never gets a device: every write of at least one byte is refused. The
+        // bytes it gains are zero unless the caller writes all of them at once (written). With
+        // pReplacement (size bytes long), the buffer grows by taking it over instead.
+        bool ReAllocate(uint32_t size, bool written = false, NdbByteBuffer* pReplacement = nullptr);
         // A stream over the payload, positioned after the type code when the payload is at least
         // 4 bytes long and its type code is expectedType; null otherwise.
         OwnerPtr<IIOStream> OpenPayload(int32_t expectedType, OwnerPtr<IIODevice>& device) const;
 
-        std::vector<char> m_buffer;
+        NdbByteBuffer m_buffer;
         OwnerPtr<IIODevice> m_pDevice;
         uint32_t m_dataSize = 0;
         CommunicationIOMode m_mode;
     };
 
-    bool CommunicationProtocolData::ReAllocate(uint32_t size)
+    bool CommunicationProtocolData::ReAllocate(uint32_t size, bool written, NdbByteBuffer* pReplacement)
     {
         // Room enough: nothing changes. A data object of an unknown mode keeps its buffer without
         // a device; the writers then store nothing.
-        if (size <= m_buffer.size())
+        if (size <= m_buffer.Size())
             return true;
         // The longer buffer and its device are made first, so that running out of memory
-        // leaves the data object as it was.
-        std::vector<char> grown(size);
-        std::copy(m_buffer.begin(), m_buffer.end(), grown.begin());
+        // leaves the data object as it was. Taking over a replacement copies nothing; otherwise
+        // the earlier content is kept and the new bytes are zero unless the caller writes them.
+        NdbByteBuffer grown;
+        if (pReplacement && pReplacement->Size() == size)
+            grown.Swap(*pReplacement);
+        else if (!grown.Resize(size, false))
+            throw std::bad_alloc(); // reported by the entry point, as every allocation failure is
+        else
+        {
+            if (m_buffer.Size())
+                std::memcpy(grown.Data(), m_buffer.Data(), m_buffer.Size());
+            if (!written)
+                std::memset(grown.Data() + m_buffer.Size(), 0, size - m_buffer.Size());
+        }
         OwnerPtr<IIODevice> device;
         switch (m_mode)
         {
         case CommunicationIOMode::Load:
-            device = IIODevice::CreateMemoryIODeviceForLoad(grown.data(), grown.size());
+            device = IIODevice::CreateMemoryIODeviceForLoad(grown.Data(), grown.Size());
             break;
         case CommunicationIOMode::Store:
-            device = IIODevice::CreateMemoryIODeviceForStore(grown.data(), grown.size());
+            device = IIODevice::CreateMemoryIODeviceForStore(grown.Data(), grown.Size());
             break;
         }
         const bool known = m_mode == CommunicationIOMode::Load || m_mode == CommunicationIOMode::Store;
         const std::wstring warning = known ? std::wstring() : L"未知类型" + std::to_wstring(static_cast<int32_t>(m_mode));
-        m_buffer.swap(grown);
+        m_buffer.Swap(grown);
         m_dataSize = 0;
         m_pDevice = std::move(device);
         if (known)
@@ -110,28 +127,45 @@ namespace varo
             VARO_DEBUG_WARN(L"只有IDbObject类型的对象才支持流化。");
             return false;
         }
-        std::vector<char> bytes;
+        // The stored bytes go once into a buffer of their own, after room for the type code.
+        NdbByteBuffer staged;
         std::wstring error;
-        if (!IDbObjectArchiveUtils::StoreDbObject(pDbObject, bytes, error))
+        if (!IDbObjectArchiveUtils::StoreDbObject(pDbObject, staged, 4, error))
         {
             VARO_DEBUG_WARN(L"写对象到缓存中出错：" + error);
             return false;
         }
-        if (bytes.size() > std::numeric_limits<uint32_t>::max() - 4u)
+        if (staged.Size() > std::numeric_limits<uint32_t>::max())
         {
             VARO_DEBUG_WARN(L"分配的缓存不够大。");
             return false;
         }
-        const uint32_t bound = static_cast<uint32_t>(bytes.size()) + 4u;
-        if (!ReAllocate(bound) || !m_pDevice)
-            return false;
-        OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(m_pDevice.get());
-        const bool written = m_pDevice->Seek(0) && stream && stream->WriteInt32(kObjectDataType) &&
-                             stream->WriteBytes(bytes.data(), bytes.size());
-        if (!written || m_pDevice->GetPosition() > bound)
+        const uint32_t bound = static_cast<uint32_t>(staged.Size());
+        if (bound > m_buffer.Size())
         {
-            VARO_DEBUG_WARN(L"分配的缓存不够大。");
-            return false;
+            // The buffer grows to exactly the payload: the staged bytes become it, nothing is
+            // copied, and only the type code is written.
+            if (!ReAllocate(bound, true, &staged) || !m_pDevice)
+                return false;
+            OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(m_pDevice.get());
+            if (!m_pDevice->Seek(0) || !stream || !stream->WriteInt32(kObjectDataType) || !m_pDevice->Seek(bound))
+            {
+                VARO_DEBUG_WARN(L"分配的缓存不够大。");
+                return false;
+            }
+        }
+        else
+        {
+            if (!m_pDevice)
+                return false;
+            OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(m_pDevice.get());
+            const bool written = m_pDevice->Seek(0) && stream && stream->WriteInt32(kObjectDataType) &&
+                                 stream->WriteBytes(staged.Data() + 4, bound - 4u);
+            if (!written || m_pDevice->GetPosition() > bound)
+            {
+                VARO_DEBUG_WARN(L"分配的缓存不够大。");
+                return false;
+            }
         }
         m_dataSize = static_cast<uint32_t>(m_pDevice->GetPosition());
         return true;
@@ -202,10 +236,10 @@ namespace varo
         // freed by a growing buffer or overlap the write; they are taken out first.
         std::vector<char> own;
         const std::less<const char*> before;
-        if (bound > 0 && !m_buffer.empty() && !before(pBytes, m_buffer.data()) &&
-            before(pBytes, m_buffer.data() + m_buffer.size()))
+        if (bound > 0 && m_buffer.Size() != 0 && !before(pBytes, m_buffer.Data()) &&
+            before(pBytes, m_buffer.Data() + m_buffer.Size()))
         {
-            const size_t available = static_cast<size_t>(m_buffer.data() + m_buffer.size() - pBytes);
+            const size_t available = static_cast<size_t>(m_buffer.Data() + m_buffer.Size() - pBytes);
             if (bound > available)
             {
                 VARO_DEBUG_WARN(L"invalid parameter");
@@ -214,7 +248,8 @@ namespace varo
             own.assign(pBytes, pBytes + bound);
             pBytes = own.data();
         }
-        if (!ReAllocate(bound))
+        // Every byte the buffer gains is written at once.
+        if (!ReAllocate(bound, true))
             return false;
         if (!m_pDevice)
         {
@@ -245,7 +280,7 @@ namespace varo
         if (m_dataSize < 4)
             return OwnerPtr<IIOStream>();
         // A load device never writes; the buffer itself is not const.
-        device = IIODevice::CreateMemoryIODeviceForLoad(const_cast<char*>(m_buffer.data()), m_dataSize);
+        device = IIODevice::CreateMemoryIODeviceForLoad(const_cast<char*>(m_buffer.Data()), m_dataSize);
         OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(device.get());
         int32_t type = 0;
         if (!stream || !stream->ReadInt32(type) || type != expectedType)
@@ -259,7 +294,7 @@ namespace varo
         if (m_dataSize < 4)
             return 0;
         OwnerPtr<IIODevice> device =
-            IIODevice::CreateMemoryIODeviceForLoad(const_cast<char*>(m_buffer.data()), m_dataSize);
+            IIODevice::CreateMemoryIODeviceForLoad(const_cast<char*>(m_buffer.Data()), m_dataSize);
         OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(device.get());
         int32_t type = 0;
         if (!stream || !stream->ReadInt32(type))
@@ -297,14 +332,13 @@ namespace varo
         OwnerPtr<IIOStream> stream = OpenPayload(kObjectDataType, device);
         if (!stream)
             return OwnerPtr<NdbObject>();
-        std::vector<char> bytes(static_cast<size_t>(m_dataSize - device->GetPosition()));
+        // The stored object is loaded where it lies, after the type code: the loader reads only
+        // the payload's bytes and copies none of them.
+        const uint64_t start = device->GetPosition();
         bool ok = false;
         std::wstring error;
-        OwnerPtr<IDbObject> loaded;
-        if (stream->ReadBytes(bytes.data(), bytes.size()))
-            loaded = IDbObjectArchiveUtils::LoadDbObject(bytes, ok, error);
-        else
-            error = stream->GetError();
+        OwnerPtr<IDbObject> loaded = IDbObjectArchiveUtils::LoadDbObject(
+            m_buffer.Data() + start, static_cast<size_t>(m_dataSize - start), ok, error, nullptr);
         if (!ok || !loaded)
         {
             VARO_DEBUG_WARN(L"DbObject反序列化失败：" + error);

@@ -2,7 +2,12 @@
 // order: children may come before their parents and schema changes before their classes.
 
 #include "EditFamilySharedContent.h"
+#include "InplaceEditModeBehavior.h"
+#include "InplaceEditModelViewProjectData.h"
+#include "InplaceEditProjectReference.h"
+#include "InplaceEditProjectStyleMaterialMap.h"
 #include "InplaceEditSharedContent.h"
+#include "InplaceEditSpecificShapeComponent.h"
 #include "RpcSharedObject.h"
 #include "UserDataSharedContent.h"
 #include "ZtInplaceEditModule.h"
@@ -22,6 +27,10 @@ namespace varo
         return s_group;
     }
 
+    // Defined here, before the registration below, so that it is made before the edit mode
+    // behaviour's schema is registered (initialisation in one source follows definition order).
+    const std::wstring InplaceEditModeBehavior::InplaceEditModeType = L"InplaceEditModeType";
+
     namespace
     {
         struct ZtInplaceEditRegistration
@@ -30,6 +39,11 @@ namespace varo
             {
                 EditFamilySharedContent::AddNdbSchema();
                 LoadFamilyToProjectSharedContent::AddNdbSchema();
+                InplaceEditModeBehavior::AddNdbSchema();
+                InplaceEditModelViewProjectData::AddNdbSchema();
+                InplaceEditSpecificShapeComponent::AddNdbSchema();
+                InplaceEditProjectReference::AddNdbSchema();
+                InplaceEditProjectStyleMaterialMap::AddNdbSchema();
                 InplaceEditSharedGraphicsStyleInfo::AddNdbSchemaChanges();
                 InplaceEditSharedModelViewInfo::AddNdbSchema();
                 InplaceEditSharedGraphicsStyleInfo::AddNdbSchema();

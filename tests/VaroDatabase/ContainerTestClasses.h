@@ -408,22 +408,65 @@ namespace varo
             return value;
         }
 
-        // Splits bytes into consecutive blocks; false when they do not split exactly.
+        // A LEB128 varint at p (at most 10 bytes before end); false when it is cut short.
+        inline bool ReadVarint(const char* p, const char* end, uint64_t& value, size_t& size)
+        {
+            value = 0;
+            for (size_t i = 0; i < 10 && p + i < end; ++i)
+            {
+                value |= uint64_t(static_cast<unsigned char>(p[i]) & 0x7F) << (7 * i);
+                if (!(static_cast<unsigned char>(p[i]) & 0x80))
+                {
+                    size = i + 1;
+                    return true;
+                }
+            }
+            return false;
+        }
+
+        // Splits bytes into consecutive blocks (docs/format.md: kind; codes for plain values, ids
+        // and raw pointers; a varint length for those and texts, a u32 length for group blocks);
+        // false when they do not split exactly.
         inline bool SplitBlocks(const std::string& bytes, std::vector<WrittenBlock>& blocks)
         {
             size_t at = 0;
+            const char* const end = bytes.data() + bytes.size();
             while (at < bytes.size())
             {
-                if (bytes.size() - at < NdbArchiveBlockHeader::kSize)
-                    return false;
-                const uint32_t attributes = static_cast<uint32_t>(ReadLE(bytes.data() + at, 4));
-                const uint64_t length = ReadLE(bytes.data() + at + 4, 8);
-                at += NdbArchiveBlockHeader::kSize;
+                const auto kind = static_cast<NdbPropertySchemaType>(static_cast<unsigned char>(bytes[at++]));
+                int codes[2] = {0, 0};
+                uint64_t length = 0;
+                switch (kind)
+                {
+                case NdbPropertySchemaType::Value:
+                case NdbPropertySchemaType::ElementId:
+                case NdbPropertySchemaType::RawPointer:
+                case NdbPropertySchemaType::WString:
+                {
+                    if (kind != NdbPropertySchemaType::WString)
+                    {
+                        if (bytes.size() - at < 2)
+                            return false;
+                        codes[0] = static_cast<unsigned char>(bytes[at]);
+                        codes[1] = static_cast<unsigned char>(bytes[at + 1]);
+                        at += 2;
+                    }
+                    size_t size = 0;
+                    if (!ReadVarint(bytes.data() + at, end, length, size))
+                        return false;
+                    at += size;
+                    break;
+                }
+                default:
+                    if (bytes.size() - at < 4)
+                        return false;
+                    length = ReadLE(bytes.data() + at, 4);
+                    at += 4;
+                    break;
+                }
                 if (length > bytes.size() - at)
                     return false;
-                blocks.push_back({NdbArchiveBlockHeader::SchemaTypeOf(attributes),
-                                  NdbArchiveBlockHeader::IntOrFloatTypeOf(attributes),
-                                  NdbArchiveBlockHeader::IntBaseTypeOf(attributes), bytes.substr(at, length)});
+                blocks.push_back({kind, codes[0], codes[1], bytes.substr(at, length)});
                 at += length;
             }
             return true;
@@ -442,14 +485,13 @@ namespace varo
         inline WrittenContainer SplitContainer(const char* data, uint64_t size)
         {
             WrittenContainer c;
-            if (size < NdbContainerArchiveBlockHeader::kSize)
+            size_t countSize = 0;
+            if (size < 3 || !ReadVarint(data + 1, data + size - 1, c.count, countSize))
                 return c;
+            const size_t header = 2 + countSize;
             c.version = static_cast<unsigned char>(data[0]);
-            c.count = ReadLE(data + 1, 8);
-            c.kind = static_cast<NdbPropertySchemaType>(static_cast<unsigned char>(data[9]));
-            c.ok = SplitBlocks(std::string(data + NdbContainerArchiveBlockHeader::kSize,
-                                           static_cast<size_t>(size - NdbContainerArchiveBlockHeader::kSize)),
-                               c.blocks);
+            c.kind = static_cast<NdbPropertySchemaType>(static_cast<unsigned char>(data[header - 1]));
+            c.ok = SplitBlocks(std::string(data + header, static_cast<size_t>(size - header)), c.blocks);
             return c;
         }
 

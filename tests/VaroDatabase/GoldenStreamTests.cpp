@@ -28,14 +28,14 @@ namespace varo::test
         {
             // clang-format off
             const std::string expected =
-                // stream header: magic "VRDB", format version 1, dictionary at 72, checksum
-                "56524442" "01000000" "4800000000000000" "A989E912040FA3F9"
-                // root object block: kind 4, body 36 bytes; class entry 0, version 1
-                "04000000" "2400000000000000" "00000000" "01000000"
-                // Port: kind 1, codes 4 and 1, 2 bytes, 0x1234 little-endian
-                "01040100" "0200000000000000" "3412"
+                // stream header: magic "VRDB", format version 2, dictionary at 40, checksum (XXH3)
+                "56524442" "02000000" "2800000000000000" "95ECE01A7B022825"
+                // root object block: kind 4, body 11 bytes (u32); class entry 0 (varint)
+                "04" "0B000000" "00"
+                // Port: kind 1, codes 4 and 1, 2 bytes (varint), 0x1234 little-endian
+                "01" "0401" "02" "3412"
                 // Name: kind 3, 2 bytes of UTF-8
-                "03000000" "0200000000000000" "4869"
+                "03" "02" "4869"
                 // dictionary: one class, its id (GUID fields little-endian), version 1
                 "01000000" "00000257" "0000" "0040" "8000000000000007" "01000000"
                 // class name "SmallRecord", two properties: kind 1 "Port", kind 3 "Name"
@@ -49,7 +49,7 @@ namespace varo::test
         {
             // "项" is U+9879: E9 A1 B9 in UTF-8, on 16-bit and 32-bit wchar_t alike.
             const std::string hex = Hex(Store(SmallRecord(0, L"项")));
-            EXPECT_NE(hex.find("030000000300000000000000E9A1B9"), std::string::npos) << hex;
+            EXPECT_NE(hex.find("0303E9A1B9"), std::string::npos) << hex;
         }
     } // namespace
 } // namespace varo::test

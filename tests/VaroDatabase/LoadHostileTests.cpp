@@ -114,6 +114,26 @@ namespace varo::test
             IDbObjectArchiveUtils::SealStoredBytes(bytes.data(), bytes.size());
         }
 
+        // Puts value as a varint in the place of the size bytes at at, inside the root object:
+        // the bytes after it move, and so does the dictionary offset.
+        void SpliceVarint(std::vector<char>& bytes, size_t at, size_t size, uint64_t value)
+        {
+            uint64_t dictionary = 0;
+            for (int i = 7; i >= 0; --i)
+                dictionary = (dictionary << 8) | static_cast<unsigned char>(bytes[8 + i]);
+            std::vector<char> varint;
+            while (value >= 0x80)
+            {
+                varint.push_back(static_cast<char>((value & 0x7F) | 0x80));
+                value >>= 7;
+            }
+            varint.push_back(static_cast<char>(value));
+            bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
+            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), varint.begin(), varint.end());
+            PutU64(bytes, 8, dictionary + varint.size() - size);
+        }
+
         // A record with a bit of everything, for the exhaustive tests.
         std::vector<char> RichBytes()
         {
@@ -132,13 +152,13 @@ namespace varo::test
         }
 
         // Offsets of the small record's fields (see the golden test).
-        constexpr size_t kRootLength = 28;
-        constexpr size_t kObjectVersion = 40;
-        constexpr size_t kPortAttributes = 44;
-        constexpr size_t kPortLength = 48;
-        constexpr size_t kNameData = 70;
-        constexpr size_t kDictionary = 72;
-        constexpr size_t kPortKindInDictionary = 115;
+        constexpr size_t kRootLength = 25;
+        constexpr size_t kClassReference = 29;
+        constexpr size_t kPortKind = 30;
+        constexpr size_t kPortLength = 33;
+        constexpr size_t kNameData = 38;
+        constexpr size_t kDictionary = 40;
+        constexpr size_t kPortKindInDictionary = 83;
 
         class LoadHostileTest : public ::testing::Test
         {
@@ -163,39 +183,44 @@ namespace varo::test
             const Case cases[] = {
                 {"control: the bytes as stored", [](std::vector<char>&) {}, L""},
                 {"another magic", [](std::vector<char>& b) { b[0] = 'X'; }, L"byte 0: not a stored object"},
-                {"a newer format version", [](std::vector<char>& b) { b[4] = 2; },
-                 L"byte 4: stream format version 2 is not supported"},
+                {"a newer format version", [](std::vector<char>& b) { b[4] = 3; },
+                 L"byte 4: stream format version 3 is not supported"},
+                {"the previous format version", [](std::vector<char>& b) { b[4] = 1; },
+                 L"byte 4: stream format version 1 is not supported (this code reads version 2)"},
                 {"dictionary offset past the end", [](std::vector<char>& b) { PutU64(b, 8, b.size() + 1); },
                  L"byte 8: the class dictionary offset"},
-                {"root body of 4 GiB", [](std::vector<char>& b) { PutU64(b, kRootLength, uint64_t(1) << 32); },
-                 L"byte 24: the block declares 4294967296 body bytes but only 36 remain"},
-                {"value body longer than the object", [](std::vector<char>& b) { PutU64(b, kPortLength, 100); },
-                 L"byte 44: the block declares 100 body bytes"},
-                {"unknown block kind", [](std::vector<char>& b) { b[kPortAttributes] = 6; },
-                 L"byte 44: unknown block kind 6"},
-                {"reserved attribute bits", [](std::vector<char>& b) { b[kPortAttributes + 3] = 1; },
-                 L"byte 44: block attributes have reserved bits set"},
-                {"block kind other than the dictionary's", [](std::vector<char>& b) { b[kPortAttributes] = 3; },
-                 L"byte 44: property \"Port\" of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (\"SmallRecord\") is "
+                {"root body of 4 GiB", [](std::vector<char>& b) { PutU32(b, kRootLength, 0xFFFFFFFF); },
+                 L"byte 24: the block declares 4294967295 body bytes but only 11 remain"},
+                {"value body longer than the object", [](std::vector<char>& b) { b[kPortLength] = 100; },
+                 L"byte 30: the block declares 100 body bytes"},
+                {"unknown block kind", [](std::vector<char>& b) { b[kPortKind] = 6; },
+                 L"byte 30: unknown block kind 6"},
+                {"a block kind above the last", [](std::vector<char>& b) { b[kPortKind] = static_cast<char>(0x81); },
+                 L"byte 30: unknown block kind 129"},
+                {"a length varint that runs to the end of the object",
+                 [](std::vector<char>& b) { std::fill(b.begin() + kPortLength, b.begin() + kDictionary, '\x80'); },
+                 L"byte 30: the block's length is cut short or not a valid varint"},
+                {"block kind other than the dictionary's", [](std::vector<char>& b) { b[kPortKind] = 3; },
+                 L"byte 30: property \"Port\" of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (\"SmallRecord\") is "
                  L"stored as kind WString but the dictionary says Value"},
                 {"dictionary kind other than the class's", [](std::vector<char>& b) { b[kPortKindInDictionary] = 2; },
-                 L"byte 115: property \"Port\" of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (\"SmallRecord\") "
+                 L"byte 83: property \"Port\" of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (\"SmallRecord\") "
                  L"version 1 is described as kind ElementId but the class declares it as kind Value"},
                 {"block and dictionary agreeing on another kind than the class's",
                  [](std::vector<char>& b)
                  {
-                     b[kPortAttributes] = 3;
+                     b[kPortKind] = 3;
                      b[kPortKindInDictionary] = 3;
                  },
-                 L"byte 115: property \"Port\""},
-                {"a block of kind 0", [](std::vector<char>& b) { std::fill(b.begin() + 44, b.begin() + 58, 0); },
-                 L"byte 44: a block of kind Invalid"},
-                {"object version other than its entry's", [](std::vector<char>& b) { PutU32(b, kObjectVersion, 3); },
-                 L"byte 40: the object's version 3 differs"},
+                 L"byte 83: property \"Port\""},
+                {"a block of kind 0", [](std::vector<char>& b) { std::fill(b.begin() + kPortKind, b.begin() + 36, 0); },
+                 L"byte 30: a block of kind Invalid"},
+                {"class reference past the dictionary", [](std::vector<char>& b) { b[kClassReference] = 5; },
+                 L"byte 29: the object refers to class entry 5 but the dictionary has 1"},
                 {"text that is not UTF-8", [](std::vector<char>& b) { b[kNameData + 1] = static_cast<char>(0xC0); },
-                 L"byte 71: a text is not UTF-8"},
+                 L"byte 39: a text is not UTF-8"},
                 {"class count of 2^32 - 1", [](std::vector<char>& b) { PutU32(b, kDictionary, 0xFFFFFFFF); },
-                 L"byte 72: the class dictionary declares 4294967295 classes"},
+                 L"byte 40: the class dictionary declares 4294967295 classes"},
                 {"bytes after the dictionary", [](std::vector<char>& b) { b.push_back(0); },
                  L"1 bytes follow the class dictionary"},
             };
@@ -216,15 +241,13 @@ namespace varo::test
             }
         }
 
-        // Where a container's element blocks start: just after its container header.
-        size_t FirstElementAt(const std::vector<char>& bytes, uint64_t count, uint8_t kind)
+        // Where a container's element blocks start: just after its container header (version 1,
+        // a one-byte count, kind), the first such header with an element of firstKind.
+        size_t FirstElementAt(const std::vector<char>& bytes, uint64_t count, uint8_t kind, uint8_t firstKind)
         {
-            char header[10] = {1};
-            for (int i = 0; i < 8; ++i)
-                header[1 + i] = static_cast<char>(count >> (8 * i));
-            header[9] = static_cast<char>(kind);
+            const char header[] = {1, static_cast<char>(count), static_cast<char>(kind), static_cast<char>(firstKind)};
             const auto found = std::search(bytes.begin(), bytes.end(), std::begin(header), std::end(header));
-            return found == bytes.end() ? 0 : static_cast<size_t>(found - bytes.begin()) + sizeof(header);
+            return found == bytes.end() ? 0 : static_cast<size_t>(found - bytes.begin()) + 3;
         }
 
         TEST_F(LoadHostileTest, DamagedContainerElementsFailTheLoad)
@@ -236,13 +259,14 @@ namespace varo::test
             record.IdMap() = {{7, ElementId(42)}};
             record.Points().push_back(Point(1, 2, 3));
             const std::vector<char> good = Store(record);
-            const size_t sample = FirstElementAt(good, 2, 10);
-            const size_t key = FirstElementAt(good, 1, 12);
-            const size_t point = FirstElementAt(good, 1, 10);
+            const size_t sample = FirstElementAt(good, 2, 10, 1);
+            const size_t key = FirstElementAt(good, 1, 12, 1);
+            const size_t point = FirstElementAt(good, 1, 10, 4);
             ASSERT_NE(sample, 0u);
             ASSERT_NE(key, 0u);
             ASSERT_NE(point, 0u);
-            const size_t value = key + 12 + 8;
+            // A key block: kind, two codes, length 8, eight bytes.
+            const size_t value = key + 12;
             struct Case
             {
                 const char* name;
@@ -263,7 +287,7 @@ namespace varo::test
                 bytes[c.at] = c.kind;
                 if (c.kind == 0)
                     std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(c.at),
-                              bytes.begin() + static_cast<std::ptrdiff_t>(c.at) + 12, 0);
+                              bytes.begin() + static_cast<std::ptrdiff_t>(c.at) + 5, 0);
                 Reseal(bytes);
                 m_reports.Clear();
                 const LoadResult result = TryLoad(bytes);
@@ -288,9 +312,13 @@ namespace varo::test
             AllKinds record;
             record.Samples().assign(1000, 0.5);
             std::vector<char> bytes = Store(record);
-            size_t at = FirstElementAt(bytes, 1000, 10);
-            ASSERT_NE(at, 0u);
-            for (int i = 0; i < 1000; ++i, at += 20)
+            // 1000 is the two-byte varint E8 07.
+            const char header[] = {1, static_cast<char>(0xE8), 7, 10};
+            size_t at = static_cast<size_t>(std::search(bytes.begin(), bytes.end(), std::begin(header), std::end(header)) -
+                                            bytes.begin()) +
+                        4;
+            ASSERT_LT(at, bytes.size());
+            for (int i = 0; i < 1000; ++i, at += 12)
                 bytes[at] = 2; // every double an element id
             Reseal(bytes);
             m_reports.Clear();
@@ -426,12 +454,18 @@ namespace varo::test
         {
             AllKinds record;
             record.Points().push_back(Point(1, 2, 3));
+            Member<std::wstring>(record, L"Text") = L"MARKED";
             const std::vector<char> good = Store(record);
-            // The points vector's container header: version 1, count 1, kind 10.
-            const char header[] = {1, 1, 0, 0, 0, 0, 0, 0, 0, 10};
+            // The points vector's container header: version 1, count 1, kind 10, then an object.
+            const char header[] = {1, 1, 10, 4};
             const auto found = std::search(good.begin(), good.end(), std::begin(header), std::end(header));
             ASSERT_NE(found, good.end());
             const size_t countAt = static_cast<size_t>(found - good.begin()) + 1;
+            // The Text property's block: kind 3, length 6, "MARKED".
+            const char text[] = {3, 6, 'M', 'A', 'R', 'K', 'E', 'D'};
+            const auto textFound = std::search(good.begin(), good.end(), std::begin(text), std::end(text));
+            ASSERT_NE(textFound, good.end());
+            const size_t textLengthAt = static_cast<size_t>(textFound - good.begin()) + 1;
 
             struct Case
             {
@@ -443,24 +477,17 @@ namespace varo::test
             const Case cases[] = {
                 {"container count of 2^40", countAt, uint64_t(1) << 40,
                  L"the container declares 1099511627776 elements"},
-                {"root body of 4 GiB", kRootLength, uint64_t(1) << 32, L"the block declares 4294967296 body bytes"},
-                {"text of 2^64 - 1 bytes", 0, ~uint64_t(0), L"body bytes"},
+                {"root body of 4 GiB", kRootLength, 0xFFFFFFFF, L"the block declares 4294967295 body bytes"},
+                {"text of 2^64 - 1 bytes", textLengthAt, ~uint64_t(0), L"the block declares 18446744073709551615"},
             };
             for (const Case& c : cases)
             {
                 SCOPED_TRACE(c.name);
                 std::vector<char> bytes = good;
-                size_t at = c.at;
-                if (at == 0)
-                {
-                    // The length of the Text property's block: its attributes are kind 3.
-                    const char text[] = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-                    at = static_cast<size_t>(std::search(bytes.begin(), bytes.end(), std::begin(text), std::end(text)) -
-                                             bytes.begin()) +
-                         4;
-                    ASSERT_LT(at, bytes.size());
-                }
-                PutU64(bytes, at, c.value);
+                if (c.at == kRootLength)
+                    PutU32(bytes, c.at, static_cast<uint32_t>(c.value));
+                else
+                    SpliceVarint(bytes, c.at, 1, c.value);
                 Reseal(bytes);
                 g_largest = 0;
                 g_total = 0;

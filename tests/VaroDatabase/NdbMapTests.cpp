@@ -19,6 +19,9 @@ namespace varo
     {
         namespace
         {
+            // Version, a one-byte count, kind.
+            constexpr uint64_t kEmptyContainerHeaderSize = 3;
+
             using IdMap = NdbMap<int64_t, ElementId>;
             using TextMap = NdbMap<std::wstring, std::wstring>;
             using ShapeMap = NdbMap<std::wstring, OwnerPtr<IGraphicsElementShape>>;
@@ -518,8 +521,8 @@ namespace varo
         {
             TestArchive archive;
             const IdMap ids;
-            EXPECT_EQ(ids.Serialize(archive, {}), NdbContainerArchiveBlockHeader::kSize);
-            EXPECT_EQ(archive.GetSize(), NdbContainerArchiveBlockHeader::kSize);
+            EXPECT_EQ(ids.Serialize(archive, {}), kEmptyContainerHeaderSize);
+            EXPECT_EQ(archive.GetSize(), kEmptyContainerHeaderSize);
             EXPECT_TRUE(archive.IsOk());
         }
 
@@ -539,15 +542,15 @@ namespace varo
                 const uint64_t written = p->Serialize(archive, {});
                 EXPECT_TRUE(archive.IsOk()) << archive.GetError();
                 EXPECT_EQ(written, archive.GetSize());
-                EXPECT_GT(written, NdbContainerArchiveBlockHeader::kSize);
+                EXPECT_GT(written, kEmptyContainerHeaderSize);
             }
             // n id pairs take n times what one pair takes.
             TestArchive one;
             IdMap single;
             single.GetFW() = {{1, ElementId(10)}};
-            const uint64_t pair = single.Serialize(one, {}) - NdbContainerArchiveBlockHeader::kSize;
+            const uint64_t pair = single.Serialize(one, {}) - kEmptyContainerHeaderSize;
             TestArchive three;
-            EXPECT_EQ(ids.Serialize(three, {}), NdbContainerArchiveBlockHeader::kSize + 3 * pair);
+            EXPECT_EQ(ids.Serialize(three, {}), kEmptyContainerHeaderSize + 3 * pair);
             EXPECT_EQ(reports.Warnings(), std::vector<std::wstring>());
         }
 

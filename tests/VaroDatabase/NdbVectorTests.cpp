@@ -20,6 +20,9 @@ namespace varo
     {
         namespace
         {
+            // Version, a one-byte count, kind.
+            constexpr uint64_t kEmptyContainerHeaderSize = 3;
+
             using ViewVector = NdbVector<OwnerPtr<ViewRecord>>;
             using CategoryVector = NdbVector<CategoryRecord>;
             using TagVector = NdbVector<TaggedRecord>;
@@ -400,8 +403,8 @@ namespace varo
         {
             TestArchive archive;
             const ViewVector views;
-            EXPECT_EQ(views.Serialize(archive, {}), NdbContainerArchiveBlockHeader::kSize);
-            EXPECT_EQ(archive.GetSize(), NdbContainerArchiveBlockHeader::kSize);
+            EXPECT_EQ(views.Serialize(archive, {}), kEmptyContainerHeaderSize);
+            EXPECT_EQ(archive.GetSize(), kEmptyContainerHeaderSize);
         }
 
         // Each empty owner is a block of its own around the null marker; the count returned is

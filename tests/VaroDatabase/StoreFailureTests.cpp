@@ -62,10 +62,9 @@ namespace varo::test
     {
         TEST(StoreFailureTest, BufferThatCannotGrowFailsTheStoreWithoutAssertion)
         {
-            // Texts around the size where the buffer's growth past 4 KiB falls inside the text's
-            // block, inside the record's open object block.
+            // Streams around the size from which the memory for the caller's bytes is refused.
             bool anyFailed = false;
-            for (size_t length = 3800; length < 4200; length += 7)
+            for (size_t length = 8000; length < 8400; length += 7)
             {
                 SCOPED_TRACE(length);
                 AllKinds record;

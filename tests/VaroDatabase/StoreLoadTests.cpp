@@ -252,6 +252,12 @@ namespace varo::test
             EXPECT_TRUE(bytes.empty());
         }
 
+        const SmallRecord& SmallRecordFor()
+        {
+            static const SmallRecord s_record(7, L"small");
+            return s_record;
+        }
+
         TEST(StoreLoadTest, StoredBytesDoNotDependOnTheOrderOfStores)
         {
             // The dictionary only holds the classes of the object stored, so one object's bytes
@@ -263,6 +269,47 @@ namespace varo::test
             const std::vector<char> first = Store(SmallRecord(1, L"a"));
             Store(all);
             EXPECT_EQ(Store(SmallRecord(1, L"a")), first);
+        }
+
+        // The host's path stores into a buffer of its own after a prefix (message data's type
+        // code): the bytes after the prefix are exactly what StoreDbObject gives, and a buffer
+        // started at the size of a large earlier stream is given back for a small one.
+        TEST(StoreLoadTest, StoreIntoAByteBufferAfterAPrefix)
+        {
+            AllKinds all;
+            Fill(all);
+            FakeElementIds ids;
+            ProviderScope provider(&ids);
+            for (const IDbObject* pObject :
+                 {static_cast<const IDbObject*>(&all), static_cast<const IDbObject*>(&SmallRecordFor())})
+            {
+                const std::vector<char> expected = Store(*pObject);
+                for (size_t prefix : {size_t(0), size_t(4), size_t(100000)})
+                {
+                    SCOPED_TRACE(prefix);
+                    NdbByteBuffer buffer;
+                    std::wstring error;
+                    ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(pObject, buffer, prefix, error))
+                        << Utf8::Narrow(error);
+                    ASSERT_EQ(buffer.Size(), prefix + expected.size());
+                    EXPECT_EQ(std::vector<char>(buffer.Data() + prefix, buffer.Data() + buffer.Size()), expected);
+                }
+            }
+
+            // A large stream, then a small one on the same thread.
+            Member<std::wstring>(all, L"Text") = std::wstring(1 << 20, L'x');
+            NdbByteBuffer large;
+            std::wstring error;
+            ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(&all, large, 0, error));
+            NdbByteBuffer small;
+            ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(&SmallRecordFor(), small, 0, error));
+            EXPECT_EQ(std::vector<char>(small.Data(), small.Data() + small.Size()), Store(SmallRecordFor()));
+            EXPECT_LE(small.Capacity(), 2 * small.Size() + 64 * 1024);
+
+            // A failed store leaves the buffer empty.
+            const Foreign foreign;
+            EXPECT_FALSE(IDbObjectArchiveUtils::StoreDbObject(&foreign, small, 4, error));
+            EXPECT_EQ(small.Size(), 0u);
         }
     } // namespace
 } // namespace varo::test

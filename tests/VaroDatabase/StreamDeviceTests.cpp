@@ -139,18 +139,31 @@ namespace varo::test
             EXPECT_EQ(NdbArchiveBlockHeader::IntOrFloatTypeOf(attributes), 10);
             EXPECT_EQ(NdbArchiveBlockHeader::IntBaseTypeOf(attributes), 1);
 
-            char buffer[24] = {};
+            // A leaf block: kind, codes, the length as a varint. A group block: kind, u32 length. A
+            // container header: version, the count as a varint, kind.
+            char buffer[18] = {};
             OwnerPtr<IIODevice> device = IIODevice::CreateMemoryIODeviceForStore(buffer, sizeof buffer);
             OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(device.get());
-            EXPECT_EQ(NdbArchiveBlockHeader(attributes, 0x0102030405).Serialize(*stream), NdbArchiveBlockHeader::kSize);
-            EXPECT_EQ(NdbContainerArchiveBlockHeader(1, 3, NdbPropertySchemaType::Map).Serialize(*stream),
-                      NdbContainerArchiveBlockHeader::kSize);
-            EXPECT_EQ(Bytes(buffer, 22),
-                      (std::vector<unsigned char>{0x02, 0x0A, 0x01, 0x00, 0x05, 0x04, 0x03, 0x02, 0x01, 0, 0,
-                                                  0,    1,    3,    0,    0,    0,    0,    0,    0,    0, 12}));
+            const NdbArchiveBlockHeader leaf(attributes, 0x0102030405);
+            EXPECT_EQ(leaf.GetSize(), 8u);
+            EXPECT_EQ(leaf.Serialize(*stream), 8u);
+            const NdbArchiveBlockHeader group(
+                NdbArchiveBlockHeader::CombineAttributes(NdbPropertySchemaType::Vector, 0, 0), 300);
+            EXPECT_EQ(group.GetSize(), 5u);
+            EXPECT_EQ(group.Serialize(*stream), 5u);
+            const NdbContainerArchiveBlockHeader container(1, 3, NdbPropertySchemaType::Map);
+            EXPECT_EQ(container.GetSize(), 3u);
+            EXPECT_EQ(container.Serialize(*stream), 3u);
+            EXPECT_EQ(Bytes(buffer, 16), (std::vector<unsigned char>{0x02, 0x0A, 0x01, 0x85, 0x88, 0x8C, 0x90, 0x10,
+                                                                     0x0A, 0x2C, 0x01, 0x00, 0x00, 0x01, 0x03, 0x0C}));
             // Two bytes left: the next header does not fit and nothing is written.
             EXPECT_EQ(NdbContainerArchiveBlockHeader(1, 1, NdbPropertySchemaType::Map).Serialize(*stream), 0u);
-            EXPECT_EQ(device->GetPosition(), 22u);
+            EXPECT_EQ(device->GetPosition(), 16u);
+            // A group block longer than 32 bits cannot be written.
+            EXPECT_EQ(NdbArchiveBlockHeader(NdbArchiveBlockHeader::CombineAttributes(NdbPropertySchemaType::Map, 0, 0),
+                                            uint64_t(1) << 32)
+                          .Serialize(*stream),
+                      0u);
         }
 
         TEST(StreamDeviceTest, SerialisersReturnWhatTheyWroteAndFillBackTheirHeaders)
@@ -161,15 +174,15 @@ namespace varo::test
             const int64_t key = -2;
             EXPECT_EQ(NdbPropertySerializeUtils::SerializeValue(8, 1, 10, NdbPropertySchemaType::Value, &key, *archive,
                                                                 callback),
-                      20u);
+                      12u);
             const NdbPropertySerializeUtils::BlockHandle handle =
                 NdbPropertySerializeUtils::SerializeBlockHeaderPlaceholder(*archive);
             const uint64_t body = NdbPropertySerializeUtils::SerializeRawPointer(nullptr, *archive, callback) +
                                   NdbPropertySerializeUtils::SerializeWString(L"ab", *archive, callback);
-            EXPECT_EQ(body, 34u);
+            EXPECT_EQ(body, 16u);
             EXPECT_EQ(
                 NdbPropertySerializeUtils::FillBackBlockHeader(handle, NdbPropertySchemaType::OwnerPtr, body, *archive),
-                46u);
+                21u);
             EXPECT_TRUE(archive->IsOk());
 
             // The archive's device reads back what was written.
@@ -180,12 +193,10 @@ namespace varo::test
             ASSERT_TRUE(pDevice->Read(written.data(), written.size()));
             const std::vector<unsigned char> bytes = Bytes(written.data(), written.size());
             const std::vector<unsigned char> expected = {
-                0x01, 0x0A, 0x01, 0x00, 8,    0,    0, 0, 0, 0, 0, 0, 0xFE, 0xFF,
-                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,                   // value
-                0x08, 0x00, 0x00, 0x00, 34,   0,    0, 0, 0, 0, 0, 0, // owner
-                0x07, 0x06, 0x04, 0x00, 8,    0,    0, 0, 0, 0, 0, 0, 0xFF, 0xFF,
-                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,                               // null
-                0x03, 0x00, 0x00, 0x00, 2,    0,    0, 0, 0, 0, 0, 0, 'a',  'b'}; // text
+                0x01, 0x0A, 0x01, 8,    0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // value
+                0x08, 16,   0,    0,    0,                                              // owner
+                0x07, 0x06, 0x04, 8,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // null
+                0x03, 2,    'a',  'b'};                                                 // text
             EXPECT_EQ(bytes, expected);
             EXPECT_TRUE(reports.Reports().empty());
 
@@ -195,8 +206,54 @@ namespace varo::test
             NdbPropertySerializeUtils::SerializeWString(L"x", *archive, callback);
             EXPECT_EQ(
                 NdbPropertySerializeUtils::FillBackBlockHeader(second, NdbPropertySchemaType::OwnerPtr, 99, *archive),
-                25u);
+                8u);
             EXPECT_EQ(reports.Assertions().size(), 1u);
+        }
+    } // namespace
+} // namespace varo::test
+
+namespace varo::test
+{
+    namespace
+    {
+        // A value block has the leaf form of header and a reserved block the group form: a write
+        // that would mix them (and so give bytes no reader can split) fails the archive instead.
+        TEST(StreamDeviceTest, ValueAndReservedBlocksKeepTheirHeaderForms)
+        {
+            const NdbSerializeCallback callback;
+            const int64_t value = 1;
+            struct Case
+            {
+                const char* name;
+                uint64_t (*write)(IDbObjectArchive&, const int64_t&, const NdbSerializeCallback&);
+            };
+            const Case cases[] = {
+                {"a value of a group kind",
+                 [](IDbObjectArchive& a, const int64_t& v, const NdbSerializeCallback& c)
+                 { return NdbPropertySerializeUtils::SerializeValue(8, 1, 10, NdbPropertySchemaType::Vector, &v, a, c); }},
+                {"a value of kind 0",
+                 [](IDbObjectArchive& a, const int64_t& v, const NdbSerializeCallback& c)
+                 {
+                     return NdbPropertySerializeUtils::SerializeValue(8, 1, 10, NdbPropertySchemaType::Invalid, &v, a,
+                                                                      c);
+                 }},
+                {"a reserved header filled as a text",
+                 [](IDbObjectArchive& a, const int64_t&, const NdbSerializeCallback&)
+                 {
+                     const auto handle = NdbPropertySerializeUtils::SerializeBlockHeaderPlaceholder(a);
+                     return NdbPropertySerializeUtils::FillBackBlockHeader(handle, NdbPropertySchemaType::WString, 0, a);
+                 }},
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.name);
+                ReportRecorder reports;
+                OwnerPtr<IDbObjectArchive> archive = NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive();
+                EXPECT_EQ(c.write(*archive, value, callback), 0u);
+                EXPECT_FALSE(archive->IsOk());
+                EXPECT_FALSE(archive->GetError().empty());
+                EXPECT_TRUE(reports.Assertions().empty());
+            }
         }
     } // namespace
 } // namespace varo::test

@@ -77,9 +77,13 @@ namespace varo::test
         EXPECT_TRUE(wrong.IsEmpty());
         EXPECT_EQ(source.get(), raw); // still owned by the source
 
+        // The deleter goes along with the object: a cast allocates no deleter of its own.
+        const DeleterBase* pDeleter = source.GetDeleter();
         OwnerPtr<Derived> right = TransferOwnershipCast<Derived>(source);
         EXPECT_EQ(right.get(), raw);
+        EXPECT_EQ(right.GetDeleter(), pDeleter);
         EXPECT_TRUE(source.IsEmpty());
+        EXPECT_EQ(source.GetDeleter(), GetNullOwnerPtrDeleter());
         EXPECT_EQ(deaths, 0);
         right = nullptr;
         EXPECT_EQ(deaths, 1);

@@ -22,14 +22,16 @@ namespace varo::test
         uint32_t size;
     };
 
-    inline void ExpectRecordSchema(const NdbClassSchema* schema, const ClassId& classId, const wchar_t* className,
-                                   uint32_t version, const std::vector<ExpectedProperty>& expected)
+    // The same for a class on another parent (the document objects are on NdbObjectSchematic).
+    inline void ExpectClassSchema(const NdbClassSchema* schema, const ClassId& classId, const wchar_t* className,
+                                  const wchar_t* parentName, const ClassId& parentClassId, uint32_t version,
+                                  const std::vector<ExpectedProperty>& expected)
     {
         ASSERT_NE(schema, nullptr);
         EXPECT_EQ(schema->GetClassId(), classId);
         EXPECT_EQ(schema->GetClassName(), className);
-        EXPECT_EQ(schema->GetParentName(), L"varo::RpcSharedObject");
-        EXPECT_EQ(schema->GetParentClassId(), RpcSharedObject::GetClassId());
+        EXPECT_EQ(schema->GetParentName(), parentName);
+        EXPECT_EQ(schema->GetParentClassId(), parentClassId);
         EXPECT_EQ(schema->GetModuleName(), L"ZtInplaceEdit");
         EXPECT_EQ(GuidUtils::ToString(schema->GetModuleGroupGuid()), L"BE79D79E - DA4C - 44E4 - 973D - EC3BDD127AE2");
         EXPECT_EQ(schema->GetCurrentVersion(), version);
@@ -46,5 +48,12 @@ namespace varo::test
             EXPECT_EQ(properties[i].GetValueSize(), expected[i].size);
             EXPECT_EQ(properties[i].GetAttributes(), 273u);
         }
+    }
+
+    inline void ExpectRecordSchema(const NdbClassSchema* schema, const ClassId& classId, const wchar_t* className,
+                                   uint32_t version, const std::vector<ExpectedProperty>& expected)
+    {
+        ExpectClassSchema(schema, classId, className, L"varo::RpcSharedObject", RpcSharedObject::GetClassId(), version,
+                          expected);
     }
 }

@@ -1,201 +1,134 @@
-// The end-to-end demo: what the two applications do with the library, one step at a time, in
-// one process for now. The project side builds the in-place edit payload and puts each record
-// into a message; the bytes and header values are "carried" as a host's channel would carry
-// them; the family side reads the records back and shows what arrived.
+// The end-to-end demo: a family edited in place, with the project application and the family
+// editor as two processes. Started by a person it is the project application side, which starts
+// the family editor side as its child and talks to it over a socket pair (see DemoChannel.h).
+// POSIX only: posix_spawn, socketpair, poll.
 
-#include "EditFamilySharedContent.h"
-#include "ICommunicationProtocol.h"
-#include "ICommunicationProtocolData.h"
-#include "ICommunicationProtocolHeader.h"
-#include "IGraphicsElementShape.h"
-#include "IGraphicsMaterialData.h"
-#include "IGraphicsStyleData.h"
-#include "InplaceEditSharedContent.h"
-#include "RpcSharedObject.h"
-#include "Utf8.h"
+#include "DemoOptions.h"
+#include "SampleProject.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
-#include <vector>
 
-namespace
+namespace ztdemo
 {
-    using namespace varo;
-
-    // What a host's channel carries for one message: the header's values and the data's bytes.
-    struct Wire
+    const char* UsageText()
     {
-        int32_t functionType;
-        int32_t operationType;
-        std::wstring version;
-        std::vector<char> bytes;
-    };
-
-    std::string Text(const std::wstring& text) { return Utf8::Narrow(text); }
-
-    Wire Send(const NdbObject& record, int32_t functionType)
-    {
-        OwnerPtr<ICommunicationProtocol> message = ICommunicationProtocol::Create();
-        OwnerPtr<ICommunicationProtocolHeader> header = ICommunicationProtocolHeader::Create();
-        header->SetVersion(L"1.0");
-        header->SetFunctionType(functionType);
-        header->SetOperationType(1);
-        OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
-        if (!data->SetData(&record))
-            std::printf("  could not store %s\n", record.ObjectKind());
-        message->SetProtocolHeader(std::move(header));
-        message->SetProtocolData(std::move(data));
-        std::printf("  sent %-40s %s\n", record.ObjectKind(), Text(message->GetDebugString()).c_str());
-
-        const ICommunicationProtocolData* pData = message->GetProtocolData();
-        const ICommunicationProtocolHeader* pHeader = message->GetProtocolHeader();
-        return Wire{pHeader->GetFunctionType(), pHeader->GetOperationType(), pHeader->GetVersion(),
-                    std::vector<char>(pData->GetData(), pData->GetData() + pData->GetDataSize())};
+        return "usage: zt_demo [--elements N] [--out DIR] [--quiet] [--timeout SECONDS] [--help]\n"
+               "  --elements N   size of the sample building, about N elements (1 to 1000000, default 400)\n"
+               "  --out DIR      where the pictures and the saved family go (default: demo-out beside\n"
+               "                 the program, in the build directory)\n"
+               "  --quiet        only the summary, no progress lines\n"
+               "  --timeout S    how long one message may take to arrive (default 120)\n";
     }
 
-    OwnerPtr<NdbObject> Receive(const Wire& wire)
+    namespace
     {
-        OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Load);
-        data->SetRawData(wire.bytes.data(), static_cast<int32_t>(wire.bytes.size()));
-        return data->GetDataAsNdbObject();
-    }
-
-    // A project element's shape: a body with four edges, each a polyline in the element's style.
-    OwnerPtr<IGraphicsElementShape> MakeShape(int64_t elementId, int64_t styleId, int64_t materialId)
-    {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
-        shape->SetElementId(ElementId(elementId));
-        for (int edge = 0; edge < 4; ++edge)
+        bool ParseInt(const char* text, long low, long high, int& value)
         {
-            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
-            node->SetGraphicsStyleId(ElementId(styleId));
-            node->SetGraphicsMaterialId(ElementId(materialId));
-            std::vector<Vector3d> points;
-            for (int i = 0; i < 32; ++i)
-                points.emplace_back(edge * 1000.0 + i, elementId * 10.0, 0.0);
-            node->SetPolylinePoints(std::move(points));
-            shape->AddChild(std::move(node));
+            char* end = nullptr;
+            errno = 0;
+            const long parsed = std::strtol(text, &end, 10);
+            if (errno != 0 || end == text || *end != '\0' || parsed < low || parsed > high)
+                return false;
+            value = static_cast<int>(parsed);
+            return true;
         }
-        return shape;
     }
 
-    std::vector<Wire> ProjectSide()
+    bool ParseOptions(int argc, char** argv, DemoOptions& options, std::string& error)
     {
-        std::printf("project application\n");
-        std::vector<Wire> wires;
-
-        const GUID serviceGuid = {0x12345678, 0x9ABC, 0xDEF0, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}};
-        wires.push_back(Send(RpcServerInfo(serviceGuid, 52100, L"项目应用"), 1));
-
-        EditFamilySharedContent edit;
-        edit.SetMainDocumentPath(L"D:/projects/办公楼.zprj");
-        edit.SetEditFamilyFilePath(L"D:/families/窗.zfam");
-        edit.SetFamilyName(L"窗");
-        wires.push_back(Send(edit, 2));
-
-        InplaceEditSharedContent content;
-        content.SetFamilyName(L"窗");
-        content.SetCurrentViewName(L"一层平面");
-        content.SetEditingElementId(ElementId(4711));
-        content.SetProjectAppPort(52100);
-        std::vector<OwnerPtr<InplaceEditSharedModelViewInfo>> views;
-        for (const wchar_t* name : {L"一层平面", L"三维视图"})
+        for (int i = 1; i < argc; ++i)
         {
-            OwnerPtr<InplaceEditSharedModelViewInfo> view(new InplaceEditSharedModelViewInfo());
-            view->SetViewName(name);
-            views.push_back(std::move(view));
-        }
-        content.SetViewInfos(std::move(views));
-        wires.push_back(Send(content, 3));
-
-        InplaceEditSharedViewContent viewContent;
-        viewContent.SetViewName(L"一层平面");
-        OwnerPtr<InplaceEditSharedCameraInfo> camera(new InplaceEditSharedCameraInfo());
-        camera->SetPosition(Vector3d(0, -5000, 1600));
-        camera->SetDirection(Vector3d(0, 1, 0));
-        viewContent.SetCameraInfo(std::move(camera));
-        for (int64_t element = 100; element < 106; ++element)
-        {
-            const int64_t styleId = 20 + element % 3;
-            const int64_t materialId = 40 + element % 2;
-            OwnerPtr<InplaceEditSharedElementInfo> info(new InplaceEditSharedElementInfo());
-            info->SetGRep(MakeShape(element, styleId, materialId));
-            viewContent.GetSharedElementInfosFW().push_back(std::move(info));
-
-            OwnerPtr<IGraphicsStyleData> style = IGraphicsStyleData::Create();
-            style->SetProjectionLineWidth(0.25 * static_cast<double>(styleId - 19));
-            viewContent.AddStyleInfo(ElementId(styleId), style.get()); // a repeated id is refused
-            OwnerPtr<IGraphicsMaterialData> material = IGraphicsMaterialData::Create();
-            material->SetDiffuse(Color(200, 180, static_cast<uint8_t>(materialId)));
-            viewContent.AddMaterialInfo(ElementId(materialId), material.get());
-        }
-        wires.push_back(Send(viewContent, 4));
-        return wires;
-    }
-
-    bool FamilySide(const std::vector<Wire>& wires)
-    {
-        std::printf("family editor\n");
-        bool ok = true;
-        for (const Wire& wire : wires)
-        {
-            OwnerPtr<NdbObject> object = Receive(wire);
-            if (!object)
+            const std::string arg = argv[i];
+            const bool hasValue = i + 1 < argc;
+            if (arg == "--help" || arg == "-h")
             {
-                std::printf("  function %d: nothing could be read\n", wire.functionType);
-                ok = false;
-                continue;
+                options.help = true;
+                return true;
             }
-            std::printf("  function %d, %zu bytes: %s\n", wire.functionType, wire.bytes.size(), object->ObjectKind());
-            if (const auto* info = dynamic_cast<const RpcServerInfo*>(object.get()))
-                std::printf("    service %s, port %u, %s\n", Text(GuidUtils::ToString(info->GetServerGuid())).c_str(),
-                            static_cast<unsigned>(info->GetPort()), Text(info->GetAppName()).c_str());
-            else if (const auto* edit = dynamic_cast<const EditFamilySharedContent*>(object.get()))
-                std::printf("    edit family %s from %s\n", Text(edit->GetFamilyName()).c_str(),
-                            Text(edit->GetEditFamilyFilePath()).c_str());
-            else if (const auto* content = dynamic_cast<const InplaceEditSharedContent*>(object.get()))
+            if (arg == "--quiet")
+                options.quiet = true;
+            else if (arg == "--elements" && hasValue)
             {
-                std::printf("    family %s, editing element %lld, current view %s, port %u\n",
-                            Text(content->GetFamilyName()).c_str(),
-                            static_cast<long long>(content->GetEditingElementId().AsInt64()),
-                            Text(content->GetCurrentViewName()).c_str(),
-                            static_cast<unsigned>(content->GetProjectAppPort()));
-                for (const auto& view : content->GetViewInfos())
-                    std::printf("    view %s\n", Text(view->GetViewName()).c_str());
-            }
-            else if (auto* viewContent = dynamic_cast<InplaceEditSharedViewContent*>(object.get()))
-            {
-                std::printf("    view %s: %zu elements, %zu styles, %zu materials, camera at y %.0f\n",
-                            Text(viewContent->GetViewName()).c_str(), viewContent->GetSharedElementInfos().size(),
-                            viewContent->GetStyleInfos().size(), viewContent->GetMaterialInfos().size(),
-                            viewContent->GetCameraInfo() ? viewContent->GetCameraInfo()->GetPosition().GetY() : 0.0);
-                // The family side takes the shapes over, as filing them into the document will.
-                for (auto& info : viewContent->GetSharedElementInfosFW())
+                if (!ParseInt(argv[++i], 1, SampleProject::kMaxElements, options.elements))
                 {
-                    OwnerPtr<IGraphicsElementShape> shape = info->FetchGRep();
-                    if (!shape)
-                        continue;
-                    size_t points = 0;
-                    for (size_t i = 0; i < shape->GetChildCount(); ++i)
-                        points += shape->GetChild(i)->GetPolylinePoints().size();
-                    std::printf("      element %lld: %zu nodes, %zu points, style %lld\n",
-                                static_cast<long long>(shape->GetElementId().AsInt64()), shape->GetChildCount(), points,
-                                static_cast<long long>(shape->GetChild(0)->GetGraphicsStyleId().AsInt64()));
+                    error = std::string("--elements takes a number from 1 to ") +
+                            std::to_string(SampleProject::kMaxElements) + ", not " + argv[i];
+                    return false;
                 }
-                for (const auto& style : viewContent->GetStyleInfos())
-                    std::printf("      style %lld: projection line width %.2f\n",
-                                static_cast<long long>(style->GetStyleId().AsInt64()),
-                                style->GetAsGraphicsStyleData()->GetProjectionLineWidth());
+            }
+            else if (arg == "--out" && hasValue)
+            {
+                options.outDir = argv[++i];
+                if (options.outDir.empty())
+                {
+                    error = "--out takes a folder";
+                    return false;
+                }
+            }
+            else if (arg == "--timeout" && hasValue)
+            {
+                int seconds = 0;
+                if (!ParseInt(argv[++i], 1, 3600, seconds))
+                {
+                    error = std::string("--timeout takes seconds from 1 to 3600, not ") + argv[i];
+                    return false;
+                }
+                options.timeoutMs = seconds * 1000;
+            }
+            else if (arg == "--role" && hasValue)
+            {
+                const std::string role = argv[++i];
+                if (role != "family" && role != "project")
+                {
+                    error = "--role is family or project, not " + role;
+                    return false;
+                }
+                options.familyRole = role == "family";
+            }
+            else if (arg == "--channel-fd" && hasValue)
+            {
+                if (!ParseInt(argv[++i], 0, 1 << 20, options.channelFd))
+                {
+                    error = std::string("--channel-fd takes a file descriptor, not ") + argv[i];
+                    return false;
+                }
+            }
+            else
+            {
+                error = hasValue || arg.rfind("--", 0) != 0 ? "unknown option " + arg : "option " + arg + " needs a value";
+                return false;
             }
         }
-        return ok;
+        if (options.familyRole && options.channelFd < 0)
+        {
+            error = "the family editor side needs --channel-fd";
+            return false;
+        }
+        return true;
     }
 }
 
-int main()
+int main(int argc, char** argv)
 {
-    const std::vector<Wire> wires = ProjectSide();
-    const bool ok = FamilySide(wires);
-    std::printf(ok ? "every record arrived\n" : "some records did not arrive\n");
-    return ok ? 0 : 1;
+    // A peer that goes away turns writes into errors, not into a signal that ends the process.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    ztdemo::DemoOptions options;
+    std::string error;
+    if (!ztdemo::ParseOptions(argc, argv, options, error))
+    {
+        std::fprintf(stderr, "zt_demo: %s\n%s", error.c_str(), ztdemo::UsageText());
+        return ztdemo::kExitUsage;
+    }
+    if (options.help)
+    {
+        std::fputs(ztdemo::UsageText(), stdout);
+        return ztdemo::kExitOk;
+    }
+    return options.familyRole ? ztdemo::RunFamilySide(options) : ztdemo::RunProjectSide(options, argv[0]);
 }

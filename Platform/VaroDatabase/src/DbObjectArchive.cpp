@@ -59,13 +59,21 @@ namespace varo
         DbObjectArchive& m_archive;
     };
 
-    DbObjectArchive::DbObjectArchive(std::vector<char>* pBytes, const NdbStoreOptions* pOptions,
-                                     uint32_t maxNestingDepth)
+    DbObjectArchive::DbObjectArchive(NdbByteBuffer* pBytes, const NdbStoreOptions* pOptions,
+                                     uint32_t maxNestingDepth, size_t start)
         : m_pBytes(pBytes ? pBytes : &m_ownBytes), m_pOptions(pOptions), m_maxNestingDepth(maxNestingDepth)
     {
-        // The buffer's present bytes count as room already there; they are overwritten (a
-        // caller that cleared the buffer, as StoreDbObject does, hands over none).
-        m_capacity = m_pBytes->size();
+        // The buffer's room counts as room already there; it is written over from start on.
+        m_capacity = m_pBytes->Capacity();
+        m_used = m_position = start <= m_capacity ? start : 0;
+        if (start > m_capacity)
+        {
+            if (m_pBytes->Reserve(start))
+                m_used = m_position = start;
+            else
+                SetError(L"out of memory while storing");
+            m_capacity = m_pBytes->Capacity();
+        }
         m_pDevice = OwnerPtr<IIODevice>(new ArchiveDevice(*this));
         m_pStream = IIOStream::CreateIOStream(m_pDevice.get());
     }
@@ -120,25 +128,22 @@ namespace varo
             return nullptr;
         }
         const uint64_t needed = m_position + count;
-        uint64_t capacity = std::max<uint64_t>(m_capacity * 2, 4096);
+        // Doubling keeps the copies of growth to about the bytes written; nothing is zeroed.
+        uint64_t capacity = std::max<uint64_t>(m_capacity * 2, 64 * 1024);
         capacity = std::min(std::max(capacity, needed), limit);
-        try
-        {
-            m_pBytes->resize(static_cast<size_t>(capacity));
-        }
-        catch (const std::bad_alloc&)
+        if (!m_pBytes->Reserve(static_cast<size_t>(capacity)))
         {
             SetError(L"out of memory while storing (" + std::to_wstring(capacity) + L" bytes)");
             return nullptr;
         }
-        m_capacity = capacity;
+        m_capacity = m_pBytes->Capacity();
         return Extend(count);
     }
 
     void DbObjectArchive::Patch(uint64_t position, const void* data, uint32_t count)
     {
         if (position <= m_used && count <= m_used - position)
-            std::memcpy(m_pBytes->data() + position, data, count);
+            std::memcpy(m_pBytes->Data() + position, data, count);
     }
 
     void DbObjectArchive::Truncate(uint64_t position)
@@ -149,21 +154,12 @@ namespace varo
             m_position = m_used;
     }
 
-    void DbObjectArchive::TakeBytes(std::vector<char>& out)
+    void DbObjectArchive::Finish()
     {
-        m_pBytes->resize(static_cast<size_t>(m_used));
-        if (&out != m_pBytes)
-        {
-            out.swap(*m_pBytes);
-            m_pBytes->clear();
-        }
-        else
-        {
-            // The bytes stay where they are, now the caller's; the archive writes no more.
-            m_pBytes = &m_ownBytes;
-            m_ownBytes.clear();
-        }
-        m_capacity = m_used = m_position = 0;
+        m_pBytes->Resize(static_cast<size_t>(m_used), false);
+        m_pBytes = &m_ownBytes;
+        m_capacity = m_ownBytes.Capacity();
+        m_used = m_position = std::min<uint64_t>(m_ownBytes.Size(), m_capacity);
     }
 
     uint64_t DbObjectArchive::OpenBlock()
@@ -173,8 +169,8 @@ namespace varo
             FailAt(L"objects nest deeper than " + std::to_wstring(m_maxNestingDepth) +
                    L" levels, more than a loader accepts");
         m_openBlocks.push_back(handle);
-        if (char* p = Extend(format::kBlockHeaderSize))
-            std::memset(p, 0, format::kBlockHeaderSize);
+        if (char* p = Extend(format::kGroupHeaderSize))
+            std::memset(p, 0, format::kGroupHeaderSize);
         return handle;
     }
 
@@ -192,22 +188,36 @@ namespace varo
                 m_openBlocks.erase(std::next(it).base(), m_openBlocks.end());
             return 0;
         }
-        if (it == m_openBlocks.rend() || handle > m_position || m_position - handle < format::kBlockHeaderSize)
+        if (it == m_openBlocks.rend() || handle > m_position || m_position - handle < format::kGroupHeaderSize)
         {
             VARO_ASSERT_MESSAGE(L"FillBackBlockHeader with a handle that no open block has");
             SetError(L"a block header was filled that was never reserved");
             return 0;
         }
         m_openBlocks.erase(std::next(it).base(), m_openBlocks.end());
-        const uint64_t body = m_position - handle - format::kBlockHeaderSize;
+        // A reserved header has the group form (kind and a u32 length); values, ids, texts and
+        // raw pointers are written whole, never reserved.
+        if (!format::IsGroupKind(kind) || intOrFloatType != 0 || intBaseType != 0)
+        {
+            FailAt(L"a reserved block header can only be filled with an object, owner or container kind and codes "
+                   L"0, not kind " +
+                   NdbPropertyUtils::SchemaTypeAsWString(kind));
+            return 0;
+        }
+        const uint64_t body = m_position - handle - format::kGroupHeaderSize;
         if (pClaimedLength && *pClaimedLength != body)
             VARO_ASSERT_MESSAGE(L"FillBackBlockHeader: the body length given (" + std::to_wstring(*pClaimedLength) +
                                 L") is not what was written (" + std::to_wstring(body) + L")");
-        char header[format::kBlockHeaderSize];
-        StoreLE32(header, NdbArchiveBlockHeader::CombineAttributes(kind, intOrFloatType, intBaseType));
-        StoreLE64(header + 4, body);
-        Patch(handle, header, format::kBlockHeaderSize);
-        return format::kBlockHeaderSize + body;
+        if (body > std::numeric_limits<uint32_t>::max())
+        {
+            FailAt(L"a block of " + std::to_wstring(body) + L" bytes is longer than a stream allows");
+            return 0;
+        }
+        char header[format::kGroupHeaderSize];
+        header[0] = static_cast<char>(static_cast<uint8_t>(kind));
+        StoreLE32(header + 1, static_cast<uint32_t>(body));
+        Patch(handle, header, format::kGroupHeaderSize);
+        return format::kGroupHeaderSize + body;
     }
 
     const ArchiveClassEntry* DbObjectArchive::GetClassEntry(const NdbClassSchema& schema, uint32_t& index)

@@ -8,6 +8,7 @@
 #include "DbObjectArchiveByteOrder.h"
 #include "DbObjectArchiveFormat.h"
 #include "IDbObjectArchive.h"
+#include "IDbObjectArchiveUtils.h"
 #include "IIODevice.h"
 #include "IIOStream.h"
 #include "NdbObjectContainer.h"
@@ -52,12 +53,11 @@ namespace varo
 
     class DbObjectArchive final : public IDbObjectArchive
     {
-        static constexpr uint32_t kHeaderSize = format::kBlockHeaderSize;
-
     public:
-        // Writes into *pBytes (cleared first), or into a buffer of its own when pBytes is null.
-        explicit DbObjectArchive(std::vector<char>* pBytes = nullptr, const NdbStoreOptions* pOptions = nullptr,
-                                 uint32_t maxNestingDepth = 64);
+        // Writes into *pBytes from offset start on (what it held from start on is dropped), or
+        // into a buffer of its own when pBytes is null.
+        explicit DbObjectArchive(NdbByteBuffer* pBytes = nullptr, const NdbStoreOptions* pOptions = nullptr,
+                                 uint32_t maxNestingDepth = 64, size_t start = 0);
         ~DbObjectArchive() override;
         DbObjectArchive(const DbObjectArchive&) = delete;
         DbObjectArchive& operator=(const DbObjectArchive&) = delete;
@@ -69,7 +69,7 @@ namespace varo
         DbObjectArchive* GetEngineArchive() override { return this; }
 
         // ---- Bytes. Writes go to the position (the end, unless the device was moved). ----
-        const char* GetData() const { return m_pBytes->data(); }
+        const char* GetData() const { return m_pBytes->Data(); }
         uint64_t GetSize() const { return m_used; }
         uint64_t GetPosition() const { return m_position; }
         bool SetPosition(uint64_t position);
@@ -80,7 +80,7 @@ namespace varo
         {
             if (count <= m_capacity - m_position && m_ok)
             {
-                char* p = m_pBytes->data() + m_position;
+                char* p = m_pBytes->Data() + m_position;
                 m_position += count;
                 if (m_position > m_used)
                     m_used = m_position;
@@ -97,12 +97,19 @@ namespace varo
                 std::memcpy(p, data, static_cast<size_t>(count));
             return true;
         }
+        // Gives back the last count bytes of the latest Extend (written at the end).
+        void Unextend(uint64_t count)
+        {
+            if (m_used == m_position)
+                m_used -= count;
+            m_position -= count;
+        }
         // Overwrites count bytes at position, inside what is written.
         void Patch(uint64_t position, const void* data, uint32_t count);
         // Drops everything from position on (used to retry a text in its slow form).
         void Truncate(uint64_t position);
-        // Gives the bytes to out and leaves the archive empty.
-        void TakeBytes(std::vector<char>& out);
+        // Sets the size of the buffer to what is written; the archive writes no more.
+        void Finish();
 
         // ---- Blocks ----
         // A block header placeholder (kind 0 until it is filled; a store that leaves one unfilled
@@ -115,16 +122,18 @@ namespace varo
         uint64_t CloseBlock(uint64_t handle, NdbPropertySchemaType kind, IntOrFloatType intOrFloatType = 0,
                             IntBaseType intBaseType = 0, const uint64_t* pClaimedLength = nullptr);
 
-        // A value block: header and size bytes of the value, little-endian.
+        // A leaf block (plain value, id, raw pointer): header and size bytes of the value,
+        // little-endian.
         uint64_t WriteValueBlock(uint32_t attributes, const void* pValue, uint32_t size)
         {
-            char* p = Extend(uint64_t(kHeaderSize) + size);
+            char* p = Extend(format::kMaxLeafHeaderSize + uint64_t(size));
             if (!p)
                 return 0;
-            StoreLE32(p, attributes);
-            StoreLE64(p + 4, size);
-            CopyValueLE(p + kHeaderSize, pValue, size);
-            return kHeaderSize + uint64_t(size);
+            const uint32_t header = format::PutLeafHeader(p, attributes, size);
+            CopyValueLE(p + header, pValue, size);
+            const uint64_t written = header + uint64_t(size);
+            Unextend(format::kMaxLeafHeaderSize - header);
+            return written;
         }
         uint64_t WriteWStringBlock(const std::wstring& text);
         // An element pointer as its id (null: -1), through the installed id provider.
@@ -152,8 +161,8 @@ namespace varo
         char* Grow(uint64_t count);
         void FailAt(const std::wstring& reason);
 
-        std::vector<char> m_ownBytes;
-        std::vector<char>* m_pBytes;
+        NdbByteBuffer m_ownBytes;
+        NdbByteBuffer* m_pBytes;
         uint64_t m_capacity = 0;
         uint64_t m_used = 0;
         uint64_t m_position = 0;

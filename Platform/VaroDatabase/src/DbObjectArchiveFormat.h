@@ -1,5 +1,9 @@
 #pragma once
-// Constants of the stored format (docs/format.md). Private to the storage engine.
+// Constants and block-header coding of the stored format (docs/format.md). Private to the
+// storage engine.
+
+#include "DbObjectArchiveByteOrder.h"
+#include "NdbPropertySchemaType.h"
 
 #include <cstdint>
 
@@ -10,23 +14,106 @@ namespace varo
         // "VRDB": the first four bytes of every stored stream.
         constexpr char kMagic[4] = {'V', 'R', 'D', 'B'};
         // The layout this code writes and reads; a stream of another version is refused.
-        constexpr uint32_t kVersion = 1;
+        // Version 1 had 12-byte block headers, an object version in every object block and an
+        // XXH64 checksum.
+        constexpr uint32_t kVersion = 2;
         // Magic, format version, dictionary offset (u64), checksum (u64).
         constexpr uint32_t kStreamHeaderSize = 24;
         constexpr uint32_t kDictionaryOffsetAt = 8;
         constexpr uint32_t kChecksumAt = 16;
-        // Block header: attributes (u32) and body length (u64).
-        constexpr uint32_t kBlockHeaderSize = 12;
-        // Start of an object block's body: class dictionary index (u32), schema version (u32).
-        constexpr uint32_t kObjectPrefixSize = 8;
-        // Container header: version (u8), element count (u64), container kind (u8).
-        constexpr uint32_t kContainerHeaderSize = 10;
+        // A group block (object, cloneable, owner, container): kind (u8), body length (u32).
+        constexpr uint32_t kGroupHeaderSize = 5;
+        // The smallest block: an empty text (kind, one-byte length).
+        constexpr uint32_t kMinBlockSize = 2;
+        // The longest varint: 10 bytes hold any 64-bit value.
+        constexpr uint32_t kMaxVarintSize = 10;
+        // Room for the longest leaf block header: kind, two codes, varint length.
+        constexpr uint32_t kMaxLeafHeaderSize = 3 + kMaxVarintSize;
+        // Container header: version (u8), element count (varint), container kind (u8).
         constexpr uint8_t kContainerVersion = 1;
+        constexpr uint32_t kMinContainerHeaderSize = 3;
         // Dictionary entry: class id (16), version (u32), name length (u32), property count (u32).
         constexpr uint32_t kMinClassEntrySize = 28;
         // Dictionary property: kind (u8), name length (u32).
         constexpr uint32_t kMinPropertyEntrySize = 5;
         // The element id a raw pointer block holds for null (also the empty owning pointer).
         constexpr int64_t kNullElementId = -1;
+
+        // Blocks that hold other blocks; their length is a u32 filled in once the body is written.
+        constexpr bool IsGroupKind(NdbPropertySchemaType kind)
+        {
+            return kind == NdbPropertySchemaType::SchematicObject || kind == NdbPropertySchemaType::CloneableObject ||
+                   kind == NdbPropertySchemaType::OwnerPtr || kind == NdbPropertySchemaType::OwnerPtrToIDbObject ||
+                   kind == NdbPropertySchemaType::Vector || kind == NdbPropertySchemaType::Map;
+        }
+        // Leaf kinds whose header carries the two numeric codes (plain values, ids, raw pointers).
+        constexpr bool HasCodes(NdbPropertySchemaType kind)
+        {
+            return kind == NdbPropertySchemaType::Value || kind == NdbPropertySchemaType::ElementId ||
+                   kind == NdbPropertySchemaType::RawPointer;
+        }
+
+        inline uint32_t VarintSize(uint64_t value)
+        {
+            uint32_t size = 1;
+            while (value >= 0x80)
+            {
+                value >>= 7;
+                ++size;
+            }
+            return size;
+        }
+        // Writes value as LEB128 (seven bits a byte, low bits first); returns the bytes written.
+        inline uint32_t PutVarint(char* p, uint64_t value)
+        {
+            uint32_t i = 0;
+            while (value >= 0x80)
+            {
+                p[i++] = static_cast<char>(static_cast<uint8_t>(value) | 0x80);
+                value >>= 7;
+            }
+            p[i++] = static_cast<char>(value);
+            return i;
+        }
+        // Reads a varint from [p, end); false when it runs past end, is longer than 10 bytes or
+        // does not fit 64 bits. Never reads outside [p, end).
+        inline bool GetVarint(const char* p, const char* end, uint64_t& value, uint32_t& size)
+        {
+            uint64_t result = 0;
+            for (uint32_t i = 0; i < kMaxVarintSize && p + i < end; ++i)
+            {
+                const uint64_t byte = static_cast<uint8_t>(p[i]);
+                if (i == kMaxVarintSize - 1 && byte > 1)
+                    return false;
+                result |= (byte & 0x7F) << (7 * i);
+                if (!(byte & 0x80))
+                {
+                    value = result;
+                    size = i + 1;
+                    return true;
+                }
+            }
+            return false;
+        }
+
+        // The header of a leaf block (kinds 1, 2, 3, 7) with body length length at p, which has
+        // room for kMaxLeafHeaderSize bytes; returns its size.
+        inline uint32_t PutLeafHeader(char* p, uint32_t attributes, uint64_t length)
+        {
+            const auto kind = static_cast<NdbPropertySchemaType>(attributes & 0xFF);
+            p[0] = static_cast<char>(attributes & 0xFF);
+            uint32_t at = 1;
+            if (HasCodes(kind))
+            {
+                p[1] = static_cast<char>((attributes >> 8) & 0xFF);
+                p[2] = static_cast<char>((attributes >> 16) & 0xFF);
+                at = 3;
+            }
+            return at + PutVarint(p + at, length);
+        }
+        inline uint32_t LeafHeaderSize(NdbPropertySchemaType kind, uint64_t length)
+        {
+            return (HasCodes(kind) ? 3 : 1) + VarintSize(length);
+        }
     } // namespace format
 } // namespace varo

@@ -25,12 +25,6 @@ namespace varo
         const uint32_t kRawPointerAttributes =
             NdbArchiveBlockHeader::CombineAttributes(NdbPropertySchemaType::RawPointer, 6, 4);
 
-        inline void PutHeader(char* p, uint32_t attributes, uint64_t bodyLength)
-        {
-            StoreLE32(p, attributes);
-            StoreLE64(p + 4, bodyLength);
-        }
-
         std::wstring Hex(uint32_t value)
         {
             static const wchar_t digits[] = L"0123456789ABCDEF";
@@ -75,10 +69,11 @@ namespace varo
         }
         // Most texts are ASCII: one byte per unit, written straight into the buffer.
         const uint64_t start = m_position;
-        char* p = Extend(format::kBlockHeaderSize + uint64_t(count));
+        char* p = Extend(format::kMaxLeafHeaderSize + uint64_t(count));
         if (!p)
             return 0;
-        char* out = p + format::kBlockHeaderSize;
+        const uint32_t header = format::PutLeafHeader(p, kWStringAttributes, count);
+        char* out = p + header;
         const wchar_t* in = text.data();
         size_t i = 0;
         for (; i < count; ++i)
@@ -90,8 +85,8 @@ namespace varo
         }
         if (i == count)
         {
-            PutHeader(p, kWStringAttributes, count);
-            return format::kBlockHeaderSize + uint64_t(count);
+            Unextend(format::kMaxLeafHeaderSize - header);
+            return header + uint64_t(count);
         }
 
         Truncate(start);
@@ -103,12 +98,13 @@ namespace varo
                    Hex(static_cast<uint32_t>(text[badIndex])) + L") is not a Unicode code point");
             return 0;
         }
-        p = Extend(format::kBlockHeaderSize + uint64_t(m_scratch.size()));
+        p = Extend(format::kMaxLeafHeaderSize + uint64_t(m_scratch.size()));
         if (!p)
             return 0;
-        PutHeader(p, kWStringAttributes, m_scratch.size());
-        std::memcpy(p + format::kBlockHeaderSize, m_scratch.data(), m_scratch.size());
-        return format::kBlockHeaderSize + uint64_t(m_scratch.size());
+        const uint32_t utf8Header = format::PutLeafHeader(p, kWStringAttributes, m_scratch.size());
+        std::memcpy(p + utf8Header, m_scratch.data(), m_scratch.size());
+        Unextend(format::kMaxLeafHeaderSize - utf8Header);
+        return utf8Header + uint64_t(m_scratch.size());
     }
 
     uint64_t DbObjectArchive::WriteRawPointerBlock(const IElement* pElement)
@@ -142,17 +138,13 @@ namespace varo
         const ArchiveClassEntry* pEntry = GetClassEntry(*pSchema, index);
         if (!pEntry)
             return 0;
-        const uint32_t version = pEntry->version;
         // Nested objects may add dictionary entries and so move this one: it is looked up by
         // index for every property rather than held by reference.
         const size_t propertyCount = pEntry->properties.size();
 
         const uint64_t handle = OpenBlock();
-        if (char* p = Extend(format::kObjectPrefixSize))
-        {
-            StoreLE32(p, index);
-            StoreLE32(p + 4, version);
-        }
+        if (char* p = Extend(format::kMaxVarintSize))
+            Unextend(format::kMaxVarintSize - format::PutVarint(p, index));
         // Offsets of declared properties are relative to the start of the whole object.
         const char* base = static_cast<const char*>(dynamic_cast<const void*>(&object));
         for (size_t i = 0; i < propertyCount && m_ok; ++i)

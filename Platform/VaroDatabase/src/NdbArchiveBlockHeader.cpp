@@ -1,6 +1,9 @@
 #include "NdbArchiveBlockHeader.h"
 
 #include "DbObjectArchiveByteOrder.h"
+#include "DbObjectArchiveFormat.h"
+
+#include <limits>
 
 namespace varo
 {
@@ -24,12 +27,27 @@ namespace varo
     {
     }
 
+    uint32_t NdbArchiveBlockHeader::GetSize() const
+    {
+        const NdbPropertySchemaType kind = SchemaTypeOf(m_attributes);
+        return format::IsGroupKind(kind) ? format::kGroupHeaderSize : format::LeafHeaderSize(kind, m_bodyLength);
+    }
+
     uint32_t NdbArchiveBlockHeader::Serialize(IIOStream& stream) const
     {
-        char bytes[kSize];
-        StoreLE32(bytes, m_attributes);
-        StoreLE64(bytes + 4, m_bodyLength);
-        return stream.WriteBytes(bytes, kSize) ? kSize : 0;
+        char bytes[format::kMaxLeafHeaderSize];
+        uint32_t size = 0;
+        if (format::IsGroupKind(SchemaTypeOf(m_attributes)))
+        {
+            if (m_bodyLength > std::numeric_limits<uint32_t>::max())
+                return 0;
+            bytes[0] = static_cast<char>(m_attributes & 0xFF);
+            StoreLE32(bytes + 1, static_cast<uint32_t>(m_bodyLength));
+            size = format::kGroupHeaderSize;
+        }
+        else
+            size = format::PutLeafHeader(bytes, m_attributes, m_bodyLength);
+        return stream.WriteBytes(bytes, size) ? size : 0;
     }
 
     NdbContainerArchiveBlockHeader::NdbContainerArchiveBlockHeader(uint8_t version, uint64_t count,
@@ -38,12 +56,17 @@ namespace varo
     {
     }
 
+    uint32_t NdbContainerArchiveBlockHeader::GetSize() const
+    {
+        return 2 + format::VarintSize(m_count);
+    }
+
     uint32_t NdbContainerArchiveBlockHeader::Serialize(IIOStream& stream) const
     {
-        char bytes[kSize];
+        char bytes[2 + format::kMaxVarintSize];
         bytes[0] = static_cast<char>(m_version);
-        StoreLE64(bytes + 1, m_count);
-        bytes[9] = static_cast<char>(static_cast<uint8_t>(m_containerType));
-        return stream.WriteBytes(bytes, kSize) ? kSize : 0;
+        uint32_t size = 1 + format::PutVarint(bytes + 1, m_count);
+        bytes[size++] = static_cast<char>(static_cast<uint8_t>(m_containerType));
+        return stream.WriteBytes(bytes, size) ? size : 0;
     }
 } // namespace varo

@@ -6,6 +6,7 @@
 #include "DevServiceMacros.h"
 #include "IDbObject.h"
 #include "NdbArchiveBlockHeader.h"
+#include "NdbClassSchema.h"
 #include "NdbObject.h"
 #include "Utf8.h"
 
@@ -25,14 +26,14 @@ namespace varo
             IIOStream& stream = archive.GetIOStream();
             if (!archive.IsOk())
                 return 0;
-            if (NdbArchiveBlockHeader(attributes, size).Serialize(stream) == 0 ||
-                (size && !stream.WriteBytes(pBody, size)))
+            const uint32_t header = NdbArchiveBlockHeader(attributes, size).Serialize(stream);
+            if (header == 0 || (size && !stream.WriteBytes(pBody, size)))
             {
                 archive.SetError(stream.GetError().empty() ? L"the archive's stream refused a block"
                                                            : stream.GetError());
                 return 0;
             }
-            return format::kBlockHeaderSize + size;
+            return header + size;
         }
 
         uint64_t RefuseObject(IDbObjectArchive& archive)
@@ -50,6 +51,13 @@ namespace varo
         if (!pValue && size)
         {
             archive.SetError(L"SerializeValue without a value");
+            return 0;
+        }
+        // A value has a leaf block's header; a group kind would give a header no reader can split.
+        if (format::IsGroupKind(schemaType) || schemaType == NdbPropertySchemaType::Invalid)
+        {
+            archive.SetError(L"SerializeValue with a kind that holds other blocks: " +
+                             NdbPropertyUtils::SchemaTypeAsWString(schemaType));
             return 0;
         }
         const uint32_t attributes = NdbArchiveBlockHeader::CombineAttributes(schemaType, intOrFloatType, intBaseType);
@@ -145,7 +153,9 @@ namespace varo
             return 0;
         }
         const BlockHandle handle = pDevice->GetPosition();
-        if (NdbArchiveBlockHeader(0, 0).Serialize(stream) == 0)
+        // A group header (kind, u32 length) of kind 0 until it is filled.
+        const char placeholder[format::kGroupHeaderSize] = {};
+        if (!stream.WriteBytes(placeholder, format::kGroupHeaderSize))
             archive.SetError(L"the archive's stream refused a block header");
         return handle;
     }
@@ -163,6 +173,11 @@ namespace varo
             return 0;
         }
         const uint64_t end = pDevice->GetPosition();
+        if (!format::IsGroupKind(schemaType))
+        {
+            archive.SetError(L"a reserved block header can only be filled with an object, owner or container kind");
+            return 0;
+        }
         if (!pDevice->Seek(handle) ||
             NdbArchiveBlockHeader(NdbArchiveBlockHeader::CombineAttributes(schemaType, 0, 0), bodyLength)
                     .Serialize(stream) == 0 ||
@@ -171,6 +186,6 @@ namespace varo
             archive.SetError(L"the archive's stream refused to fill a block header");
             return 0;
         }
-        return format::kBlockHeaderSize + bodyLength;
+        return format::kGroupHeaderSize + bodyLength;
     }
 } // namespace varo

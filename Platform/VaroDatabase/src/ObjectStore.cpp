@@ -21,7 +21,9 @@
 #include "StreamParser.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <atomic>
+#include <new>
 
 namespace varo
 {
@@ -70,6 +72,67 @@ namespace varo
         return StoreDbObject(pObject, bytes, error, NdbStoreOptions());
     }
 
+    namespace
+    {
+        // The size of the last stream this thread stored. A host sends payloads of similar size
+        // one after another; starting the buffer at that size saves its growth, which for large
+        // streams costs more than writing them (moving hundreds of megabytes of pages). A buffer
+        // that came out much longer than its stream is shrunk, so a large hint never leaves a
+        // small stream holding memory; room never written is never touched.
+        thread_local uint64_t t_lastStoredSize = 0;
+
+        // The one store: the stream goes straight into bytes from prefix on.
+        bool StoreInto(const IDbObject* pObject, NdbByteBuffer& bytes, size_t prefix, std::wstring& error,
+                       const NdbStoreOptions& options)
+        {
+            error.clear();
+            bytes.Resize(0, false);
+            if (!pObject)
+            {
+                error = L"no object to store";
+                return false;
+            }
+            const NdbObject* pNdbObject = QueryObjectAs<NdbObject>(pObject);
+            const NdbObjectSchematic* pSchematic =
+                pNdbObject ? QueryObjectAs<NdbObjectSchematic>(pNdbObject) : nullptr;
+            if (!pSchematic)
+            {
+                error = L"an object of type " + Utf8::Widen(pObject->ObjectKind()) +
+                        L" is not a schematic database object and cannot be stored";
+                return false;
+            }
+
+            const uint64_t hint = std::min(t_lastStoredSize, NdbLoadLimits().maxInputBytes);
+            if (hint > bytes.Capacity())
+                bytes.Reserve(static_cast<size_t>(prefix + hint));
+            DbObjectArchive archive(&bytes, &options, NdbLoadLimits().maxNestingDepth, prefix);
+            if (char* pHeader = archive.Extend(format::kStreamHeaderSize))
+            {
+                std::memcpy(pHeader, format::kMagic, 4);
+                StoreLE32(pHeader + 4, format::kVersion);
+                StoreLE64(pHeader + format::kDictionaryOffsetAt, 0);
+                StoreLE64(pHeader + format::kChecksumAt, 0);
+            }
+            archive.WriteObjectBlock(*pSchematic);
+            const uint64_t dictionaryOffset = archive.GetSize() - prefix;
+            archive.WriteDictionary();
+            if (!archive.IsOk())
+            {
+                error = archive.GetError();
+                archive.Finish();
+                bytes.Resize(0, false);
+                return false;
+            }
+            archive.Finish();
+            t_lastStoredSize = bytes.Size() - prefix;
+            if (bytes.Capacity() > 2 * bytes.Size() + 64 * 1024)
+                bytes.ShrinkToFit();
+            StoreLE64(bytes.Data() + prefix + format::kDictionaryOffsetAt, dictionaryOffset);
+            IDbObjectArchiveUtils::SealStoredBytes(bytes.Data() + prefix, bytes.Size() - prefix);
+            return true;
+        }
+    } // namespace
+
     bool IDbObjectArchiveUtils::StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error,
                                               const NdbStoreOptions& options)
     {
@@ -91,43 +154,26 @@ namespace varo
                                             const NdbStoreOptions& options)
     {
         bytes.clear();
-        error.clear();
-        if (!pObject)
-        {
-            error = L"no object to store";
+        NdbByteBuffer buffer;
+        if (!StoreInto(pObject, buffer, 0, error, options))
             return false;
-        }
-        const NdbObject* pNdbObject = QueryObjectAs<NdbObject>(pObject);
-        const NdbObjectSchematic* pSchematic = pNdbObject ? QueryObjectAs<NdbObjectSchematic>(pNdbObject) : nullptr;
-        if (!pSchematic)
-        {
-            error = L"an object of type " + Utf8::Widen(pObject->ObjectKind()) +
-                    L" is not a schematic database object and cannot be stored";
-            return false;
-        }
-
-        DbObjectArchive archive(&bytes, &options, NdbLoadLimits().maxNestingDepth);
-        if (char* pHeader = archive.Extend(format::kStreamHeaderSize))
-        {
-            std::memcpy(pHeader, format::kMagic, 4);
-            StoreLE32(pHeader + 4, format::kVersion);
-            StoreLE64(pHeader + format::kDictionaryOffsetAt, 0);
-            StoreLE64(pHeader + format::kChecksumAt, 0);
-        }
-        archive.WriteObjectBlock(*pSchematic);
-        const uint64_t dictionaryOffset = archive.GetSize();
-        archive.WriteDictionary();
-        if (!archive.IsOk())
-        {
-            error = archive.GetError();
-            archive.TakeBytes(bytes);
-            bytes.clear();
-            return false;
-        }
-        archive.TakeBytes(bytes);
-        StoreLE64(bytes.data() + format::kDictionaryOffsetAt, dictionaryOffset);
-        SealStoredBytes(bytes.data(), bytes.size());
+        bytes.assign(buffer.Data(), buffer.Data() + buffer.Size());
         return true;
+    }
+
+    bool IDbObjectArchiveUtils::StoreDbObject(const IDbObject* pObject, NdbByteBuffer& bytes, size_t prefix,
+                                              std::wstring& error)
+    {
+        try
+        {
+            return StoreInto(pObject, bytes, prefix, error, NdbStoreOptions());
+        }
+        catch (...)
+        {
+            bytes.Resize(0, false);
+            SetOutOfMemory(error, L"out of memory while storing the object");
+            return false;
+        }
     }
 
     bool IDbObjectArchiveUtils::SealStoredBytes(char* data, size_t size)

@@ -19,21 +19,7 @@ namespace varo
 {
     namespace
     {
-        bool IsGroupKind(NdbPropertySchemaType kind)
-        {
-            switch (kind)
-            {
-            case NdbPropertySchemaType::SchematicObject:
-            case NdbPropertySchemaType::CloneableObject:
-            case NdbPropertySchemaType::OwnerPtr:
-            case NdbPropertySchemaType::OwnerPtrToIDbObject:
-            case NdbPropertySchemaType::Vector:
-            case NdbPropertySchemaType::Map:
-                return true;
-            default:
-                return false;
-            }
-        }
+        using format::IsGroupKind;
 
         // The kinds a property of a class can have in the dictionary.
         bool IsPropertyKind(uint8_t kind)
@@ -375,20 +361,39 @@ namespace varo
     {
         pNode = nullptr;
         const uint64_t blockAt = pos;
-        if (end - pos < format::kBlockHeaderSize)
-            return Fail(blockAt, L"truncated block header: " + std::to_wstring(format::kBlockHeaderSize) +
+        if (end - pos < format::kMinBlockSize)
+            return Fail(blockAt, L"truncated block header: at least " + std::to_wstring(format::kMinBlockSize) +
                                      L" bytes needed, " + std::to_wstring(end - pos) + L" remain");
-        const uint32_t attributes = LoadLE32(m_data + pos);
-        const uint64_t length = LoadLE64(m_data + pos + 4);
-        const uint64_t body = pos + format::kBlockHeaderSize;
-        if (attributes >> 24)
-            return Fail(blockAt, L"block attributes have reserved bits set");
+        const auto kind = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(m_data[pos]));
+        IntOrFloatType intOrFloatType = 0;
+        IntBaseType intBaseType = 0;
+        uint64_t length = 0;
+        uint64_t body = pos + 1;
+        if (IsGroupKind(kind))
+        {
+            if (end - body < 4)
+                return Fail(blockAt, L"truncated block header: its length needs 4 bytes");
+            length = LoadLE32(m_data + body);
+            body += 4;
+        }
+        else
+        {
+            if (format::HasCodes(kind))
+            {
+                if (end - body < 3)
+                    return Fail(blockAt, L"truncated block header: its codes and length need 3 bytes");
+                intOrFloatType = static_cast<IntOrFloatType>(static_cast<uint8_t>(m_data[body]));
+                intBaseType = static_cast<IntBaseType>(static_cast<uint8_t>(m_data[body + 1]));
+                body += 2;
+            }
+            uint32_t varintSize = 0;
+            if (!format::GetVarint(m_data + body, m_data + end, length, varintSize))
+                return Fail(blockAt, L"the block's length is cut short or not a valid varint");
+            body += varintSize;
+        }
         if (length > end - body)
             return Fail(blockAt, L"the block declares " + std::to_wstring(length) + L" body bytes but only " +
                                      std::to_wstring(end - body) + L" remain");
-        const NdbPropertySchemaType kind = NdbArchiveBlockHeader::SchemaTypeOf(attributes);
-        const IntOrFloatType intOrFloatType = NdbArchiveBlockHeader::IntOrFloatTypeOf(attributes);
-        const IntBaseType intBaseType = NdbArchiveBlockHeader::IntBaseTypeOf(attributes);
         const uint64_t bodyEnd = body + length;
         if (IsGroupKind(kind) && depth > m_limits.maxNestingDepth)
             return Fail(blockAt, L"blocks nest deeper than " + std::to_wstring(m_limits.maxNestingDepth) + L" levels");
@@ -478,19 +483,16 @@ namespace varo
                                    IntOrFloatType intOrFloatType, IntBaseType intBaseType,
                                    NdbObjectMemoryModelNode*& pNode)
     {
-        if (end - body < format::kObjectPrefixSize)
-            return Fail(blockAt, L"truncated object block: its class reference and version need 8 bytes");
-        const uint32_t index = LoadLE32(m_data + body);
-        const uint32_t version = LoadLE32(m_data + body + 4);
+        uint64_t index = 0;
+        uint32_t indexSize = 0;
+        if (!format::GetVarint(m_data + body, m_data + end, index, indexSize))
+            return Fail(blockAt, L"truncated object block: its class reference is cut short or not a valid varint");
         const std::vector<StreamClassEntry>& classes = m_pDictionary->classes;
         if (index >= classes.size())
             return Fail(body, L"the object refers to class entry " + std::to_wstring(index) +
                                   L" but the dictionary has " + std::to_wstring(classes.size()));
-        const StreamClassEntry& entry = classes[index];
-        if (version != entry.version)
-            return Fail(body + 4, L"the object's version " + std::to_wstring(version) +
-                                      L" differs from the version of its class entry (" +
-                                      std::to_wstring(entry.version) + L")");
+        const StreamClassEntry& entry = classes[static_cast<size_t>(index)];
+        const uint32_t version = entry.version;
         if (!entry.pSchema && !m_acceptUnknownClasses)
             return Fail(blockAt, L"unknown class id " + ClassText(entry) + L": no class of that id is registered");
         if (entry.pSchema && version > entry.currentVersion && !m_warnedNewer)
@@ -510,7 +512,7 @@ namespace varo
             return false;
         pGroup->SetClassId(entry.classId);
         pGroup->SetVersion(version);
-        uint64_t p = body + format::kObjectPrefixSize;
+        uint64_t p = body + indexSize;
         for (const StreamPropertyEntry& property : entry.properties)
         {
             const uint64_t propertyAt = p;
@@ -561,27 +563,31 @@ namespace varo
                                       NdbPropertySchemaType kind, IntOrFloatType intOrFloatType,
                                       IntBaseType intBaseType, NdbObjectMemoryModelNode*& pNode)
     {
-        if (end - body < format::kContainerHeaderSize)
-            return Fail(blockAt, L"truncated container header: " + std::to_wstring(format::kContainerHeaderSize) +
+        if (end - body < format::kMinContainerHeaderSize)
+            return Fail(blockAt, L"truncated container header: " + std::to_wstring(format::kMinContainerHeaderSize) +
                                      L" bytes needed");
         const uint8_t version = static_cast<uint8_t>(m_data[body]);
-        const uint64_t count = LoadLE64(m_data + body + 1);
-        const auto type = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(m_data[body + 9]));
+        uint64_t count = 0;
+        uint32_t countSize = 0;
+        if (!format::GetVarint(m_data + body + 1, m_data + end, count, countSize) || end - body - 1 - countSize < 1)
+            return Fail(body + 1, L"truncated container header: its element count is cut short or not a valid varint");
+        const uint64_t headerSize = 2 + uint64_t(countSize);
+        const auto type = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(m_data[body + headerSize - 1]));
         if (version != format::kContainerVersion)
             return Fail(body, L"container header version " + std::to_wstring(version) + L" is not supported");
         if (type != kind)
-            return Fail(body + 9,
+            return Fail(body + headerSize - 1,
                         L"a " + KindName(kind) + L" block holds a container header of kind " + KindName(type));
-        // Every element is a block of at least a header; a map entry is two blocks.
+        // Every element is a block of at least the smallest block's bytes; a map entry is two blocks.
         const uint64_t blocksPerElement = kind == NdbPropertySchemaType::Map ? 2 : 1;
-        const uint64_t remaining = end - body - format::kContainerHeaderSize;
-        if (count > remaining / (format::kBlockHeaderSize * blocksPerElement))
+        const uint64_t remaining = end - body - headerSize;
+        if (count > remaining / (format::kMinBlockSize * blocksPerElement))
             return Fail(body + 1, L"the container declares " + std::to_wstring(count) + L" elements but only " +
                                       std::to_wstring(remaining) + L" bytes remain");
         NdbObjectMemoryModelGroupNode* pGroup = m_model.CreateGroupNode(kind, intOrFloatType, intBaseType);
         if (!CountNode(blockAt, pGroup))
             return false;
-        uint64_t p = body + format::kContainerHeaderSize;
+        uint64_t p = body + headerSize;
         const uint64_t blocks = count * blocksPerElement;
         for (uint64_t i = 0; i < blocks; ++i)
         {

@@ -133,16 +133,20 @@ namespace varo
             }
             total += length;
         }
-        StdType points(static_cast<size_t>(total / kPointSize));
-        char* pOut = reinterpret_cast<char*>(points.data());
+        // Each point is taken as it is read: no zeroed vector is filled afterwards.
+        StdType points;
+        points.reserve(static_cast<size_t>(total / kPointSize));
         for (size_t i = 0; i < blocks; ++i)
         {
             const char* pData = nullptr;
             uint64_t length = 0;
             GetValueBytes(pGroup->GetChild(i), pData, length);
-            if (length)
-                std::memcpy(pOut, pData, static_cast<size_t>(length));
-            pOut += length;
+            for (uint64_t at = 0; at < length; at += kPointSize)
+            {
+                double xyz[3];
+                std::memcpy(xyz, pData + at, kPointSize);
+                points.emplace_back(xyz[0], xyz[1], xyz[2]);
+            }
         }
         if (!kHostIsLittleEndian)
             SwapDoubles(reinterpret_cast<char*>(points.data()), points.size() * 3);

@@ -96,6 +96,39 @@ namespace varo
         std::vector<NdbStoredClassOverride> classOverrides;
     };
 
+    // A growable byte buffer for stored bytes. Unlike std::vector<char>, making room does not zero
+    // the bytes that are about to be written, and a large buffer grows without a copy where the
+    // C library can move pages. Moves, never copies.
+    class VARO_DATABASE_API NdbByteBuffer
+    {
+    public:
+        NdbByteBuffer() noexcept = default;
+        ~NdbByteBuffer();
+        NdbByteBuffer(NdbByteBuffer&& other) noexcept;
+        NdbByteBuffer& operator=(NdbByteBuffer&& other) noexcept;
+        NdbByteBuffer(const NdbByteBuffer&) = delete;
+        NdbByteBuffer& operator=(const NdbByteBuffer&) = delete;
+
+        char* Data() { return m_pData; }
+        const char* Data() const { return m_pData; }
+        size_t Size() const { return m_size; }
+        size_t Capacity() const { return m_capacity; }
+        // Room for capacity bytes, the content kept; false (nothing changed) when memory runs out.
+        bool Reserve(size_t capacity);
+        // Makes the buffer size bytes long, keeping its first bytes; bytes it gains are zero when
+        // zeroNew, otherwise unset (for a caller that writes them at once). False (nothing
+        // changed) when memory runs out.
+        bool Resize(size_t size, bool zeroNew);
+        // Gives back the room beyond Size() (kept when the C library cannot shrink the block).
+        void ShrinkToFit();
+        void Swap(NdbByteBuffer& other) noexcept;
+
+    private:
+        char* m_pData = nullptr;
+        size_t m_size = 0;
+        size_t m_capacity = 0;
+    };
+
     class VARO_DATABASE_API IDbObjectArchiveUtils
     {
     private:
@@ -111,6 +144,10 @@ namespace varo
         static bool StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error);
         static bool StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error,
                                   const NdbStoreOptions& options);
+        // The same into bytes from offset prefix on: bytes is then prefix + stream bytes long, its
+        // first prefix bytes unset, for the caller's own header (message data's type code). On
+        // failure bytes is empty. The stream is written once, straight into bytes.
+        static bool StoreDbObject(const IDbObject* pObject, NdbByteBuffer& bytes, size_t prefix, std::wstring& error);
         // The loaded object and ok true, or an empty owner, ok false and the reason (what was
         // wrong and at which byte offset). Never crashes, hangs or over-allocates on malformed
         // input; a malformed stream raises no assertion. Everything a load allocates stays

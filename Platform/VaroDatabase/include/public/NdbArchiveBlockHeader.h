@@ -1,6 +1,8 @@
 #pragma once
-// Block headers of the stored format: every value is a block of attributes (kind and the two
-// numeric codes), a body length and the body. A container's body starts with a container header.
+// Block headers of the stored format (docs/format.md): every value is a block of a kind, for plain
+// values, ids and raw pointers the two numeric codes, a body length and the body. A leaf block's
+// length is a varint; a group block's (objects, owners, containers) a u32. A container's body
+// starts with a container header.
 
 #include "IIOStream.h"
 #include "NdbPropertySchemaType.h"
@@ -28,10 +30,11 @@ namespace varo
         NdbArchiveBlockHeader(uint32_t attributes, uint64_t bodyLength);
         uint32_t GetAttributes() const { return m_attributes; }
         uint64_t GetBodyLength() const { return m_bodyLength; }
-        // Writes the header; returns the bytes written (0 when the stream refused them).
+        // Writes the header; returns the bytes written (0 when the stream refused them, or when
+        // a group block's length does not fit 32 bits).
         uint32_t Serialize(IIOStream& stream) const;
         // The size Serialize writes.
-        static constexpr uint32_t kSize = 12;
+        uint32_t GetSize() const;
 
     private:
         uint32_t m_attributes;
@@ -45,9 +48,11 @@ namespace varo
         uint8_t GetVersion() const { return m_version; }
         uint64_t GetCount() const { return m_count; }
         NdbPropertySchemaType GetContainerType() const { return m_containerType; }
-        // Writes the header; returns the bytes written (0 when the stream refused them).
+        // Writes the header (version, count as a varint, kind); returns the bytes written (0 when
+        // the stream refused them).
         uint32_t Serialize(IIOStream& stream) const;
-        static constexpr uint32_t kSize = 10;
+        // The size Serialize writes.
+        uint32_t GetSize() const;
 
     private:
         uint8_t m_version;

@@ -174,8 +174,9 @@ namespace varo
     }
 
     // Casts to a derived type with transfer of ownership. On success the result owns the object
-    // with a new deleter of type D and source is empty; on failure the result is empty and
-    // source still owns (and later deletes) the object.
+    // and source is empty; on failure the result is empty and source still owns (and later
+    // deletes) the object. The deleter moves along with the object (it deletes the object as
+    // the type it was made as), so a cast allocates nothing.
     template <class D, class S>
     OwnerPtr<D> TransferOwnershipCast(OwnerPtr<S>& source)
     {
@@ -184,10 +185,11 @@ namespace varo
         D* p = dynamic_cast<D*>(source.m_p);
         if (!p)
             return OwnerPtr<D>();
-        source.m_pDeleter->Release();
-        source.m_pDeleter->Destroy();
+        OwnerPtr<D> result;
+        result.m_p = p;
+        result.m_pDeleter = source.m_pDeleter;
         source.Reset_();
-        return OwnerPtr<D>(p);
+        return result;
     }
 
     template <class D, class S>

@@ -1,0 +1,184 @@
+// Filing a received view content into a family document and drawing it: the family editor's
+// work per view during in-place editing. The content is the payload benchmark's: N element infos,
+// each a shape of 4 child nodes with a style id, a material id and a polyline of 32 points, plus
+// 50 style infos and 50 material infos. The per-element counter (seconds per element) should stay
+// flat across N.
+//
+//   taskset -c 2 build/release/bench/InplaceFilingBench --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true   (one command line)
+
+#include "IDocument.h"
+#include "IEditMode.h"
+#include "IGraphicsElementShape.h"
+#include "IModelView.h"
+#include "InplaceEditModeBehavior.h"
+#include "InplaceEditModelViewProjectData.h"
+#include "InplaceEditProjectReference.h"
+#include "InplaceEditProjectStyleMaterialMap.h"
+#include "InplaceEditSharedContent.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+    using namespace varo;
+
+    constexpr int kChildNodes = 4;
+    constexpr int kPointsPerPolyline = 32;
+    constexpr int kStyles = 50;
+    constexpr int kMaterials = 50;
+    const wchar_t* const kViewName = L"标高 1";
+
+    OwnerPtr<IGraphicsElementShape> MakeShape(int64_t elementId)
+    {
+        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        shape->SetElementId(ElementId(elementId));
+        for (int i = 0; i < kChildNodes; ++i)
+        {
+            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+            node->SetElementId(ElementId(elementId));
+            node->SetGraphicsStyleId(ElementId(1000 + (elementId + i) % kStyles));
+            node->SetGraphicsMaterialId(ElementId(2000 + (elementId + i) % kMaterials));
+            std::vector<Vector3d> points;
+            points.reserve(kPointsPerPolyline);
+            for (int p = 0; p < kPointsPerPolyline; ++p)
+                points.emplace_back(elementId * 0.5 + p, i * 1.25 - p, 0.001 * p);
+            node->SetPolylinePoints(std::move(points));
+            shape->AddChild(std::move(node));
+        }
+        return shape;
+    }
+
+    OwnerPtr<InplaceEditSharedViewContent> MakePayload(int elements)
+    {
+        OwnerPtr<InplaceEditSharedViewContent> content(new InplaceEditSharedViewContent());
+        content->SetViewName(kViewName);
+        std::vector<OwnerPtr<InplaceEditSharedElementInfo>>& infos = content->GetSharedElementInfosFW();
+        infos.reserve(static_cast<size_t>(elements));
+        for (int e = 0; e < elements; ++e)
+        {
+            OwnerPtr<InplaceEditSharedElementInfo> info(new InplaceEditSharedElementInfo());
+            info->SetCategoryUid(UniIdentity(GUID{static_cast<uint32_t>(e % 7 + 1), 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}));
+            info->SetGRep(MakeShape(e));
+            infos.push_back(std::move(info));
+        }
+        OwnerPtr<InplaceEditSharedCameraInfo> camera(new InplaceEditSharedCameraInfo());
+        camera->SetFarDist(1e5);
+        content->SetCameraInfo(std::move(camera));
+        OwnerPtr<IGraphicsStyleData> style = IGraphicsStyleData::Create();
+        for (int s = 0; s < kStyles; ++s)
+        {
+            style->SetProjectionLineWidth(1.0 + s);
+            content->AddStyleInfo(ElementId(1000 + s), style.get());
+        }
+        OwnerPtr<IGraphicsMaterialData> material = IGraphicsMaterialData::Create();
+        for (int m = 0; m < kMaterials; ++m)
+        {
+            material->SetShininess(m);
+            content->AddMaterialInfo(ElementId(2000 + m), material.get());
+        }
+        return content;
+    }
+
+    // Counts what a view draws without keeping it.
+    class CountingSink final : public IModelViewDrawSink
+    {
+    public:
+        void DrawShape(const IElement&, const IGraphicsElementShape& shape) override
+        {
+            ++shapes;
+            nodes += shape.GetChildCount();
+        }
+        size_t shapes = 0;
+        size_t nodes = 0;
+    };
+
+    // A family document ready for in-place editing, with the view marked.
+    struct Family
+    {
+        Family()
+        {
+            document = IDocument::CreateFamilyDocument(L"族");
+            view = IModelView::Create(document.get(), kViewName, BuiltInViewType::FloorPlan);
+            view->GetExternalDataComponentFw()->SetExternalData(InplaceEditModelViewProjectData::GetClassId().AsWString(),
+                                                                OwnerPtr<IExternalData>(new InplaceEditModelViewProjectData()));
+            InplaceEditProjectStyleMaterialMap::Create(document.get());
+            document->ActivateEditMode(InplaceEditModeBehavior::Create(document.get()));
+        }
+        OwnerPtr<IDocument> document;
+        IModelView* view = nullptr;
+    };
+
+    void SetPerElement(benchmark::State& state, int elements)
+    {
+        state.counters["per_element"] = benchmark::Counter(static_cast<double>(elements),
+                                                           benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+    }
+
+    // Filing the content, then drawing the view once.
+    void BM_FileAndDraw(benchmark::State& state)
+    {
+        const int elements = static_cast<int>(state.range(0));
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            OwnerPtr<Family> family(new Family());
+            OwnerPtr<InplaceEditSharedViewContent> content = MakePayload(elements);
+            state.ResumeTiming();
+
+            const bool filed = InplaceEditProjectReference::AddSharedViewContent(family->document.get(), content.get());
+            CountingSink sink;
+            family->document->DrawModelView(family->view, sink);
+            benchmark::DoNotOptimize(filed);
+            if (sink.shapes != static_cast<size_t>(elements))
+                state.SkipWithError("the view did not draw every filed shape");
+
+            state.PauseTiming();
+            content = OwnerPtr<InplaceEditSharedViewContent>();
+            family = OwnerPtr<Family>();
+            state.ResumeTiming();
+        }
+        SetPerElement(state, elements);
+    }
+
+    // Drawing a view of N filed shapes.
+    void BM_Draw(benchmark::State& state)
+    {
+        const int elements = static_cast<int>(state.range(0));
+        Family family;
+        OwnerPtr<InplaceEditSharedViewContent> content = MakePayload(elements);
+        InplaceEditProjectReference::AddSharedViewContent(family.document.get(), content.get());
+        for (auto _ : state)
+        {
+            CountingSink sink;
+            family.document->DrawModelView(family.view, sink);
+            benchmark::DoNotOptimize(sink.nodes);
+        }
+        SetPerElement(state, elements);
+    }
+
+    // BM_FileAndDraw of 1,000 elements while another family of 100,000 filed elements is open:
+    // what the per-element time owes to the size of state shared by all documents rather than
+    // to the size of the filed document.
+    void BM_FileAndDrawBesideLargeFamily(benchmark::State& state)
+    {
+        Family large;
+        OwnerPtr<InplaceEditSharedViewContent> content = MakePayload(100000);
+        InplaceEditProjectReference::AddSharedViewContent(large.document.get(), content.get());
+        content = OwnerPtr<InplaceEditSharedViewContent>();
+        BM_FileAndDraw(state);
+    }
+}
+
+BENCHMARK(BM_FileAndDraw)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Draw)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK(BM_FileAndDrawBesideLargeFamily)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

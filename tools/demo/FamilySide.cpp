@@ -1,0 +1,388 @@
+// The family editor side of the demo: started by the project application with its end of the
+// channel, it reads the edit-family request, the in-place edit content and one view content per
+// view, draws every model view into a picture, and sends back a journal content with what it did
+// and a load-family-to-project request.
+
+#include "DemoChannel.h"
+#include "DemoMessages.h"
+#include "DemoOptions.h"
+#include "DemoReports.h"
+#include "DemoStages.h"
+#include "FamilyDocument.h"
+#include "SampleProject.h"
+#include "SvgWriter.h"
+
+#include "EditFamilySharedContent.h"
+#include "InplaceEditSharedContent.h"
+#include "Utf8.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace ztdemo
+{
+    using namespace varo;
+
+    namespace
+    {
+        const char* const kSide = "family editor";
+        // More views than this in one in-place edit content is refused as a bad message.
+        constexpr size_t kMaxViews = 64;
+        // The view contents are held together before they are read back; all of them together may
+        // not be larger than this (each frame has its own limit as well). The largest sample
+        // building (1000000 elements) sends well under a gigabyte.
+        constexpr uint64_t kMaxViewContentBytes = 2ull * 1024 * 1024 * 1024;
+
+        struct Failure
+        {
+            int exitCode;
+            std::string text;
+        };
+
+        // Reads the next message, which must be of the given function.
+        OwnerPtr<ICommunicationProtocol> ReceiveMessage(Channel& channel, DemoFunction function, Failure& failure)
+        {
+            Frame frame;
+            std::string error;
+            const Channel::ReadResult got = channel.Receive(frame, error);
+            const std::string expected = FunctionName(static_cast<int32_t>(function));
+            if (got == Channel::ReadResult::Closed)
+            {
+                failure = {kExitBadMessage, "the channel closed before the " + expected + " arrived"};
+                return OwnerPtr<ICommunicationProtocol>();
+            }
+            if (got == Channel::ReadResult::Error)
+            {
+                failure = {kExitBadMessage, "bad frame where the " + expected + " was expected: " + error};
+                return OwnerPtr<ICommunicationProtocol>();
+            }
+            if (frame.functionType != static_cast<int32_t>(function))
+            {
+                failure = {kExitBadMessage, "a message of function type " + std::to_string(frame.functionType) +
+                                                " arrived where the " + expected + " (function type " +
+                                                std::to_string(static_cast<int32_t>(function)) + ") was expected"};
+                return OwnerPtr<ICommunicationProtocol>();
+            }
+            OwnerPtr<ICommunicationProtocol> message = FromFrame(frame, error);
+            if (!message)
+                failure = {kExitBadMessage, "the " + expected + " cannot be taken as a message: " + error};
+            return message;
+        }
+
+        // The record a received message holds, which must be a T; the time and bytes go to the
+        // load stage.
+        template <class T>
+        OwnerPtr<T> LoadAs(const ICommunicationProtocol& message, double& loadMs, uint64_t& loadBytes, Failure& failure)
+        {
+            std::string error;
+            Stopwatch clock;
+            OwnerPtr<T> record = RecordOf<T>(message, error);
+            loadMs += clock.ElapsedMs();
+            loadBytes += message.GetProtocolData()->GetDataSize();
+            if (!record)
+                failure = {kExitBadMessage,
+                           "the " + std::string(FunctionName(message.GetProtocolHeader()->GetFunctionType())) +
+                               " cannot be read: " + error};
+            return record;
+        }
+
+        bool SendRecord(Channel& channel, DemoFunction function, const NdbObject& record, Failure& failure)
+        {
+            std::string error;
+            OwnerPtr<ICommunicationProtocol> message = MakeMessage(function, DemoOperation::Reply, record, error);
+            if (!message || !SendMessage(channel, *message, error))
+            {
+                failure = {kExitStageFailed,
+                           "the " + std::string(FunctionName(static_cast<int32_t>(function))) + " cannot be sent: " + error};
+                return false;
+            }
+            return true;
+        }
+
+        void CollectIds(const IGraphicsNode& node, std::set<int64_t>& styles, std::set<int64_t>& materials)
+        {
+            if (node.GetGraphicsStyleId().IsValid())
+                styles.insert(node.GetGraphicsStyleId().AsInt64());
+            if (node.GetGraphicsMaterialId().IsValid())
+                materials.insert(node.GetGraphicsMaterialId().AsInt64());
+            for (size_t i = 0; i < node.GetChildCount(); ++i)
+                if (const IGraphicsNode* child = node.GetChild(i))
+                    CollectIds(*child, styles, materials);
+        }
+
+        // The picture of a model view: view-NN-<kind>.svg, where kind tells a floor plan (with the
+        // storey's number) from an elevation, after "project-" for a view that shows project data and
+        // "family-" for one that does not.
+        std::string PictureName(size_t index, const std::wstring& name, BuiltInViewType type, bool projectData)
+        {
+            std::string kind = projectData ? "project-" : "family-";
+            switch (type)
+            {
+            case BuiltInViewType::FloorPlan:
+                kind += "floor-plan";
+                break;
+            case BuiltInViewType::Elevation:
+                kind += "elevation";
+                break;
+            default:
+                kind += "view";
+            }
+            // The digits of the view's name tell floor plans apart ("标高 2" → floor-plan-2).
+            std::string digits;
+            for (wchar_t c : name)
+                if (c >= L'0' && c <= L'9')
+                    digits += static_cast<char>(c);
+            if (projectData && !digits.empty() && digits.size() < 6)
+                kind += "-" + digits;
+            const std::string number = std::to_string(index);
+            return "view-" + std::string(number.size() < 2 ? 2 - number.size() : 0, '0') + number + "-" + kind + ".svg";
+        }
+        // The picture of a drawn model view, with a subtitle that says what it shows.
+        std::string PictureOf(const ModelViewDrawing& drawing, const PenOf& penOf)
+        {
+            SvgView svg = drawing.view;
+            const size_t familyShapes = drawing.drawing.CountFamilyShapes();
+            const size_t projectShapes = drawing.drawing.shapes.size() - familyShapes;
+            svg.subtitle = Utf8::Widen(
+                drawing.projectData
+                    ? std::to_string(projectShapes) + " reference elements drawn with the project's shapes in the "
+                                                      "family's styles, " +
+                          std::to_string(familyShapes) + " family element"
+                    : "a family view without project data: " + std::to_string(familyShapes) + " family element");
+            return WriteSvg(svg, drawing.drawing, penOf);
+        }
+    }
+
+    int RunFamilySide(const DemoOptions& options)
+    {
+        DemoReports::Install(kSide);
+        ChannelLimits limits;
+        limits.timeoutMs = options.timeoutMs;
+        Channel channel(options.channelFd, limits);
+        Failure failure{kExitOk, ""};
+        std::vector<StageFigure> stages;
+        std::map<std::wstring, std::wstring> journal;
+        auto fail = [&](const Failure& f) {
+            std::fprintf(stderr, "[%s] %s\n", kSide, f.text.c_str());
+            return f.exitCode;
+        };
+
+        // The project side's messages: the request and the content are read back at once (the
+        // content says how many view contents follow); the view contents are taken off the channel
+        // first and read back after, so carrying and loading are timed apart.
+        double loadMs = 0.0;
+        uint64_t loadBytes = 0;
+        OwnerPtr<ICommunicationProtocol> message = ReceiveMessage(channel, DemoFunction::EditFamily, failure);
+        OwnerPtr<EditFamilySharedContent> request =
+            message ? LoadAs<EditFamilySharedContent>(*message, loadMs, loadBytes, failure)
+                    : OwnerPtr<EditFamilySharedContent>();
+        if (!request)
+            return fail(failure);
+        message = ReceiveMessage(channel, DemoFunction::InplaceEditContent, failure);
+        OwnerPtr<InplaceEditSharedContent> content =
+            message ? LoadAs<InplaceEditSharedContent>(*message, loadMs, loadBytes, failure)
+                    : OwnerPtr<InplaceEditSharedContent>();
+        if (!content)
+            return fail(failure);
+        const auto& viewInfos = content->GetViewInfos();
+        if (viewInfos.empty() || viewInfos.size() > kMaxViews)
+            return fail({kExitBadMessage, "the in-place edit content names " + std::to_string(viewInfos.size()) +
+                                              " views (1 to " + std::to_string(kMaxViews) + " accepted)"});
+        std::vector<OwnerPtr<ICommunicationProtocol>> viewMessages;
+        uint64_t viewBytes = 0;
+        {
+            Progress progress(kSide, "carry", options.quiet);
+            for (size_t v = 0; v < viewInfos.size(); ++v)
+            {
+                viewMessages.push_back(ReceiveMessage(channel, DemoFunction::ViewContent, failure));
+                if (!viewMessages.back())
+                    return fail(failure);
+                viewBytes += viewMessages.back()->GetProtocolData()->GetDataSize();
+                if (viewBytes > kMaxViewContentBytes)
+                    return fail({kExitBadMessage, "the view contents together are larger than " +
+                                                      std::to_string(kMaxViewContentBytes) + " bytes"});
+                progress.Update(v + 1, viewInfos.size(), "view contents");
+            }
+        }
+        std::vector<OwnerPtr<InplaceEditSharedViewContent>> viewContents;
+        size_t elementInfos = 0;
+        {
+            Progress progress(kSide, "load", options.quiet);
+            for (size_t v = 0; v < viewMessages.size(); ++v)
+            {
+                OwnerPtr<InplaceEditSharedViewContent> view =
+                    LoadAs<InplaceEditSharedViewContent>(*viewMessages[v], loadMs, loadBytes, failure);
+                viewMessages[v] = OwnerPtr<ICommunicationProtocol>(); // its bytes are read
+                if (!view)
+                    return fail(failure);
+                if (!viewInfos[v] || view->GetViewName() != viewInfos[v]->GetViewName())
+                    return fail({kExitBadMessage, "view content " + std::to_string(v + 1) +
+                                                      " is not for the view the in-place edit content names there"});
+                elementInfos += view->GetSharedElementInfos().size();
+                viewContents.push_back(std::move(view));
+                progress.Update(v + 1, viewMessages.size(), "view contents");
+            }
+        }
+        stages.push_back({"load", "family", loadMs, loadBytes,
+                          std::to_string(2 + viewContents.size()) + " records read back from message data", true});
+
+        // file: the family document, the in-place edit mode and the style/material map, the
+        // marked model views, and every view content filed.
+        Stopwatch fileClock;
+        std::string error;
+        std::vector<ElementId> projectStyles;
+        std::vector<ElementId> projectMaterials;
+        {
+            // The ids the shapes use; the project sent a style or material info for each of them.
+            std::set<int64_t> styles;
+            std::set<int64_t> materials;
+            for (const auto& view : viewContents)
+                for (const auto& info : view->GetSharedElementInfos())
+                    if (const IGraphicsElementShape* shape = info ? info->GetGRep() : nullptr)
+                        CollectIds(*shape, styles, materials);
+            for (int64_t id : styles)
+                projectStyles.push_back(ElementId(id));
+            for (int64_t id : materials)
+                projectMaterials.push_back(ElementId(id));
+        }
+        FilingCounts counts;
+        std::unique_ptr<FamilyDocument> family = FamilyDocument::Create(*content, error);
+        bool filed = family && family->StartInplaceEdit(*content, error);
+        {
+            Progress progress(kSide, "file", options.quiet);
+            for (size_t v = 0; filed && v < viewContents.size(); ++v)
+            {
+                filed = family->File(*viewContents[v], error);
+                progress.Update(v + 1, viewContents.size(), "view contents");
+            }
+        }
+        filed = filed && family->FinishFiling(projectStyles, projectMaterials, counts, error);
+        viewContents.clear();
+        stages.push_back({"file", "family", fileClock.ElapsedMs(), 0,
+                          filed ? std::to_string(elementInfos) + " element infos filed as " +
+                                      std::to_string(counts.referenceElements) +
+                                      " reference elements; the in-place edit mode is active and refuses edits of them"
+                                : error,
+                          filed});
+        if (!filed)
+            return fail({kExitStageFailed, "filing failed: " + error});
+
+        // draw: every model view of the family document, as the platform draws it, into a picture.
+        Stopwatch drawClock;
+        const std::filesystem::path outDir(options.outDir.empty() ? std::string(".") : options.outDir);
+        uint64_t pictureBytes = 0;
+        bool drawn = true;
+        std::vector<std::string> pictures;
+        const std::vector<ModelViewDrawing> drawings = family->DrawModelViews();
+        const PenOf penOf = [&family](const ElementId& id) { return family->PenOf(id); };
+        {
+            Progress progress(kSide, "draw", options.quiet);
+            for (size_t v = 0; v < drawings.size(); ++v)
+            {
+                const ModelViewDrawing& drawing = drawings[v];
+                const std::string text = PictureOf(drawing, penOf);
+                pictures.push_back(text);
+                const std::filesystem::path file = outDir / PictureName(v + 1, drawing.name, drawing.type, drawing.projectData);
+                std::ofstream out(file, std::ios::binary);
+                out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                if (!out)
+                {
+                    drawn = false;
+                    error = "the picture " + file.string() + " cannot be written";
+                }
+                pictureBytes += text.size();
+                journal[L"picture." + std::to_wstring(v + 1)] = Utf8::Widen(file.string());
+                progress.Update(v + 1, drawings.size(), "model views");
+            }
+        }
+        stages.push_back({"draw", "family", drawClock.ElapsedMs(), pictureBytes,
+                          drawn ? std::to_string(drawings.size()) + " model views drawn into SVG pictures" : error, drawn});
+
+        // save: the family document into a file.
+        Stopwatch saveClock;
+        std::unique_ptr<Progress> saveProgress(new Progress(kSide, "save", options.quiet));
+        const std::filesystem::path savedFile = outDir / "window.zfam";
+        std::vector<char> saved;
+        bool ok = family->Save(saved, error);
+        if (ok)
+        {
+            std::ofstream out(savedFile, std::ios::binary);
+            out.write(saved.data(), static_cast<std::streamsize>(saved.size()));
+            ok = static_cast<bool>(out);
+            if (!ok)
+                error = "the family cannot be written to " + savedFile.string();
+        }
+        stages.push_back({"save", "family", saveClock.ElapsedMs(), saved.size(),
+                          ok ? "the family document saved to " + savedFile.filename().string() : error, ok});
+        journal[L"family.file"] = Utf8::Widen(savedFile.string());
+        family.reset();
+        saveProgress.reset();
+
+        // open: the saved file opened again and drawn again; the drawings must not change.
+        Stopwatch openClock;
+        std::unique_ptr<Progress> openProgress(new Progress(kSide, "open", options.quiet));
+        std::vector<char> reread;
+        {
+            std::ifstream in(savedFile, std::ios::binary);
+            reread.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::unique_ptr<FamilyDocument> reopened = ok ? FamilyDocument::Open(reread, error) : nullptr;
+        bool same = reopened != nullptr;
+        if (reopened)
+        {
+            const std::vector<ModelViewDrawing> again = reopened->DrawModelViews();
+            const PenOf reopenedPens = [&reopened](const ElementId& id) { return reopened->PenOf(id); };
+            same = again.size() == drawings.size();
+            if (!same)
+                error = "the reopened family has " + std::to_string(again.size()) + " model views, not " +
+                        std::to_string(drawings.size());
+            // The same shapes, and the same pictures: the styles came back too.
+            for (size_t v = 0; same && v < again.size(); ++v)
+            {
+                same = again[v].name == drawings[v].name && again[v].drawing.IsEqual(drawings[v].drawing) &&
+                       PictureOf(again[v], reopenedPens) == pictures[v];
+                if (!same)
+                    error = "the reopened family draws " + Utf8::Narrow(again[v].name) + " differently";
+                openProgress->Update(v + 1, again.size(), "model views compared");
+            }
+        }
+        openProgress.reset();
+        stages.push_back({"open", "family", openClock.ElapsedMs(), reread.size(),
+                          same ? "opened again: all " + std::to_string(drawings.size()) +
+                                     " model views draw the same shapes"
+                               : error,
+                          same});
+
+        journal[L"count.viewContents"] = std::to_wstring(viewInfos.size());
+        journal[L"count.elementInfos"] = std::to_wstring(elementInfos);
+        journal[L"count.referenceElements"] = std::to_wstring(counts.referenceElements);
+        journal[L"count.stylesMapped"] = std::to_wstring(counts.stylesMapped);
+        journal[L"count.materialsMapped"] = std::to_wstring(counts.materialsMapped);
+        journal[L"count.modelViews"] = std::to_wstring(counts.modelViews);
+        journal[L"count.markedViews"] = std::to_wstring(counts.markedViews);
+        ok = true;
+        for (const StageFigure& stage : stages)
+            ok = ok && stage.ok;
+        journal[L"result"] = ok ? L"ok" : L"a stage failed";
+        PutStages(stages, journal);
+
+        InplaceEditSharedJournalContent journalContent;
+        journalContent.SetJournalMessage(journal);
+        if (!SendRecord(channel, DemoFunction::Journal, journalContent, failure))
+            return fail(failure);
+
+        LoadFamilyToProjectSharedContent load;
+        load.SetMainServiceGuid(request->GetMainServiceGuid());
+        load.SetFamilyServiceGuid(L"A7E0C4D2-3B19-4F6E-8D25-9C1B07E4F3A8");
+        load.SetRequestPort(content->GetProjectAppPort());
+        load.AddMainDocumentPathToNameMap(request->GetMainDocumentPath(), L"办公楼");
+        if (!SendRecord(channel, DemoFunction::LoadFamilyToProject, load, failure))
+            return fail(failure);
+        return ok ? kExitOk : kExitStageFailed;
+    }
+}
