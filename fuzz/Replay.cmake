@@ -13,3 +13,12 @@ foreach(line ${zt_fuzz_lines})
   add_test(NAME FuzzReplay.${target}
            COMMAND ${target}Replay ${CMAKE_CURRENT_LIST_DIR}/corpus/${corpus} ${CMAKE_CURRENT_LIST_DIR}/crashes/${target})
 endforeach()
+
+# The payload inspector's target decodes with the tool's own source, as in fuzz/CMakeLists.txt.
+if(TARGET InspectFuzzReplay)
+  include(${PROJECT_SOURCE_DIR}/cmake/ZtJson.cmake)
+  zt_find_json()
+  target_sources(InspectFuzzReplay PRIVATE ${PROJECT_SOURCE_DIR}/tools/inspect/PayloadInspector.cpp)
+  target_include_directories(InspectFuzzReplay PRIVATE ${PROJECT_SOURCE_DIR}/tools/inspect)
+  target_link_libraries(InspectFuzzReplay PRIVATE nlohmann_json::nlohmann_json)
+endif()

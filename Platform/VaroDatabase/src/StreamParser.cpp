@@ -500,16 +500,17 @@ namespace varo
                                   L" but the dictionary has " + std::to_wstring(classes.size()));
         const StreamClassEntry& entry = classes[static_cast<size_t>(index)];
         const uint32_t version = entry.version;
-        if (!entry.pSchema)
+        if (!entry.pSchema && !m_acceptUnknownClasses)
             return Fail(blockAt, L"unknown class id " + ClassText(entry) + L": no class of that id is registered");
-        if (version > entry.currentVersion && !m_warnedNewer)
+        if (entry.pSchema && version > entry.currentVersion && !m_warnedNewer)
         {
             m_warnedNewer = true;
             VARO_DEBUG_WARN(L"类" + ClassText(entry) + L"的对象以版本" + std::to_wstring(version) +
                             L"存储，比当前版本" + std::to_wstring(entry.currentVersion) + L"更新，尽力读取");
         }
-        // The object this node will make, with its owner's deleter and the allocator's share.
-        if (!Charge(blockAt, uint64_t(entry.pSchema->GetObjectSize()) + kObjectOverheadBytes))
+        // The object this node will make, with its owner's deleter and the allocator's share. An
+        // object of an unknown class is never made: only its overhead is charged.
+        if (!Charge(blockAt, uint64_t(entry.pSchema ? entry.pSchema->GetObjectSize() : 0) + kObjectOverheadBytes))
             return false;
 
         NdbObjectMemoryModelGroupNode* pGroup =

@@ -86,6 +86,9 @@ namespace varo
         // What the parse charged against the load's budget besides the memory model: the
         // dictionary, the objects the model will make and their texts.
         uint64_t GetChargedBytes() const { return m_charged; }
+        // Tools that show stored bytes (and make no objects from them) read objects of classes
+        // this code does not register as they are stored; a load refuses them.
+        void SetAcceptUnknownClasses(bool accept) { m_acceptUnknownClasses = accept; }
 
     private:
         bool ParseHeaderAndDictionary(bool verifyChecksum);
@@ -116,6 +119,7 @@ namespace varo
         uint64_t m_charged = 0;
         uint64_t m_budget = ~uint64_t(0) >> 1;
         bool m_warnedNewer = false;
+        bool m_acceptUnknownClasses = false;
         std::wstring m_scratch;
         std::wstring m_error;
     };
