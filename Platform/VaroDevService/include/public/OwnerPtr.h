@@ -82,8 +82,18 @@ namespace varo
         OwnerPtr(std::nullptr_t) noexcept : OwnerPtr() {}
         explicit OwnerPtr(T* p) : m_p(p), m_pDeleter(GetNullOwnerPtrDeleter())
         {
-            if (p)
+            if (!p)
+                return;
+            // Taking ownership cannot leak: when the deleter cannot be made, the object goes.
+            try
+            {
                 m_pDeleter = new OwnerPtrDeleter<T, std::integral_constant<bool, false>>(p);
+            }
+            catch (...)
+            {
+                delete p;
+                throw;
+            }
         }
         OwnerPtr(OwnerPtr&& other) noexcept : m_p(other.m_p), m_pDeleter(other.m_pDeleter) { other.Reset_(); }
         // An owner of a derived class becomes an owner of its base; the deleter, which deletes
