@@ -85,31 +85,7 @@ namespace varo
 
     void InplaceEditModeBehavior::SetProjectAppPort(unsigned short port) { SetProjectAppPort__(port); }
 
-    const void* InplaceEditModeBehavior::QueryObject(const char* classType) const
-    {
-        if (!classType)
-            return nullptr;
-        if (classType == ClassType())
-            return this;
-        if (const void* p = NdbObjectSchematic::QueryObject(classType))
-            return p;
-        return IEditModeBehavior::QueryObject(classType);
-    }
-
-    GUID InplaceEditModeBehavior::GetClassGuid() const
-    {
-        return DbObjectUtils::GetClassGuidThroughBuiltInMethod(this);
-    }
-
-    const IDbObjectSerializationBehavior* InplaceEditModeBehavior::GetSerializationBehavior() const
-    {
-        return DbObjectUtils::GetBuiltInSerializationBehavior(this);
-    }
-
-    const IDbObjectCloneBehavior* InplaceEditModeBehavior::GetCloneBehavior() const
-    {
-        return DbObjectUtils::GetBuiltInCloneBehavior(this);
-    }
+    VARO_DEFINE_DB_OBJECT_SECOND_BASE_MEMBERS(InplaceEditModeBehavior, IEditModeBehavior)
 
     std::wstring InplaceEditModeBehavior::GetEditModeType() const { return InplaceEditModeType; }
 

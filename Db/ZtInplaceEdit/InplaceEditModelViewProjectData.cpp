@@ -69,31 +69,7 @@ namespace varo
         SetIsRequestedData__(Bool(isRequestedData));
     }
 
-    const void* InplaceEditModelViewProjectData::QueryObject(const char* classType) const
-    {
-        if (!classType)
-            return nullptr;
-        if (classType == ClassType())
-            return this;
-        if (const void* p = NdbObjectSchematic::QueryObject(classType))
-            return p;
-        return IExternalData::QueryObject(classType);
-    }
-
-    GUID InplaceEditModelViewProjectData::GetClassGuid() const
-    {
-        return DbObjectUtils::GetClassGuidThroughBuiltInMethod(this);
-    }
-
-    const IDbObjectSerializationBehavior* InplaceEditModelViewProjectData::GetSerializationBehavior() const
-    {
-        return DbObjectUtils::GetBuiltInSerializationBehavior(this);
-    }
-
-    const IDbObjectCloneBehavior* InplaceEditModelViewProjectData::GetCloneBehavior() const
-    {
-        return DbObjectUtils::GetBuiltInCloneBehavior(this);
-    }
+    VARO_DEFINE_DB_OBJECT_SECOND_BASE_MEMBERS(InplaceEditModelViewProjectData, IExternalData)
 
     bool InplaceEditModelViewProjectData::SetOwnerElement(IElement* pOwnerElement)
     {

@@ -110,28 +110,7 @@ namespace varo
         return m_pOwnerElement ? m_pOwnerElement->GetDocument() : nullptr;
     }
 
-    const void* InplaceEditProjectReference::QueryObject(const char* classType) const
-    {
-        if (!classType)
-            return nullptr;
-        if (classType == ClassType())
-            return this;
-        if (const void* p = NdbObjectSchematic::QueryObject(classType))
-            return p;
-        return IExternalObject::QueryObject(classType);
-    }
-
-    GUID InplaceEditProjectReference::GetClassGuid() const { return DbObjectUtils::GetClassGuidThroughBuiltInMethod(this); }
-
-    const IDbObjectSerializationBehavior* InplaceEditProjectReference::GetSerializationBehavior() const
-    {
-        return DbObjectUtils::GetBuiltInSerializationBehavior(this);
-    }
-
-    const IDbObjectCloneBehavior* InplaceEditProjectReference::GetCloneBehavior() const
-    {
-        return DbObjectUtils::GetBuiltInCloneBehavior(this);
-    }
+    VARO_DEFINE_DB_OBJECT_SECOND_BASE_MEMBERS(InplaceEditProjectReference, IExternalObject)
 
     NdbObject* InplaceEditProjectReference::GetTopOwnerObject() const { return OwnerAsNdbObject(m_pOwnerElement); }
 
@@ -304,31 +283,7 @@ namespace varo
         const InplaceEditSpecificShapeComponent& other) = default;
     InplaceEditSpecificShapeComponent::~InplaceEditSpecificShapeComponent() = default;
 
-    const void* InplaceEditSpecificShapeComponent::QueryObject(const char* classType) const
-    {
-        if (!classType)
-            return nullptr;
-        if (classType == ClassType())
-            return this;
-        if (const void* p = NdbObjectSchematic::QueryObject(classType))
-            return p;
-        return IElementViewSpecificShapeComponent::QueryObject(classType);
-    }
-
-    GUID InplaceEditSpecificShapeComponent::GetClassGuid() const
-    {
-        return DbObjectUtils::GetClassGuidThroughBuiltInMethod(this);
-    }
-
-    const IDbObjectSerializationBehavior* InplaceEditSpecificShapeComponent::GetSerializationBehavior() const
-    {
-        return DbObjectUtils::GetBuiltInSerializationBehavior(this);
-    }
-
-    const IDbObjectCloneBehavior* InplaceEditSpecificShapeComponent::GetCloneBehavior() const
-    {
-        return DbObjectUtils::GetBuiltInCloneBehavior(this);
-    }
+    VARO_DEFINE_DB_OBJECT_SECOND_BASE_MEMBERS(InplaceEditSpecificShapeComponent, IElementViewSpecificShapeComponent)
 
     bool InplaceEditSpecificShapeComponent::SetOwnerElement(IElement* pOwnerElement)
     {

@@ -167,31 +167,7 @@ namespace varo
         return m_pOwnerElement ? m_pOwnerElement->GetDocument() : nullptr;
     }
 
-    const void* InplaceEditProjectStyleMaterialMap::QueryObject(const char* classType) const
-    {
-        if (!classType)
-            return nullptr;
-        if (classType == ClassType())
-            return this;
-        if (const void* p = NdbObjectSchematic::QueryObject(classType))
-            return p;
-        return IExternalObject::QueryObject(classType);
-    }
-
-    GUID InplaceEditProjectStyleMaterialMap::GetClassGuid() const
-    {
-        return DbObjectUtils::GetClassGuidThroughBuiltInMethod(this);
-    }
-
-    const IDbObjectSerializationBehavior* InplaceEditProjectStyleMaterialMap::GetSerializationBehavior() const
-    {
-        return DbObjectUtils::GetBuiltInSerializationBehavior(this);
-    }
-
-    const IDbObjectCloneBehavior* InplaceEditProjectStyleMaterialMap::GetCloneBehavior() const
-    {
-        return DbObjectUtils::GetBuiltInCloneBehavior(this);
-    }
+    VARO_DEFINE_DB_OBJECT_SECOND_BASE_MEMBERS(InplaceEditProjectStyleMaterialMap, IExternalObject)
 
     NdbObject* InplaceEditProjectStyleMaterialMap::GetTopOwnerObject() const
     {

@@ -14,28 +14,7 @@ namespace varo
     RpcSharedObject& RpcSharedObject::operator=(RpcSharedObject&& other) noexcept = default;
     RpcSharedObject::~RpcSharedObject() = default;
 
-    const void* RpcSharedObject::QueryObject(const char* classType) const
-    {
-        if (!classType)
-            return nullptr;
-        if (classType == ClassType())
-            return this;
-        if (const void* p = NdbObjectSchematic::QueryObject(classType))
-            return p;
-        return IDbObject::QueryObject(classType);
-    }
-
-    GUID RpcSharedObject::GetClassGuid() const { return DbObjectUtils::GetClassGuidThroughBuiltInMethod(this); }
-
-    const IDbObjectSerializationBehavior* RpcSharedObject::GetSerializationBehavior() const
-    {
-        return DbObjectUtils::GetBuiltInSerializationBehavior(this);
-    }
-
-    const IDbObjectCloneBehavior* RpcSharedObject::GetCloneBehavior() const
-    {
-        return DbObjectUtils::GetBuiltInCloneBehavior(this);
-    }
+    VARO_DEFINE_DB_OBJECT_SECOND_BASE_MEMBERS(RpcSharedObject, IDbObject)
 
     ZT_DEFINE_DB_CLASS(RpcServerInfo)
 

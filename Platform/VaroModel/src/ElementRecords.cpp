@@ -124,23 +124,5 @@ namespace varo
     }
     Category::~Category() = default;
 
-    const void* Category::QueryObject(const char* classType) const
-    {
-        if (!classType)
-            return nullptr;
-        if (classType == ClassType())
-            return this;
-        if (const void* p = NdbObjectSchematic::QueryObject(classType))
-            return p;
-        return ICategory::QueryObject(classType);
-    }
-    GUID Category::GetClassGuid() const { return DbObjectUtils::GetClassGuidThroughBuiltInMethod(this); }
-    const IDbObjectSerializationBehavior* Category::GetSerializationBehavior() const
-    {
-        return DbObjectUtils::GetBuiltInSerializationBehavior(this);
-    }
-    const IDbObjectCloneBehavior* Category::GetCloneBehavior() const
-    {
-        return DbObjectUtils::GetBuiltInCloneBehavior(this);
-    }
+    VARO_DEFINE_DB_OBJECT_SECOND_BASE_MEMBERS(Category, ICategory)
 }

@@ -216,6 +216,32 @@ public:                                                                         
         return ::varo::DbObjectUtils::GetBuiltInCloneBehavior(this);                                       \
     }
 
+// The same members defined out of line, in a source file, for a class whose second base is
+// SecondBase (IDbObject or a platform interface on it) and which declares them in its header.
+#define VARO_DEFINE_DB_OBJECT_SECOND_BASE_MEMBERS(Class, SecondBase)                                     \
+    const void* Class::QueryObject(const char* classType) const                                            \
+    {                                                                                                      \
+        if (!classType)                                                                                    \
+            return nullptr;                                                                                \
+        if (classType == ClassType())                                                                      \
+            return this;                                                                                   \
+        if (const void* p = ::varo::NdbObjectSchematic::QueryObject(classType))                            \
+            return p;                                                                                      \
+        return SecondBase::QueryObject(classType);                                                         \
+    }                                                                                                      \
+    ::varo::GUID Class::GetClassGuid() const                                                               \
+    {                                                                                                      \
+        return ::varo::DbObjectUtils::GetClassGuidThroughBuiltInMethod(this);                              \
+    }                                                                                                      \
+    const ::varo::IDbObjectSerializationBehavior* Class::GetSerializationBehavior() const                  \
+    {                                                                                                      \
+        return ::varo::DbObjectUtils::GetBuiltInSerializationBehavior(this);                               \
+    }                                                                                                      \
+    const ::varo::IDbObjectCloneBehavior* Class::GetCloneBehavior() const                                  \
+    {                                                                                                      \
+        return ::varo::DbObjectUtils::GetBuiltInCloneBehavior(this);                                       \
+    }
+
 // One link of the declaration chain: the declaration function of property Name and the overload
 // that the previous link calls to reach it. Both are templates so that their bodies (offsetof on
 // a class that is not standard-layout) are only instantiated by AddNdbSchema, in the module's
