@@ -18,6 +18,12 @@ namespace
 } // namespace
 
 // Counting replacements: every form the library and the tests use pairs with a free here.
+// GCC, once it inlines a delete into a function that also news, takes the free below for a
+// mismatch with the new it sees; both are these replacements.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(size_t size)
 {
     if (void* p = std::malloc(size ? size : 1))
@@ -55,6 +61,9 @@ void operator delete(void* p, const std::nothrow_t&) noexcept
 {
     CountedFree(p);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace varo
 {
