@@ -140,6 +140,21 @@ namespace varo::fuzz
             m_IdMap.GetFW() = {{1, ElementId(10)}, {-2, ElementId(20)}};
             m_TextMap.GetFW() = {{L"k", L"值"}};
         }
+
+        // As Fill, with long containers and a long text: a few hundred kilobytes stored.
+        void FillLarge()
+        {
+            Fill();
+            for (int i = 0; i < 3000; ++i)
+                m_Nodes.GetFW().push_back(OwnerPtr<FuzzNode>(new FuzzNode(i, L"节点" + std::to_wstring(i))));
+            m_Samples.GetFW().assign(8000, 0.25);
+            for (int64_t i = 0; i < 3000; ++i)
+            {
+                m_IdMap.GetFW()[i] = ElementId(i);
+                m_TextMap.GetFW()[std::to_wstring(i)] = L"值";
+            }
+            m_Text = std::wstring(60000, L'长');
+        }
     };
 
     // Version 2 added Mode and turned the old Legacy flag into it.
@@ -235,6 +250,20 @@ namespace varo::fuzz
         asVersion1.classOverrides.push_back(old);
         add("version1-legacy", FuzzVersionedV1(true), asVersion1);
         add("version1-plain", FuzzVersionedV1(false), asVersion1);
+        return seeds;
+    }
+
+    // Seeds of a few hundred kilobytes, for fuzzing with large inputs: long containers, long
+    // texts, many owned objects, so that mutations can make counts and lengths that amplify.
+    inline std::vector<std::pair<std::string, std::vector<char>>> MakeLargeSeeds()
+    {
+        std::vector<std::pair<std::string, std::vector<char>>> seeds;
+        FuzzRecord record;
+        record.FillLarge();
+        std::vector<char> bytes;
+        std::wstring error;
+        if (IDbObjectArchiveUtils::StoreDbObject(&record, bytes, error))
+            seeds.emplace_back("large-record", std::move(bytes));
         return seeds;
     }
 } // namespace varo::fuzz

@@ -88,24 +88,32 @@ namespace
         return ObjectPayload(content);
     }
 
-    Bytes ViewContentPayload()
+    Bytes ViewContentPayload(int elements = 1, size_t points = 3, int styles = 1)
     {
         varo::InplaceEditSharedViewContent view;
         view.SetViewName(L"一层");
         view.SetCameraInfo(varo::OwnerPtr<varo::InplaceEditSharedCameraInfo>(new varo::InplaceEditSharedCameraInfo()));
-        varo::OwnerPtr<varo::IGraphicsElementShape> shape = varo::IGraphicsElementShape::Create();
-        shape->SetElementId(varo::ElementId(100));
-        varo::OwnerPtr<varo::IGraphicsNode> node = varo::IGraphicsNode::Create();
-        node->SetGraphicsStyleId(varo::ElementId(20));
-        node->SetGraphicsMaterialId(varo::ElementId(40));
-        node->SetPolylinePoints({varo::Vector3d(0, 0, 0), varo::Vector3d(1, 0, 0), varo::Vector3d(1, 1, 0)});
-        shape->AddChild(std::move(node));
-        varo::OwnerPtr<varo::InplaceEditSharedElementInfo> element(new varo::InplaceEditSharedElementInfo());
-        element->SetGRep(std::move(shape));
-        view.GetSharedElementInfosFW().push_back(std::move(element));
+        for (int e = 0; e < elements; ++e)
+        {
+            varo::OwnerPtr<varo::IGraphicsElementShape> shape = varo::IGraphicsElementShape::Create();
+            shape->SetElementId(varo::ElementId(100 + e));
+            varo::OwnerPtr<varo::IGraphicsNode> node = varo::IGraphicsNode::Create();
+            node->SetGraphicsStyleId(varo::ElementId(20));
+            node->SetGraphicsMaterialId(varo::ElementId(40));
+            std::vector<varo::Vector3d> polyline{varo::Vector3d(0, 0, 0), varo::Vector3d(1, 0, 0),
+                                                 varo::Vector3d(1, 1, 0)};
+            for (size_t p = polyline.size(); p < points; ++p)
+                polyline.push_back(varo::Vector3d(double(p), double(p % 2), 0));
+            node->SetPolylinePoints(polyline);
+            shape->AddChild(std::move(node));
+            varo::OwnerPtr<varo::InplaceEditSharedElementInfo> element(new varo::InplaceEditSharedElementInfo());
+            element->SetGRep(std::move(shape));
+            view.GetSharedElementInfosFW().push_back(std::move(element));
+        }
         view.GetSharedElementInfosFW().push_back(varo::OwnerPtr<varo::InplaceEditSharedElementInfo>());
         const varo::OwnerPtr<varo::IGraphicsStyleData> style = varo::IGraphicsStyleData::Create();
-        view.AddStyleInfo(varo::ElementId(20), style.get());
+        for (int s = 0; s < styles; ++s)
+            view.AddStyleInfo(varo::ElementId(20 + s), style.get());
         const varo::OwnerPtr<varo::IGraphicsMaterialData> material = varo::IGraphicsMaterialData::Create();
         view.AddMaterialInfo(varo::ElementId(40), material.get());
         return ObjectPayload(view);
@@ -116,6 +124,12 @@ namespace
         varo::InplaceEditSharedJournalContent journal;
         journal.SetJournalMessage({{L"a", L"一"}, {L"b", L""}});
         return ObjectPayload(journal);
+    }
+
+    // A payload of a few hundred kilobytes, for fuzzing with large inputs.
+    std::vector<std::pair<std::string, Bytes>> MakeLargeSeeds()
+    {
+        return {{"large-view-content", ViewContentPayload(400, 40, 200)}};
     }
 
     std::vector<std::pair<std::string, Bytes>> MakeSeeds()
@@ -170,19 +184,23 @@ namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    // --large: seeds of a few hundred kilobytes instead, for fuzzing with large inputs (not
+    // kept in the tree).
+    const bool large = argc == 3 && std::string(argv[1]) == "--large";
+    if (argc != 2 && !large)
     {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--large] <corpus folder>\n", argv[0]);
         return 2;
     }
-    for (const auto& seed : MakeSeeds())
+    const char* folder = argv[argc - 1];
+    for (const auto& seed : large ? MakeLargeSeeds() : MakeSeeds())
     {
         if (seed.second.empty())
         {
             std::fprintf(stderr, "cannot make %s\n", seed.first.c_str());
             return 1;
         }
-        const std::string path = std::string(argv[1]) + "/" + seed.first;
+        const std::string path = std::string(folder) + "/" + seed.first;
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (!file || std::fwrite(seed.second.data(), 1, seed.second.size(), file) != seed.second.size())
         {

@@ -4,17 +4,22 @@
 #include "LoadFuzzClasses.h"
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    // --large: seeds of a few hundred kilobytes instead, for fuzzing with large inputs (not
+    // kept in the tree).
+    const bool large = argc == 3 && std::string(argv[1]) == "--large";
+    if (argc != 2 && !large)
     {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--large] <corpus folder>\n", argv[0]);
         return 2;
     }
-    for (const auto& seed : varo::fuzz::MakeSeeds())
+    const char* folder = argv[argc - 1];
+    for (const auto& seed : large ? varo::fuzz::MakeLargeSeeds() : varo::fuzz::MakeSeeds())
     {
-        const std::string path = std::string(argv[1]) + "/" + seed.first;
+        const std::string path = std::string(folder) + "/" + seed.first;
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (!file || std::fwrite(seed.second.data(), 1, seed.second.size(), file) != seed.second.size())
         {

@@ -18,12 +18,13 @@
 
 namespace
 {
-    // Reports are expected for hostile bytes; keep them off stderr so the fuzzer stays fast.
+    // Warnings are expected for hostile bytes and stay off stderr so the fuzzer stays fast; an
+    // assertion is a programming error that bytes must never reach, so it stops the run.
     class SilentSink final : public varo::IReportSink
     {
     public:
-        void OnAssert(const std::wstring&, const std::wstring&, int) override {}
-        void OnAssertLogged(const std::string&, const std::string&, int, const std::string&) override {}
+        void OnAssert(const std::wstring&, const std::wstring&, int) override { std::abort(); }
+        void OnAssertLogged(const std::string&, const std::string&, int, const std::string&) override { std::abort(); }
         void OnDebugWarn(const std::string&, int, const std::string&, const std::wstring&, const std::wstring&,
                          const std::wstring&) override
         {

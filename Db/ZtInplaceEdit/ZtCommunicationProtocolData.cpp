@@ -144,11 +144,13 @@ namespace varo
         if (bound > m_buffer.Size())
         {
             // The buffer grows to exactly the payload: the staged bytes become it, nothing is
-            // copied, and only the type code is written.
+            // copied. The type code (4 bytes, little-endian, as the stream writes it) goes in
+            // first, so that nothing is allocated once the earlier payload is given up.
+            for (int i = 0; i < 4; ++i)
+                staged.Data()[i] = static_cast<char>(static_cast<uint32_t>(kObjectDataType) >> (8 * i));
             if (!ReAllocate(bound, true, &staged) || !m_pDevice)
                 return false;
-            OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(m_pDevice.get());
-            if (!m_pDevice->Seek(0) || !stream || !stream->WriteInt32(kObjectDataType) || !m_pDevice->Seek(bound))
+            if (!m_pDevice->Seek(bound))
             {
                 VARO_DEBUG_WARN(L"分配的缓存不够大。");
                 return false;

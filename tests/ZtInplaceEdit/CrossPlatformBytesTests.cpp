@@ -19,6 +19,8 @@
 #include "ICommunicationProtocolData.h"
 #include "IDbObjectArchiveUtils.h"
 #include "InplaceEditPayloadFixtures.h"
+#include "InplaceEditModeBehavior.h"
+#include "InplaceEditModelViewProjectData.h"
 #include "InplaceEditSharedContent.h"
 #include "ProtocolTestSupport.h"
 #include "ReportRecorder.h"
@@ -212,6 +214,25 @@ namespace varo::test
             return OwnerPtr<IDbObject>(std::move(content));
         }
 
+        // The document objects are stored inside saved family documents, which travel too.
+        OwnerPtr<IDbObject> EditModeBehavior()
+        {
+            auto* pBehavior = new InplaceEditModeBehavior();
+            OwnerPtr<NdbObject> owner(pBehavior);
+            pBehavior->AddReferenceElement(ElementId(12), 9000000001);
+            pBehavior->AddReferenceElement(ElementId(13), -5);
+            pBehavior->SetProjectAppPort(52101);
+            return TransferOwnershipCast<IDbObject>(owner);
+        }
+
+        OwnerPtr<IDbObject> ModelViewMarker()
+        {
+            auto* pMarker = new InplaceEditModelViewProjectData();
+            OwnerPtr<NdbObject> owner(pMarker);
+            pMarker->SetIsRequestingData(true);
+            return TransferOwnershipCast<IDbObject>(owner);
+        }
+
         struct RecordSample
         {
             const char* name;
@@ -239,6 +260,8 @@ namespace varo::test
                 {"InplaceEditSharedElementInfo", ElementInfo},
                 {"InplaceEditSharedViewContent", ViewContent},
                 {"InplaceEditSharedJournalContent", JournalContent},
+                {"InplaceEditModeBehavior", EditModeBehavior},
+                {"InplaceEditModelViewProjectData", ModelViewMarker},
             };
             return s_samples;
         }

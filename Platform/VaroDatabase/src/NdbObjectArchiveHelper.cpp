@@ -424,6 +424,10 @@ namespace varo
             VARO_REFUSE_(L"字符串不是有效的UTF-8，位置：" + std::to_wstring(badOffset));
             return false;
         }
+        // Decoding makes room for one unit per byte; a text of multi-byte characters gives back
+        // what it does not use.
+        if (decoded.capacity() > 2 * decoded.size() + 64)
+            decoded.shrink_to_fit();
         text = std::move(decoded);
         return true;
     }

@@ -294,7 +294,8 @@ namespace varo
         m_pChildren->PushBack(pChild);
         const size_t after = m_pChildren->heapItems.capacity();
         if (after != before)
-            GetModel().NoteHeapBytes(after * sizeof(NdbObjectMemoryModelNode*), before * sizeof(NdbObjectMemoryModelNode*));
+            GetModel().NoteHeapBytes(after * sizeof(NdbObjectMemoryModelNode*),
+                                     before * sizeof(NdbObjectMemoryModelNode*));
     }
 
     bool NdbObjectMemoryModelGroupNode::ReplaceChild(NdbObjectMemoryModelNode* pChild)

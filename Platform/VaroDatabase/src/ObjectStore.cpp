@@ -230,21 +230,23 @@ namespace varo
         if (!pRoot)
             return LoadFailed(ok, error, error);
 
+        const uint64_t budget = LoadBudgetFor(options.limits, size);
         if (parser.GetDictionary().needsUpgrade)
         {
             SchemaUpgrader upgrader(model, options.limits);
+            const uint64_t charged = parser.GetChargedBytes();
+            upgrader.SetModelBudget(charged < budget ? budget - charged : 0);
             std::wstring reason;
             if (!upgrader.Upgrade(pRoot, reason))
                 return LoadFailed(ok, error, reason);
         }
         // What the parse charged and the model hold count against the load's budget; the
         // objects' containers charge what they add while they are filled.
-        const uint64_t budget = LoadBudgetFor(options.limits, size);
         const uint64_t used = parser.GetChargedBytes() + model.GetAllocatedBytes();
         if (used > budget)
-            return LoadFailed(ok, error, L"the load would take more than " + std::to_wstring(budget) +
-                                             L" bytes of memory, the limit for an input of " + std::to_wstring(size) +
-                                             L" bytes");
+            return LoadFailed(ok, error,
+                              L"the load would take more than " + std::to_wstring(budget) +
+                                  L" bytes of memory, the limit for an input of " + std::to_wstring(size) + L" bytes");
 
         const NdbClassSchema* pSchema = NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchema(pRoot->GetClassId());
         const std::wstring className =

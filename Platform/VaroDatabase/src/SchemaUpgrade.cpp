@@ -71,6 +71,9 @@ namespace varo
 
     bool SchemaUpgrader::CheckNodeCount()
     {
+        if (m_model.GetAllocatedBytes() > m_modelBudget)
+            return Fail(L"the upgraded objects would take more than " + std::to_wstring(m_modelBudget) +
+                        L" bytes of memory, what is left of the load's budget");
         if (m_model.GetNodeCount() <= m_limits.maxNodeCount)
             return true;
         return Fail(L"the upgraded objects hold more than " + std::to_wstring(m_limits.maxNodeCount) +
@@ -231,6 +234,8 @@ namespace varo
                         return Fail(L"upgrading class " + className() + L" from version " + std::to_wstring(from) +
                                     L" to " + std::to_wstring(pChange->GetVersion()) +
                                     L": the customised upgrader failed");
+                    if (!CheckNodeCount())
+                        return false;
                 }
             }
             pObject->SetVersion(pChange->GetVersion());

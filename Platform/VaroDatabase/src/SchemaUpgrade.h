@@ -55,6 +55,9 @@ namespace varo
         // removes the children of the object it upgrades, never the children's own content), so
         // sharing is safe, and old streams of many objects do not multiply memory and time.
         bool Upgrade(NdbObjectMemoryModelNode* pNode, std::wstring& error);
+        // The most heap the model may hold while the upgrade adds to it (the rest of the load's
+        // memory budget); unlimited unless set.
+        void SetModelBudget(uint64_t bytes) { m_modelBudget = bytes; }
 
         // The upgrader running on this thread, or null: customised upgraders' setters parse
         // their blocks under its limits and may not change the nodes it shares.
@@ -65,6 +68,7 @@ namespace varo
         bool IsShared(const NdbObjectMemoryModelNode* pNode) const { return m_shared.count(pNode) != 0; }
 
     private:
+        uint64_t m_modelBudget = ~uint64_t(0);
         // The node an added property gets, made on first use (null: the property keeps the value
         // a new object has).
         struct AddedNode

@@ -50,6 +50,9 @@ namespace varo
             return ReportText::Quote(name);
         }
 
+        // Units of decoded text the parser keeps for the next check.
+        constexpr size_t kMaxKeptScratch = 64 * 1024;
+
         // What a decoded text of length UTF-8 bytes may take on the heap: at most one unit per
         // byte, plus the allocator's own share.
         uint64_t TextBytes(uint64_t length)
@@ -197,8 +200,8 @@ namespace varo
             return Fail(pos, std::wstring(what) + L" declares " + std::to_wstring(length) + L" bytes but only " +
                                  std::to_wstring(m_size - pos - 4) + L" remain");
         if (length > m_limits.maxNameBytes)
-            return Fail(pos, std::wstring(what) + L" is " + std::to_wstring(length) + L" bytes long, more than the limit of " +
-                                 std::to_wstring(m_limits.maxNameBytes));
+            return Fail(pos, std::wstring(what) + L" is " + std::to_wstring(length) +
+                                 L" bytes long, more than the limit of " + std::to_wstring(m_limits.maxNameBytes));
         // The decoded name, and its copy in the set that finds repeated names.
         if (!Charge(pos, 2 * TextBytes(length) + 64))
             return false;
@@ -292,14 +295,14 @@ namespace varo
                 if (property.name.empty())
                     return Fail(propertyAt, L"class " + ClassText(entry) + L" has a property without a name");
                 if (!seenNames.insert(property.name).second)
-                    return Fail(propertyAt,
-                                L"class " + ClassText(entry) + L" names property " + NameText(property.name) + L" twice");
+                    return Fail(propertyAt, L"class " + ClassText(entry) + L" names property " +
+                                                NameText(property.name) + L" twice");
                 if (pCurrent)
                 {
                     const NdbPropertySchema* pDeclared = pCurrent->FindPropertySchema(property.name);
                     if (pDeclared && pDeclared->GetSchemaType() != property.kind)
-                        return Fail(propertyAt, L"property " + NameText(property.name) + L" of class " + ClassText(entry) +
-                                                    L" version " + std::to_wstring(entry.version) +
+                        return Fail(propertyAt, L"property " + NameText(property.name) + L" of class " +
+                                                    ClassText(entry) + L" version " + std::to_wstring(entry.version) +
                                                     L" is described as kind " + KindName(property.kind) +
                                                     L" but the class declares it as kind " +
                                                     KindName(pDeclared->GetSchemaType()));
@@ -352,7 +355,11 @@ namespace varo
             return true;
         m_scratch.clear();
         size_t bad = 0;
-        if (!Utf8::ToWide(p, static_cast<size_t>(length), m_scratch, &bad))
+        const bool valid = Utf8::ToWide(p, static_cast<size_t>(length), m_scratch, &bad);
+        // The decoded copy is only a check; a long one is not kept beside the model.
+        if (m_scratch.capacity() > kMaxKeptScratch)
+            std::wstring().swap(m_scratch);
+        if (!valid)
             return Fail(at + bad, L"a text is not UTF-8");
         return true;
     }
@@ -493,16 +500,17 @@ namespace varo
                                   L" but the dictionary has " + std::to_wstring(classes.size()));
         const StreamClassEntry& entry = classes[static_cast<size_t>(index)];
         const uint32_t version = entry.version;
-        if (!entry.pSchema)
+        if (!entry.pSchema && !m_acceptUnknownClasses)
             return Fail(blockAt, L"unknown class id " + ClassText(entry) + L": no class of that id is registered");
-        if (version > entry.currentVersion && !m_warnedNewer)
+        if (entry.pSchema && version > entry.currentVersion && !m_warnedNewer)
         {
             m_warnedNewer = true;
             VARO_DEBUG_WARN(L"类" + ClassText(entry) + L"的对象以版本" + std::to_wstring(version) +
                             L"存储，比当前版本" + std::to_wstring(entry.currentVersion) + L"更新，尽力读取");
         }
-        // The object this node will make, with its owner's deleter and the allocator's share.
-        if (!Charge(blockAt, uint64_t(entry.pSchema->GetObjectSize()) + kObjectOverheadBytes))
+        // The object this node will make, with its owner's deleter and the allocator's share. An
+        // object of an unknown class is never made: only its overhead is charged.
+        if (!Charge(blockAt, uint64_t(entry.pSchema ? entry.pSchema->GetObjectSize() : 0) + kObjectOverheadBytes))
             return false;
 
         NdbObjectMemoryModelGroupNode* pGroup =

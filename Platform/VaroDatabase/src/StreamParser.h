@@ -49,11 +49,19 @@ namespace varo
     // allocator's share.
     constexpr uint64_t kObjectOverheadBytes = 48;
 
-    // The most a load of size input bytes may allocate: maxObjectBytesPerInputByte per input
-    // byte plus objectBytesAllowance.
+    // What the budget checks leave for allocations they do not see or only estimate: the
+    // memory model's next chunk, the parser's and the upgrader's own bookkeeping, the
+    // allocator's share of each object (a sixteenth of the budget, and 64 KiB).
+    constexpr uint64_t kLoadBudgetHeadroom = 64 * 1024;
+
+    // What a load of size input bytes may allocate as the checks count it: the limits' budget
+    // (maxObjectBytesPerInputByte per input byte plus objectBytesAllowance) less the headroom,
+    // so that what it really allocates stays within the limits' budget.
     inline uint64_t LoadBudgetFor(const NdbLoadLimits& limits, uint64_t size)
     {
-        return uint64_t(limits.maxObjectBytesPerInputByte) * size + limits.objectBytesAllowance;
+        const uint64_t budget = uint64_t(limits.maxObjectBytesPerInputByte) * size + limits.objectBytesAllowance;
+        const uint64_t counted = budget - budget / 16;
+        return counted > kLoadBudgetHeadroom ? counted - kLoadBudgetHeadroom : 0;
     }
 
     // The dictionary a writer built, for parsing bytes that the engine itself just wrote.
@@ -78,6 +86,9 @@ namespace varo
         // What the parse charged against the load's budget besides the memory model: the
         // dictionary, the objects the model will make and their texts.
         uint64_t GetChargedBytes() const { return m_charged; }
+        // Tools that show stored bytes (and make no objects from them) read objects of classes
+        // this code does not register as they are stored; a load refuses them.
+        void SetAcceptUnknownClasses(bool accept) { m_acceptUnknownClasses = accept; }
 
     private:
         bool ParseHeaderAndDictionary(bool verifyChecksum);
@@ -108,6 +119,7 @@ namespace varo
         uint64_t m_charged = 0;
         uint64_t m_budget = ~uint64_t(0) >> 1;
         bool m_warnedNewer = false;
+        bool m_acceptUnknownClasses = false;
         std::wstring m_scratch;
         std::wstring m_error;
     };

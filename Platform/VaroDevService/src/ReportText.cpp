@@ -33,8 +33,8 @@ namespace varo
         bool NeedsEscape(uint32_t cp)
         {
             return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 ||
-                   (cp >= 0x200E && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
-                   (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF || cp > 0x10FFFF;
+                   (cp >= 0x200E && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) ||
+                   cp == 0xFEFF || cp > 0x10FFFF;
         }
 
         void CloseCut(std::wstring& out, size_t total, size_t kept)
@@ -135,4 +135,4 @@ namespace varo
         CloseCut(out, count, kept);
         return out;
     }
-}
+} // namespace varo

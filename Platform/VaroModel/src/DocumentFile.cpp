@@ -4,6 +4,8 @@
 
 #include "Document.h"
 
+#include "DocumentFileRecords.h"
+
 #include "DevServiceMacros.h"
 #include "IDbObjectArchiveUtils.h"
 #include "Utf8.h"
@@ -13,6 +15,24 @@
 
 namespace varo
 {
+    namespace
+    {
+        // The error of a saving or opening that ran out of memory; setting it may itself find
+        // no memory, and then leaves it empty.
+        void SetOutOfMemory(std::wstring& error, const wchar_t* what) noexcept
+        {
+            try
+            {
+                error.clear();
+                error = what;
+            }
+            catch (...)
+            {
+                error.clear();
+            }
+        }
+    } // namespace
+
     namespace
     {
         constexpr char kMagic[4] = {'V', 'D', 'O', 'C'};
@@ -129,8 +149,16 @@ namespace varo
     {
         bytes.clear(); // keeps its capacity, so saving again writes into memory already there
         error.clear();
-        if (WriteDocument(bytes, error))
-            return true;
+        // Running out of memory is a failed save, never an exception.
+        try
+        {
+            if (WriteDocument(bytes, error))
+                return true;
+        }
+        catch (...)
+        {
+            SetOutOfMemory(error, L"out of memory while saving the document");
+        }
         bytes.clear();
         return false;
     }
@@ -221,6 +249,107 @@ namespace varo
         return true;
     }
 
+    bool DocumentFileRecords::StartsLikeDocument(const char* data, size_t size)
+    {
+        return data && size >= sizeof(kMagic) && std::memcmp(data, kMagic, sizeof(kMagic)) == 0;
+    }
+
+    const char* DocumentFileRecords::TagName(uint32_t tag)
+    {
+        switch (static_cast<Tag>(tag))
+        {
+        case Tag::Element: return "element";
+        case Tag::ExternalObject: return "external object";
+        case Tag::ViewSpecificShapeComponent: return "view-specific shape component";
+        case Tag::ExternalData: return "external data";
+        case Tag::EditMode: return "edit mode";
+        case Tag::Category: return "category";
+        case Tag::UniqueElement: return "unique element";
+        case Tag::CategoryStyle: return "category style";
+        case Tag::Name: return "document name";
+        case Tag::End: return "end";
+        }
+        return "unknown";
+    }
+
+    DocumentRecordPayload DocumentFileRecords::PayloadOf(uint32_t tag)
+    {
+        switch (static_cast<Tag>(tag))
+        {
+        case Tag::Element:
+        case Tag::ExternalObject:
+        case Tag::ViewSpecificShapeComponent:
+        case Tag::ExternalData:
+        case Tag::EditMode:
+        case Tag::Category:
+            return DocumentRecordPayload::StoredObject;
+        case Tag::UniqueElement:
+        case Tag::CategoryStyle:
+            return DocumentRecordPayload::Guid;
+        case Tag::Name:
+        case Tag::End:
+            break;
+        }
+        return DocumentRecordPayload::None;
+    }
+
+    bool DocumentFileRecords::Read(const char* data, size_t size, int64_t& nextElementId,
+                                   std::vector<DocumentFileRecord>& records, std::wstring& what, uint64_t& at)
+    {
+        records.clear();
+        const auto fail = [&](uint64_t offset, std::wstring text)
+        {
+            at = offset;
+            what = std::move(text);
+            return false;
+        };
+        const auto* p = reinterpret_cast<const unsigned char*>(data);
+        if (!data && size)
+            return fail(0, L"no bytes");
+        if (size > kMaxDocumentBytes)
+            return fail(0, L"more bytes than a document may have");
+        if (size < kHeaderSize || std::memcmp(data, kMagic, 4) != 0)
+            return fail(0, L"no document header");
+        if (GetU32(p + 4) != kFormatVersion)
+            return fail(4, L"unknown format version " + std::to_wstring(GetU32(p + 4)));
+        const uint64_t nextId = GetU64(p + 8);
+        if (nextId < 1 || nextId > uint64_t(std::numeric_limits<int64_t>::max()))
+            return fail(8, L"the next element id is out of range");
+        nextElementId = static_cast<int64_t>(nextId);
+        size_t offset = kHeaderSize;
+        while (offset < size)
+        {
+            if (size - offset < kRecordHeaderSize)
+                return fail(offset, L"a record header is cut off");
+            const unsigned char* h = p + offset;
+            DocumentFileRecord record;
+            record.offset = offset;
+            const uint32_t tag = GetU32(h);
+            if (tag < uint32_t(Tag::Element) || tag > uint32_t(Tag::End))
+                return fail(offset, L"unknown record tag " + std::to_wstring(tag));
+            record.tag = tag;
+            const uint32_t keySize = GetU32(h + 4);
+            record.elementId = ElementId(static_cast<int64_t>(GetU64(h + 8)));
+            const uint64_t payloadSize = GetU64(h + 16);
+            const size_t remaining = size - offset - kRecordHeaderSize;
+            if (keySize > kMaxKeyBytes || keySize > remaining || payloadSize > remaining - keySize)
+                return fail(offset, L"a record is longer than the bytes that remain");
+            const char* pKey = data + offset + kRecordHeaderSize;
+            record.key.assign(pKey, keySize);
+            record.pPayload = pKey + keySize;
+            record.payloadSize = static_cast<size_t>(payloadSize);
+            offset += kRecordHeaderSize + keySize + record.payloadSize;
+            if (tag == uint32_t(Tag::End))
+            {
+                if (offset != size || keySize || payloadSize)
+                    return fail(record.offset, L"bytes follow the end of the document");
+                return true;
+            }
+            records.push_back(std::move(record));
+        }
+        return fail(size, L"the document is cut off: it has no end record");
+    }
+
     namespace
     {
         struct RawRecord
@@ -280,51 +409,16 @@ namespace varo
 
             bool ReadRecords()
             {
-                const auto* p = reinterpret_cast<const unsigned char*>(m_data);
-                if (!m_data && m_size)
-                    return Fail(0, L"no bytes"), false;
-                if (m_size > kMaxDocumentBytes)
-                    return Fail(0, L"more bytes than a document may have"), false;
-                if (m_size < kHeaderSize || std::memcmp(m_data, kMagic, 4) != 0)
-                    return Fail(0, L"no document header"), false;
-                if (GetU32(p + 4) != kFormatVersion)
-                    return Fail(4, L"unknown format version " + std::to_wstring(GetU32(p + 4))), false;
-                const uint64_t nextId = GetU64(p + 8);
-                if (nextId < 1 || nextId > uint64_t(std::numeric_limits<int64_t>::max()))
-                    return Fail(8, L"the next element id is out of range"), false;
-                m_nextId = static_cast<int64_t>(nextId);
-                size_t offset = kHeaderSize;
-                while (offset < m_size)
-                {
-                    if (m_size - offset < kRecordHeaderSize)
-                        return Fail(offset, L"a record header is cut off"), false;
-                    const unsigned char* h = p + offset;
-                    RawRecord record;
-                    record.offset = offset;
-                    const uint32_t tag = GetU32(h);
-                    if (tag < uint32_t(Tag::Element) || tag > uint32_t(Tag::End))
-                        return Fail(offset, L"unknown record tag " + std::to_wstring(tag)), false;
-                    record.tag = static_cast<Tag>(tag);
-                    const uint32_t keySize = GetU32(h + 4);
-                    record.id = ElementId(static_cast<int64_t>(GetU64(h + 8)));
-                    const uint64_t payloadSize = GetU64(h + 16);
-                    const size_t remaining = m_size - offset - kRecordHeaderSize;
-                    if (keySize > kMaxKeyBytes || keySize > remaining || payloadSize > remaining - keySize)
-                        return Fail(offset, L"a record is longer than the bytes that remain"), false;
-                    const char* pKey = m_data + offset + kRecordHeaderSize;
-                    record.key.assign(pKey, keySize);
-                    record.pPayload = pKey + keySize;
-                    record.payloadSize = static_cast<size_t>(payloadSize);
-                    offset += kRecordHeaderSize + keySize + record.payloadSize;
-                    if (record.tag == Tag::End)
-                    {
-                        if (offset != m_size || keySize || payloadSize)
-                            return Fail(record.offset, L"bytes follow the end of the document"), false;
-                        return true;
-                    }
-                    m_records.push_back(std::move(record));
-                }
-                return Fail(m_size, L"the document is cut off: it has no end record"), false;
+                std::vector<DocumentFileRecord> records;
+                std::wstring what;
+                uint64_t at = 0;
+                if (!DocumentFileRecords::Read(m_data, m_size, m_nextId, records, what, at))
+                    return Fail(at, what), false;
+                m_records.reserve(records.size());
+                for (DocumentFileRecord& record : records)
+                    m_records.push_back(RawRecord{static_cast<Tag>(record.tag), record.offset, record.elementId,
+                                                  std::move(record.key), record.pPayload, record.payloadSize});
+                return true;
             }
 
             OwnerPtr<IDbObject> Load(const RawRecord& record, const wchar_t* what)
@@ -485,6 +579,16 @@ namespace varo
     OwnerPtr<IDocument> IDocument::OpenFromBytes(const char* data, size_t size, std::wstring& error)
     {
         error.clear();
-        return Opener(data, size, error).Open();
+        // Running out of memory refuses the bytes, never raises an exception; what was made is
+        // freed on the way out.
+        try
+        {
+            return Opener(data, size, error).Open();
+        }
+        catch (...)
+        {
+            SetOutOfMemory(error, L"out of memory while opening the document");
+            return OwnerPtr<IDocument>();
+        }
     }
 }

@@ -70,7 +70,15 @@ namespace varo
         static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned persistent class");
         void* p = ::operator new(sizeof(T));
         std::memset(p, 0, sizeof(T));
-        return ::new (p) T();
+        try
+        {
+            return ::new (p) T();
+        }
+        catch (...)
+        {
+            ::operator delete(p);
+            throw;
+        }
     }
 
     // A zero-filled object as NdbCreateZeroFilled makes it, owned through a deleter in the same

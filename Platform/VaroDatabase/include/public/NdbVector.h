@@ -137,11 +137,12 @@ namespace varo
         }
 
         // Resizes the vector to the group node's child count (surplus elements destroyed, new
-        // ones default; within a load only as far as its memory budget allows), then child i fills element i. A missing child leaves its element as it
-        // is; a child of an unsupported kind is reported and leaves it too. A node that does not
-        // fit the element type gives the reader's warning and leaves the element as it was.
-        // Every such refusal is counted (NdbObjectArchiveHelper), so the object being loaded
-        // fails rather than keep a default in place of a damaged element.
+        // ones default; within a load only as far as its memory budget allows), then child i
+        // fills element i. A missing child leaves its element as it is; a child of an unsupported
+        // kind is reported and leaves it too. A node that does not fit the element type gives the
+        // reader's warning and leaves the element as it was. Every such refusal is counted
+        // (NdbObjectArchiveHelper), so the object being loaded fails rather than keep a default
+        // in place of a damaged element.
         void NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int options) override
         {
             const NdbObjectMemoryModelGroupNode* pGroup = QueryObjectAs<NdbObjectMemoryModelGroupNode>(node);

@@ -126,8 +126,18 @@ namespace varo
         OwnerPtr(std::nullptr_t) noexcept : OwnerPtr() {}
         explicit OwnerPtr(T* p) : m_p(p), m_pDeleter(GetNullOwnerPtrDeleter())
         {
-            if (p)
+            if (!p)
+                return;
+            // Taking ownership cannot leak: when the deleter cannot be made, the object goes.
+            try
+            {
                 m_pDeleter = new OwnerPtrDeleter<T, std::integral_constant<bool, false>>(p);
+            }
+            catch (...)
+            {
+                delete p;
+                throw;
+            }
         }
         // Owns p through pDeleter, which must hold p (and outlive it, as a heap deleter does).
         OwnerPtr(T* p, DeleterBase* pDeleter, OwnerPtrAdoptDeleter) noexcept

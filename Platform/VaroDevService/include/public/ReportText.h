@@ -29,4 +29,4 @@ namespace varo
         // is escaped as \xHH; quoted and cut as above.
         static std::wstring QuoteBytes(const char* bytes, size_t count, size_t maxChars = kMaxQuotedChars);
     };
-}
+} // namespace varo
