@@ -91,7 +91,16 @@ namespace varo
         constexpr size_t kOffset = (sizeof(T) + alignof(Deleter) - 1) / alignof(Deleter) * alignof(Deleter);
         void* p = ::operator new(kOffset + sizeof(Deleter));
         std::memset(p, 0, sizeof(T));
-        T* pObject = ::new (p) T();
+        T* pObject = nullptr;
+        try
+        {
+            pObject = ::new (p) T();
+        }
+        catch (...)
+        {
+            ::operator delete(p);
+            throw;
+        }
         DeleterBase* pDeleter = ::new (static_cast<char*>(p) + kOffset) Deleter(pObject);
         return OwnerPtr<NdbObject>(pObject, pDeleter, OwnerPtrAdoptDeleter{});
     }
