@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,10 +122,25 @@ namespace
                                                                benchmark::Counter::kInvert);
     }
 
+    // One untimed filing and drawing of each N first, so that every N is timed on a warm heap and
+    // warm code: without it the first N run (1,000) alone would pay the process's first touches.
+    void WarmUp(int elements)
+    {
+        static std::set<int> s_warm;
+        if (!s_warm.insert(elements).second)
+            return;
+        Family family;
+        OwnerPtr<InplaceEditSharedViewContent> content = MakePayload(elements);
+        InplaceEditProjectReference::AddSharedViewContent(family.document.get(), content.get());
+        CountingSink sink;
+        family.document->DrawModelView(family.view, sink);
+    }
+
     // Filing the content, then drawing the view once.
     void BM_FileAndDraw(benchmark::State& state)
     {
         const int elements = static_cast<int>(state.range(0));
+        WarmUp(elements);
         for (auto _ : state)
         {
             state.PauseTiming();

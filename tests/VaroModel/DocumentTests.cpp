@@ -506,6 +506,43 @@ namespace varo::test
         EXPECT_TRUE(doc->GetChangeLog().empty());
     }
 
+    // Each held object's notices go to the document that holds it and to no other; a copy of a
+    // held object belongs to no document.
+    TEST_F(DocumentTest, ChangeNoticesGoToTheHoldingDocumentOnlyAndNotFromCopies)
+    {
+        OwnerPtr<IDocument> other = IDocument::CreateFamilyDocument(L"Other");
+        IGenericElement* pHere = AddGeneric(RecordingExternalObject::Make(L"here"));
+        IGenericElement* pThere = IGenericElement::Create(other.get(), RecordingExternalObject::Make(L"there"), kGuidA,
+                                                          ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true);
+        ASSERT_NE(pThere, nullptr);
+        auto* pHereObject = static_cast<RecordingExternalObject*>(pHere->GetExternalObjectFw());
+        doc->ClearChangeLog();
+        other->ClearChangeLog();
+
+        static_cast<RecordingExternalObject*>(pThere->GetExternalObjectFw())->SetLabel(L"renamed there");
+        EXPECT_TRUE(doc->GetChangeLog().empty());
+        ASSERT_EQ(other->GetChangeLog().size(), 3u);
+        EXPECT_EQ(other->GetChangeLog().back().elementId, pThere->GetElementId());
+        other->ClearChangeLog();
+
+        RecordingExternalObject copy(*pHereObject);
+        copy.SetLabel(L"a copy is in no document");
+        EXPECT_TRUE(doc->GetChangeLog().empty());
+
+        pHereObject->SetLabel(L"renamed here");
+        const std::vector<DocumentChangeNotice> log = doc->GetChangeLog();
+        ASSERT_EQ(log.size(), 3u);
+        for (const DocumentChangeNotice& notice : log)
+            EXPECT_EQ(notice.elementId, pHere->GetElementId());
+        EXPECT_TRUE(other->GetChangeLog().empty());
+
+        // The other document goes first; this one still hears its own objects.
+        other = OwnerPtr<IDocument>();
+        doc->ClearChangeLog();
+        pHere->GetStatusFw()->SetCanBeSelected(false);
+        EXPECT_EQ(doc->GetChangeLog().size(), 3u);
+    }
+
     namespace
     {
         // root

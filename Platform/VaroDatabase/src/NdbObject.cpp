@@ -49,8 +49,8 @@ namespace varo
     }
 
     // ---- NdbObject ----
-    NdbObject::NdbObject() noexcept : m_incomplete(false) {}
-    NdbObject::NdbObject(const NdbObject&) noexcept : m_incomplete(false) {}
+    NdbObject::NdbObject() noexcept : m_pChangeNoticeRoute(nullptr), m_incomplete(false) {}
+    NdbObject::NdbObject(const NdbObject&) noexcept : m_pChangeNoticeRoute(nullptr), m_incomplete(false) {}
     NdbObject& NdbObject::operator=(const NdbObject&) noexcept { return *this; }
     NdbObject::~NdbObject() = default;
 

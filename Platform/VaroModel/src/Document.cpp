@@ -10,10 +10,12 @@ namespace varo
     EditMode::EditMode(Document& document, OwnerPtr<IEditModeBehavior> behavior)
         : m_pDocument(&document), m_behavior(std::move(behavior))
     {
-        DocumentObjectTable::Enter(AsNdbObject(m_behavior.get()), m_pDocument, ElementId::InvalidID);
+        m_route.pDocument = m_pDocument;
+        m_route.elementId = ElementId::InvalidID;
+        SetChangeNoticeRoute(m_behavior.get(), &m_route);
     }
 
-    EditMode::~EditMode() { DocumentObjectTable::Leave(AsNdbObject(m_behavior.get())); }
+    EditMode::~EditMode() { SetChangeNoticeRoute(m_behavior.get(), nullptr); }
 
     IDocument* EditMode::GetDocument() const { return m_pDocument; }
 

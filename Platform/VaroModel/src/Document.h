@@ -43,15 +43,18 @@ namespace varo
     // The NdbObject part of an object (null when it has none).
     NdbObject* AsNdbObject(const IObject* pObject);
 
-    // The table of objects owned by documents, for routing change notices.
-    class DocumentObjectTable
+    // Where the change notices of an object held by a document go: the document, and the element
+    // that holds the object (no element for an edit mode's behaviour). A held object points at
+    // its holder's route through NdbObject's change-notice route, so a notice finds its document
+    // with one load, and an object in no document costs a load and a test.
+    struct ChangeNoticeRoute
     {
-    public:
-        static void Enter(const NdbObject* pObject, Document* pDocument, const ElementId& elementId);
-        static void Leave(const NdbObject* pObject);
-        // False when the object is not owned by a document.
-        static bool Find(const NdbObject* pObject, Document*& pDocument, ElementId& elementId);
+        Document* pDocument = nullptr;
+        ElementId elementId;
     };
+
+    // Points the object's change notices at the route; null sends them to no document.
+    void SetChangeNoticeRoute(const IObject* pObject, const ChangeNoticeRoute* pRoute);
 
     // Element id to position in the document's element vector. While the ids are dense (a table
     // indexed by id would be at most four times the number of elements, plus a margin), it is such
@@ -110,7 +113,7 @@ namespace varo
         ElementId GetId() const { return m_record->GetId(); }
         const ElementRecord& GetRecord() const { return *m_record; }
         ElementRecord& GetRecordFw() { return *m_record; }
-        // Gives the element its id and enters its objects in the table; once, by the document.
+        // Gives the element its id and routes its objects' notices to the document; once, by the document.
         void Adopt(const ElementId& id);
 
         // IElementShapeComponent
@@ -134,12 +137,13 @@ namespace varo
         virtual const ModelView* AsModelView() const { return nullptr; }
 
     protected:
-        // Enters (or, for null, leaves) an owned object in the table under this element.
+        // Routes (or stops routing) an owned object's change notices to this element's document.
         void Track(const IObject* pObject);
         void Untrack(const IObject* pObject);
 
     private:
         Document* m_pDocument;
+        ChangeNoticeRoute m_route;
         OwnerPtr<ElementRecord> m_record;
         OwnerPtr<IElementViewSpecificShapeComponent> m_component;
         Kind m_kind;
@@ -276,6 +280,7 @@ namespace varo
 
     private:
         Document* m_pDocument;
+        ChangeNoticeRoute m_route;
         OwnerPtr<IEditModeBehavior> m_behavior;
         ElementId m_editingElementId;
         bool m_active = false;

@@ -21,8 +21,6 @@
 
 namespace varo
 {
-    class Document;
-
     // Stored forms of values that have no stored type of their own.
     inline int32_t ToStored(LineWidthMode mode) { return static_cast<int32_t>(mode); }
     inline Bool ToStored(bool value) { return Bool(value); }
@@ -58,9 +56,6 @@ namespace varo
         const ElementId& GetId() const { return m_Id; }
         // Set once, when the element is made; no notices.
         void InitializeId(const ElementId& id) { m_Id = id; }
-        // The document whose element keeps this record (not stored): where its change notices go.
-        Document* GetOwnerDocument() const { return m_pOwnerDocument; }
-        void SetOwnerDocument(Document* pDocument) { m_pOwnerDocument = pDocument; }
         const UniIdentity& GetCategoryUid() const { return m_CategoryUid; }
         void SetCategoryUid(const UniIdentity& uid) { SetCategoryUid__(uid); }
         bool GetCanBeSelected() const { return m_CanBeSelected; }
@@ -73,9 +68,6 @@ namespace varo
         const IGraphicsElementShape* GetShape() const { return m_Shape.get(); }
         IGraphicsElementShape* GetShapeFw() { return m_Shape.get(); }
         void SetShape(OwnerPtr<IGraphicsElementShape> shape) { SetShape__(std::move(shape)); }
-
-    private:
-        Document* m_pOwnerDocument = nullptr;
     };
 
     class GenericElementRecord final : public ElementRecord

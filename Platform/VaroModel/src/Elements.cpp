@@ -1,5 +1,5 @@
-// The elements of a document, their Create functions, and the table that routes change notices
-// of objects owned by documents to their documents.
+// The elements of a document, their Create functions, and the router that sends change notices
+// of objects held by documents to their documents.
 
 #include "Document.h"
 
@@ -7,8 +7,6 @@
 #include "ElementUtils.h"
 #include "IDbObjectArchiveUtils.h"
 #include "NdbDataChangeUtils.h"
-
-#include <mutex>
 
 namespace varo
 {
@@ -21,24 +19,7 @@ namespace varo
 
     namespace
     {
-        struct TableEntry
-        {
-            Document* pDocument;
-            ElementId elementId;
-        };
-
-        std::mutex& TableMutex()
-        {
-            static std::mutex s_mutex;
-            return s_mutex;
-        }
-        std::unordered_map<const NdbObject*, TableEntry>& Table()
-        {
-            static std::unordered_map<const NdbObject*, TableEntry> s_table;
-            return s_table;
-        }
-
-        // Forwards the database's change notices to the document that owns the object.
+        // Forwards the database's change notices to the document that holds the object.
         class DocumentRouter final : public INdbDataChangeObserver
         {
         public:
@@ -54,18 +35,8 @@ namespace varo
             {
                 if (!pObject)
                     return;
-                // An element's own record knows its document; other objects are in the table.
-                const auto* pRecord = static_cast<const ElementRecord*>(pObject->QueryObject(ElementRecord::ClassType()));
-                if (pRecord)
-                {
-                    if (Document* pOwner = pRecord->GetOwnerDocument())
-                        pOwner->Log(kind, pRecord->GetId(), pObject);
-                    return;
-                }
-                Document* pDocument = nullptr;
-                ElementId id;
-                if (DocumentObjectTable::Find(pObject, pDocument, id))
-                    pDocument->Log(kind, id, pObject);
+                if (const auto* pRoute = static_cast<const ChangeNoticeRoute*>(pObject->GetChangeNoticeRoute()))
+                    pRoute->pDocument->Log(kind, pRoute->elementId, pObject);
             }
         };
 
@@ -92,31 +63,10 @@ namespace varo
         const RouterInstallation s_routerInstallation;
     }
 
-    void DocumentObjectTable::Enter(const NdbObject* pObject, Document* pDocument, const ElementId& elementId)
+    void SetChangeNoticeRoute(const IObject* pObject, const ChangeNoticeRoute* pRoute)
     {
-        if (!pObject)
-            return;
-        std::lock_guard<std::mutex> lock(TableMutex());
-        Table()[pObject] = TableEntry{pDocument, elementId};
-    }
-
-    void DocumentObjectTable::Leave(const NdbObject* pObject)
-    {
-        if (!pObject)
-            return;
-        std::lock_guard<std::mutex> lock(TableMutex());
-        Table().erase(pObject);
-    }
-
-    bool DocumentObjectTable::Find(const NdbObject* pObject, Document*& pDocument, ElementId& elementId)
-    {
-        std::lock_guard<std::mutex> lock(TableMutex());
-        auto it = Table().find(pObject);
-        if (it == Table().end())
-            return false;
-        pDocument = it->second.pDocument;
-        elementId = it->second.elementId;
-        return true;
+        if (NdbObject* pNdbObject = AsNdbObject(pObject))
+            pNdbObject->SetChangeNoticeRoute(pRoute);
     }
 
     ElementCore::ElementCore(Document& document, OwnerPtr<ElementRecord> record, Kind kind, bool transient)
@@ -129,7 +79,7 @@ namespace varo
         if (m_adopted)
         {
             Untrack(m_component.get());
-            m_record->SetOwnerDocument(nullptr);
+            m_record->SetChangeNoticeRoute(nullptr);
         }
     }
 
@@ -137,21 +87,19 @@ namespace varo
     {
         m_record->InitializeId(id);
         m_adopted = true;
-        m_record->SetOwnerDocument(m_pDocument);
+        m_route.pDocument = m_pDocument;
+        m_route.elementId = id;
+        m_record->SetChangeNoticeRoute(&m_route);
         Track(m_component.get());
     }
 
     void ElementCore::Track(const IObject* pObject)
     {
-        if (m_adopted && pObject)
-            DocumentObjectTable::Enter(AsNdbObject(pObject), m_pDocument, GetId());
+        if (m_adopted)
+            SetChangeNoticeRoute(pObject, &m_route);
     }
 
-    void ElementCore::Untrack(const IObject* pObject)
-    {
-        if (pObject)
-            DocumentObjectTable::Leave(AsNdbObject(pObject));
-    }
+    void ElementCore::Untrack(const IObject* pObject) { SetChangeNoticeRoute(pObject, nullptr); }
 
     void ElementCore::SetShape(OwnerPtr<IGraphicsElementShape> shape)
     {

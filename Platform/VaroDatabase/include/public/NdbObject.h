@@ -46,7 +46,14 @@ namespace varo
         static void operator delete(void* p, const std::nothrow_t& tag) noexcept { ::operator delete(p, tag); }
         static void operator delete(void*, void*) noexcept {}
 
+        // Where this object's change notices go while a document holds it: set by the document
+        // model when a document takes the object, cleared when it lets go; null for an object in
+        // no document. Not owned, never copied (a copy starts in no document), never stored.
+        const void* GetChangeNoticeRoute() const { return m_pChangeNoticeRoute; }
+        void SetChangeNoticeRoute(const void* pRoute) { m_pChangeNoticeRoute = pRoute; }
+
     private:
+        const void* m_pChangeNoticeRoute;
         bool m_incomplete;
     };
 
