@@ -52,10 +52,12 @@ namespace varo
         size_t nodeCount = 0;
         // Chunks, child lists and names, for the loads' memory budget.
         uint64_t allocatedBytes = 0;
-        // The group nodes, whose destructors free their child lists. Leaf and fixed-length
-        // nodes own nothing outside the arena (their names belong to the model), so their
-        // storage is simply released with the chunks.
-        std::vector<NdbObjectMemoryModelGroupNode*> groups;
+        // The last group node made; each group's child list links to the group made before
+        // it. Group destructors free their child lists. Leaf and fixed-length nodes own nothing
+        // outside the arena (their names belong to the model), so their storage is simply
+        // released with the chunks. A list through the arena, not a vector, so a large model
+        // costs no growing array of node pointers.
+        NdbObjectMemoryModelGroupNode* pLastGroup = nullptr;
         // Node names; elements of an unordered_set never move, so nodes keep pointers to them.
         std::unordered_set<std::wstring> names;
         // Loaders name nodes from a few strings of their own (a stream's class dictionary):
@@ -68,13 +70,7 @@ namespace varo
         static constexpr size_t kNameCacheSize = 64;
         NameCacheEntry nameCache[kNameCacheSize];
 
-        ~Impl()
-        {
-            for (auto it = groups.rbegin(); it != groups.rend(); ++it)
-                (*it)->~NdbObjectMemoryModelGroupNode();
-            for (const Chunk& chunk : chunks)
-                ::operator delete(chunk.pBase);
-        }
+        ~Impl();
 
         const std::wstring* Intern(const std::wstring& name)
         {
@@ -151,6 +147,8 @@ namespace varo
         NdbObjectMemoryModelNode* inlineItems[kInline] = {};
         size_t inlineCount = 0;
         std::vector<NdbObjectMemoryModelNode*> heapItems;
+        // The group made before this list's group in the same model (the model's list of groups).
+        NdbObjectMemoryModelGroupNode* pPreviousGroup = nullptr;
 
         bool OnHeap() const { return inlineCount == kInline + 1; }
         size_t Size() const { return OnHeap() ? heapItems.size() : inlineCount; }
@@ -224,6 +222,18 @@ namespace varo
     const void* NdbObjectMemoryModelNode::QueryObject(const char* classType) const
     {
         return classType && classType == NdbObjectMemoryModelNode::ClassType() ? this : nullptr;
+    }
+
+    NdbObjectMemoryModel::Impl::~Impl()
+    {
+        for (NdbObjectMemoryModelGroupNode* pGroup = pLastGroup; pGroup;)
+        {
+            NdbObjectMemoryModelGroupNode* pPrevious = pGroup->m_pChildren->pPreviousGroup;
+            pGroup->~NdbObjectMemoryModelGroupNode();
+            pGroup = pPrevious;
+        }
+        for (const Chunk& chunk : chunks)
+            ::operator delete(chunk.pBase);
     }
 
     // ---- NdbObjectMemoryModelGroupNode ----
@@ -390,10 +400,8 @@ namespace varo
         if (!pNode)
             return nullptr;
         pNode->m_pChildren = new (pChildrenStorage) NdbObjectMemoryModelGroupNode::Children();
-        const size_t before = m_pImpl->groups.capacity();
-        m_pImpl->groups.push_back(pNode);
-        if (m_pImpl->groups.capacity() != before)
-            m_pImpl->allocatedBytes += (m_pImpl->groups.capacity() - before) * sizeof(NdbObjectMemoryModelGroupNode*);
+        pNode->m_pChildren->pPreviousGroup = m_pImpl->pLastGroup;
+        m_pImpl->pLastGroup = pNode;
         return pNode;
     }
 

@@ -81,6 +81,30 @@ namespace varo
         }
     }
 
+    // A zero-filled object as NdbCreateZeroFilled makes it, owned through a deleter in the same
+    // allocation (OwnerPtrBlockDeleter): the factory's objects cost one allocation each.
+    template <class T>
+    OwnerPtr<NdbObject> NdbCreateOwnedZeroFilled()
+    {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned persistent class");
+        using Deleter = OwnerPtrBlockDeleter<T>;
+        constexpr size_t kOffset = (sizeof(T) + alignof(Deleter) - 1) / alignof(Deleter) * alignof(Deleter);
+        void* p = ::operator new(kOffset + sizeof(Deleter));
+        std::memset(p, 0, sizeof(T));
+        T* pObject = nullptr;
+        try
+        {
+            pObject = ::new (p) T();
+        }
+        catch (...)
+        {
+            ::operator delete(p);
+            throw;
+        }
+        DeleterBase* pDeleter = ::new (static_cast<char*>(p) + kOffset) Deleter(pObject);
+        return OwnerPtr<NdbObject>(pObject, pDeleter, OwnerPtrAdoptDeleter{});
+    }
+
     // How SetX__ takes its argument: owning pointers are moved in, everything else copied.
     template <class T>
     struct NdbPropertySetArg
@@ -346,7 +370,7 @@ protected:                                                                      
     }                                                                                                      \
     ::varo::OwnerPtr<::varo::NdbObject> Class::CreateNdbObject()                                           \
     {                                                                                                      \
-        return ::varo::OwnerPtr<::varo::NdbObject>(::varo::NdbCreateZeroFilled<Class>());                  \
+        return ::varo::NdbCreateOwnedZeroFilled<Class>();                                                  \
     }                                                                                                      \
     void Class::AddNdbSchema()                                                                             \
     {                                                                                                      \

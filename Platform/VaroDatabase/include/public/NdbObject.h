@@ -3,6 +3,9 @@
 #include "ClassId.h"
 #include "VaroDatabaseExport.h"
 
+#include <cstddef>
+#include <new>
+
 namespace varo
 {
     class NdbClassSchema;
@@ -30,6 +33,18 @@ namespace varo
         // Data an outer container keeps for this object; none by default.
         virtual const void* GetContaineeData() const;
         virtual ~NdbObject();
+        // The global allocation functions, with an unsized delete: deleting an object that was
+        // made with its owner's deleter in the same block (the factory's objects, once taken
+        // out of their owner) frees the whole block, whose size is not the object's.
+        static void* operator new(std::size_t size) { return ::operator new(size); }
+        static void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept
+        {
+            return ::operator new(size, tag);
+        }
+        static void* operator new(std::size_t, void* p) noexcept { return p; }
+        static void operator delete(void* p) noexcept { ::operator delete(p); }
+        static void operator delete(void* p, const std::nothrow_t& tag) noexcept { ::operator delete(p, tag); }
+        static void operator delete(void*, void*) noexcept {}
 
         // Where this object's change notices go while a document holds it: set by the document
         // model when a document takes the object, cleared when it lets go; null for an object in

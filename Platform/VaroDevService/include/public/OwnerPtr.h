@@ -6,6 +6,7 @@
 #include "VaroDevServiceExport.h"
 
 #include <cstddef>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -69,6 +70,49 @@ namespace varo
 
     using NullOwnerPtrDeleter = OwnerPtrDeleter<std::nullptr_t, std::integral_constant<bool, true>>;
 
+    // A heap deleter that shares one allocation with its object: the block holds the object of
+    // type T at its start and this deleter behind it (MakeBlockOwnedObject), so an owned object
+    // costs one allocation, not two. When the owner deletes the object the block goes with it.
+    // When the owner releases the object, the block stays and belongs to the object: deleting
+    // the object frees it, which is why T must free through an unsized operator delete (a sized
+    // one would be told the object's size, not the block's).
+    template <class T>
+    class OwnerPtrBlockDeleter final : public DeleterBase
+    {
+    public:
+        explicit OwnerPtrBlockDeleter(T* p) noexcept : m_p(p), m_pBlock(p) {}
+        void Release() override
+        {
+            m_p = nullptr;
+            m_pBlock = nullptr;
+        }
+        void DeleteObject() override
+        {
+            T* p = m_p;
+            m_p = nullptr;
+            if (p)
+                p->~T();
+        }
+        // Frees the block, and this deleter with it, once the object is gone.
+        void Destroy() override
+        {
+            if (m_pBlock && !m_p)
+                ::operator delete(m_pBlock);
+        }
+        DeleterBase* CloneEmpty() const override { return new OwnerPtrDeleter<T, std::integral_constant<bool, false>>(); }
+        bool IsHeapAllocated() const override { return true; }
+
+
+    private:
+        T* m_p;
+        void* m_pBlock;
+    };
+
+    // Passed to the OwnerPtr constructor that takes a deleter made by the caller.
+    struct OwnerPtrAdoptDeleter
+    {
+    };
+
     // The one process-wide null deleter shared by every empty owner.
     VARO_DEVSERVICE_API DeleterBase* GetNullOwnerPtrDeleter();
 
@@ -94,6 +138,11 @@ namespace varo
                 delete p;
                 throw;
             }
+        }
+        // Owns p through pDeleter, which must hold p (and outlive it, as a heap deleter does).
+        OwnerPtr(T* p, DeleterBase* pDeleter, OwnerPtrAdoptDeleter) noexcept
+            : m_p(p), m_pDeleter(p ? pDeleter : GetNullOwnerPtrDeleter())
+        {
         }
         OwnerPtr(OwnerPtr&& other) noexcept : m_p(other.m_p), m_pDeleter(other.m_pDeleter) { other.Reset_(); }
         // An owner of a derived class becomes an owner of its base; the deleter, which deletes
