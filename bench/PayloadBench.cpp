@@ -5,6 +5,7 @@
 
 #include "IDbObjectArchiveUtils.h"
 #include "IGraphicsElementShape.h"
+#include "BenchPayload.h"
 #include "InplaceEditSharedContent.h"
 
 #include <benchmark/benchmark.h>
@@ -20,59 +21,11 @@ namespace
 {
     using namespace varo;
 
-    constexpr int kChildNodes = 4;
-    constexpr int kPointsPerPolyline = 32;
-    constexpr int kStyles = 50;
-    constexpr int kMaterials = 50;
-
-    OwnerPtr<IGraphicsElementShape> MakeShape(int64_t elementId)
-    {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
-        shape->SetElementId(ElementId(elementId));
-        for (int i = 0; i < kChildNodes; ++i)
-        {
-            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
-            node->SetElementId(ElementId(elementId));
-            node->SetGraphicsStyleId(ElementId(1000 + (elementId + i) % kStyles));
-            node->SetGraphicsMaterialId(ElementId(2000 + (elementId + i) % kMaterials));
-            std::vector<Vector3d> points;
-            points.reserve(kPointsPerPolyline);
-            for (int p = 0; p < kPointsPerPolyline; ++p)
-                points.emplace_back(elementId * 0.5 + p, i * 1.25 - p, 0.001 * p);
-            node->SetPolylinePoints(std::move(points));
-            shape->AddChild(std::move(node));
-        }
-        return shape;
-    }
+    using namespace varo::bench;
 
     OwnerPtr<InplaceEditSharedViewContent> MakePayload(int elements)
     {
-        OwnerPtr<InplaceEditSharedViewContent> content(new InplaceEditSharedViewContent());
-        content->SetViewName(L"标高 1");
-        std::vector<OwnerPtr<InplaceEditSharedElementInfo>>& infos = content->GetSharedElementInfosFW();
-        infos.reserve(static_cast<size_t>(elements));
-        for (int e = 0; e < elements; ++e)
-        {
-            OwnerPtr<InplaceEditSharedElementInfo> info(new InplaceEditSharedElementInfo());
-            info->SetGRep(MakeShape(e));
-            infos.push_back(std::move(info));
-        }
-        OwnerPtr<InplaceEditSharedCameraInfo> camera(new InplaceEditSharedCameraInfo());
-        camera->SetFarDist(1e5);
-        content->SetCameraInfo(std::move(camera));
-        OwnerPtr<IGraphicsStyleData> style = IGraphicsStyleData::Create();
-        for (int s = 0; s < kStyles; ++s)
-        {
-            style->SetProjectionLineWidth(1.0 + s);
-            content->AddStyleInfo(ElementId(1000 + s), style.get());
-        }
-        OwnerPtr<IGraphicsMaterialData> material = IGraphicsMaterialData::Create();
-        for (int m = 0; m < kMaterials; ++m)
-        {
-            material->SetShininess(m);
-            content->AddMaterialInfo(ElementId(2000 + m), material.get());
-        }
-        return content;
+        return MakePayloadContent(elements);
     }
 
     struct Payload

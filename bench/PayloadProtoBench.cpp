@@ -17,6 +17,7 @@
 // without the data object's copy of the received bytes).
 // Run pinned to one core:  taskset -c 2 build/release/bench/PayloadProtoBench
 
+#include "BenchPayload.h"
 #include "ICommunicationProtocolData.h"
 #include "IDbObjectArchiveUtils.h"
 #include "IGraphicsElementShape.h"
@@ -103,15 +104,7 @@ namespace
 {
     using namespace varo;
 
-    constexpr int kChildNodes = 4;
-    constexpr int kPointsPerPolyline = 32;
-    constexpr int kStyles = 50;
-    constexpr int kMaterials = 50;
-
-    Vector3d PointOf(int64_t element, int node, int point)
-    {
-        return Vector3d(element * 0.5 + point, node * 1.25 - point, 0.001 * point);
-    }
+    using namespace varo::bench;
 
     // ---- The content, both ways ----
     OwnerPtr<IGraphicsStyleData> StyleData(int s)
@@ -129,39 +122,7 @@ namespace
 
     OwnerPtr<InplaceEditSharedViewContent> MakeContent(int elements)
     {
-        OwnerPtr<InplaceEditSharedViewContent> content(new InplaceEditSharedViewContent());
-        content->SetViewName(L"标高 1");
-        std::vector<OwnerPtr<InplaceEditSharedElementInfo>>& infos = content->GetSharedElementInfosFW();
-        infos.reserve(static_cast<size_t>(elements));
-        for (int e = 0; e < elements; ++e)
-        {
-            OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
-            shape->SetElementId(ElementId(e));
-            for (int i = 0; i < kChildNodes; ++i)
-            {
-                OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
-                node->SetElementId(ElementId(e));
-                node->SetGraphicsStyleId(ElementId(1000 + (e + i) % kStyles));
-                node->SetGraphicsMaterialId(ElementId(2000 + (e + i) % kMaterials));
-                std::vector<Vector3d> points;
-                points.reserve(kPointsPerPolyline);
-                for (int p = 0; p < kPointsPerPolyline; ++p)
-                    points.push_back(PointOf(e, i, p));
-                node->SetPolylinePoints(std::move(points));
-                shape->AddChild(std::move(node));
-            }
-            OwnerPtr<InplaceEditSharedElementInfo> info(new InplaceEditSharedElementInfo());
-            info->SetGRep(std::move(shape));
-            infos.push_back(std::move(info));
-        }
-        OwnerPtr<InplaceEditSharedCameraInfo> camera(new InplaceEditSharedCameraInfo());
-        camera->SetFarDist(1e5);
-        content->SetCameraInfo(std::move(camera));
-        for (int s = 0; s < kStyles; ++s)
-            content->AddStyleInfo(ElementId(1000 + s), StyleData(s).get());
-        for (int m = 0; m < kMaterials; ++m)
-            content->AddMaterialInfo(ElementId(2000 + m), MaterialData(m).get());
-        return content;
+        return MakePayloadContent(elements);
     }
 
     std::string Narrow(const std::wstring& text)
