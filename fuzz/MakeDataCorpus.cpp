@@ -3,6 +3,7 @@
 // the data object itself, and the damaged forms the reader must refuse (cut short, wrong type
 // code, a text whose length runs past the payload). Run it again when the stored format changes.
 
+#include "CorpusPayloads.h"
 #include "EditFamilySharedContent.h"
 #include "ICommunicationProtocolData.h"
 #include "IDbObjectArchiveUtils.h"
@@ -21,26 +22,13 @@
 
 namespace
 {
-    using Bytes = std::vector<char>;
+    using corpus::Bytes;
     using varo::CommunicationIOMode;
     using varo::ICommunicationProtocolData;
 
-    Bytes PayloadOf(const ICommunicationProtocolData& data)
-    {
-        return data.GetData() ? Bytes(data.GetData(), data.GetData() + data.GetDataSize()) : Bytes();
-    }
-
-    Bytes ObjectPayload(const varo::NdbObject& record)
-    {
-        varo::OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
-        return data->SetData(&record) ? PayloadOf(*data) : Bytes();
-    }
-
-    Bytes TextPayload(const std::wstring& text)
-    {
-        varo::OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
-        return data->SetData(text) ? PayloadOf(*data) : Bytes();
-    }
+    using corpus::ObjectPayload;
+    using corpus::PayloadOf;
+    using corpus::TextPayload;
 
     varo::UserDataSharedContent MakeUserData()
     {

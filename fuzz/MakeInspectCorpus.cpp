@@ -4,6 +4,7 @@
 // schema version, a class id no build registers, a version newer than this code). Run it again
 // when the stored format changes.
 
+#include "CorpusPayloads.h"
 #include "DocumentFuzzSeeds.h"
 #include "EditFamilySharedContent.h"
 #include "ICommunicationProtocolData.h"
@@ -23,28 +24,13 @@
 
 namespace
 {
-    using Bytes = std::vector<char>;
+    using corpus::Bytes;
     using varo::CommunicationIOMode;
     using varo::ICommunicationProtocolData;
 
-    Bytes PayloadOf(const ICommunicationProtocolData& data)
-    {
-        return data.GetData() ? Bytes(data.GetData(), data.GetData() + data.GetDataSize()) : Bytes();
-    }
-
-    Bytes ObjectPayload(const varo::NdbObject& record)
-    {
-        varo::OwnerPtr<ICommunicationProtocolData> data =
-            ICommunicationProtocolData::Create(CommunicationIOMode::Store);
-        return data->SetData(&record) ? PayloadOf(*data) : Bytes();
-    }
-
-    Bytes TextPayload(const std::wstring& text)
-    {
-        varo::OwnerPtr<ICommunicationProtocolData> data =
-            ICommunicationProtocolData::Create(CommunicationIOMode::Store);
-        return data->SetData(text) ? PayloadOf(*data) : Bytes();
-    }
+    using corpus::ObjectPayload;
+    using corpus::PayloadOf;
+    using corpus::TextPayload;
 
     Bytes Stored(const varo::IDbObject& object, const varo::NdbStoreOptions& options = varo::NdbStoreOptions())
     {
