@@ -22,11 +22,19 @@ namespace varo
 
     ArchivePropertyEntry MakeArchivePropertyEntry(const NdbPropertySchema& property)
     {
-        return ArchivePropertyEntry{&property, property.GetSchemaType(),
-                                    NdbArchiveBlockHeader::CombineAttributes(property.GetSchemaType(),
-                                                                             property.GetIntOrFloatType(),
-                                                                             property.GetIntBaseType()),
-                                    property.GetOffset(), property.GetValueSize()};
+        ArchivePropertyEntry entry{&property,
+                                   property.GetSchemaType(),
+                                   NdbArchiveBlockHeader::CombineAttributes(property.GetSchemaType(),
+                                                                            property.GetIntOrFloatType(),
+                                                                            property.GetIntBaseType()),
+                                   property.GetOffset(),
+                                   property.GetValueSize(),
+                                   property.GetTypeOps(),
+                                   0,
+                                   {}};
+        if (entry.kind == NdbPropertySchemaType::Value || entry.kind == NdbPropertySchemaType::ElementId)
+            entry.leafHeaderSize = format::PutLeafHeader(entry.leafHeader, entry.attributes, entry.size);
+        return entry;
     }
 
     // The device under the archive's stream: the archive's own buffer, which grows as it is
@@ -162,12 +170,23 @@ namespace varo
         m_used = m_position = std::min<uint64_t>(m_ownBytes.Size(), m_capacity);
     }
 
+    void DbObjectArchive::FailNesting()
+    {
+        FailAt(L"objects nest deeper than " + std::to_wstring(m_maxNestingDepth) +
+               L" levels, more than a loader accepts");
+    }
+
+    void DbObjectArchive::DropPlaceholdersFrom(uint64_t handle)
+    {
+        while (!m_openBlocks.empty() && m_openBlocks.back() >= handle)
+            m_openBlocks.pop_back();
+    }
+
     uint64_t DbObjectArchive::OpenBlock()
     {
         const uint64_t handle = m_position;
-        if (m_openBlocks.size() + 1 > m_maxNestingDepth)
-            FailAt(L"objects nest deeper than " + std::to_wstring(m_maxNestingDepth) +
-                   L" levels, more than a loader accepts");
+        if (m_groupDepth + m_openBlocks.size() + 1 > m_maxNestingDepth)
+            FailNesting();
         m_openBlocks.push_back(handle);
         if (char* p = Extend(format::kGroupHeaderSize))
             std::memset(p, 0, format::kGroupHeaderSize);

@@ -28,9 +28,12 @@ namespace varo
     class NdbObjectCloneable;
     class NdbObjectSchematic;
     class NdbPropertySchema;
+    struct NdbPropertyTypeOps;
     struct NdbStoreOptions;
 
-    // One property as the writer walks it: everything the hot loop needs in one place.
+    // One property as the writer walks it: everything the hot loop needs in one place. A plain
+    // value or id has its whole block header made once (leafHeader, leafHeaderSize bytes of it),
+    // so writing one is two copies.
     struct ArchivePropertyEntry
     {
         const NdbPropertySchema* pSchema;
@@ -38,6 +41,9 @@ namespace varo
         uint32_t attributes;
         uint32_t offset;
         uint32_t size;
+        const NdbPropertyTypeOps* pOps;
+        uint32_t leafHeaderSize;
+        char leafHeader[format::kMaxLeafHeaderSize];
     };
 
     ArchivePropertyEntry MakeArchivePropertyEntry(const NdbPropertySchema& property);
@@ -122,6 +128,66 @@ namespace varo
         uint64_t CloseBlock(uint64_t handle, NdbPropertySchemaType kind, IntOrFloatType intOrFloatType = 0,
                             IntBaseType intBaseType = 0, const uint64_t* pClaimedLength = nullptr);
 
+        // A group block the writer fills itself (an object, an owner, a container around the
+        // container's own Serialize): no placeholder list entry. BeginGroup counts towards the
+        // nesting limit as OpenBlock does; EndGroup also drops the placeholders opened inside
+        // and never filled, as CloseBlock does.
+        uint64_t BeginGroup()
+        {
+            const uint64_t handle = m_position;
+            if (m_groupDepth + m_openBlocks.size() + 1 > m_maxNestingDepth)
+                FailNesting();
+            ++m_groupDepth;
+            if (char* p = Extend(format::kGroupHeaderSize))
+                std::memset(p, 0, format::kGroupHeaderSize);
+            return handle;
+        }
+        uint64_t EndGroup(uint64_t handle, NdbPropertySchemaType kind)
+        {
+            --m_groupDepth;
+            if (!m_openBlocks.empty() && m_openBlocks.back() >= handle)
+                DropPlaceholdersFrom(handle);
+            if (!m_ok)
+                return 0;
+            if (m_position < handle || m_position - handle < format::kGroupHeaderSize)
+            {
+                SetError(L"a block was written over while it was open");
+                return 0;
+            }
+            const uint64_t body = m_position - handle - format::kGroupHeaderSize;
+            if (body > 0xFFFFFFFFu)
+            {
+                FailAt(L"a block of " + std::to_wstring(body) + L" bytes is longer than a stream allows");
+                return 0;
+            }
+            char* p = m_pBytes->Data() + handle;
+            p[0] = static_cast<char>(static_cast<uint8_t>(kind));
+            StoreLE32(p + 1, static_cast<uint32_t>(body));
+            return format::kGroupHeaderSize + body;
+        }
+        // A container's header (version, count, kind), straight into the buffer.
+        uint64_t WriteContainerHeader(uint8_t version, uint64_t count, NdbPropertySchemaType kind)
+        {
+            char* p = Extend(2 + format::kMaxVarintSize);
+            if (!p)
+                return 0;
+            p[0] = static_cast<char>(version);
+            uint32_t size = 1 + format::PutVarint(p + 1, count);
+            p[size++] = static_cast<char>(static_cast<uint8_t>(kind));
+            Unextend(2 + format::kMaxVarintSize - size);
+            return size;
+        }
+        // An owning pointer's block (kind 8 or 9) around pObject, or around the null marker.
+        uint64_t WriteOwnerBlock(NdbPropertySchemaType kind, const NdbObjectSchematic* pObject)
+        {
+            const uint64_t handle = BeginGroup();
+            if (pObject)
+                WriteObjectBlock(*pObject);
+            else
+                WriteRawPointerBlock(nullptr);
+            return EndGroup(handle, kind);
+        }
+
         // A leaf block (plain value, id, raw pointer): header and size bytes of the value,
         // little-endian.
         uint64_t WriteValueBlock(uint32_t attributes, const void* pValue, uint32_t size)
@@ -160,6 +226,36 @@ namespace varo
     private:
         char* Grow(uint64_t count);
         void FailAt(const std::wstring& reason);
+        void FailNesting();
+        void DropPlaceholdersFrom(uint64_t handle);
+        // A plain value or id property whose header was made up front.
+        void WriteLeafProperty(const char* member, const ArchivePropertyEntry& property)
+        {
+            const uint32_t size = property.size;
+            const uint64_t total = property.leafHeaderSize + uint64_t(size);
+            if (total + format::kMaxLeafHeaderSize > m_capacity - m_position || m_position != m_used || !m_ok)
+            {
+                WriteValueBlock(property.attributes, member, size);
+                return;
+            }
+            char* p = m_pBytes->Data() + m_position;
+            std::memcpy(p, property.leafHeader, format::kMaxLeafHeaderSize);
+            p += property.leafHeaderSize;
+            // The usual sizes as constants, so each is a move or two rather than a call.
+            switch (size)
+            {
+            case 1: CopyValueLE(p, member, 1); break;
+            case 2: CopyValueLE(p, member, 2); break;
+            case 4: CopyValueLE(p, member, 4); break;
+            case 8: CopyValueLE(p, member, 8); break;
+            case 16: CopyValueLE(p, member, 16); break;
+            case 24: CopyValueLE(p, member, 24); break;
+            default: CopyValueLE(p, member, size); break;
+            }
+            m_position += total;
+            if (m_position > m_used)
+                m_used = m_position;
+        }
 
         NdbByteBuffer m_ownBytes;
         NdbByteBuffer* m_pBytes;
@@ -172,6 +268,8 @@ namespace varo
         const NdbStoreOptions* m_pOptions;
         uint32_t m_maxNestingDepth;
         std::vector<uint64_t> m_openBlocks;
+        // Group blocks open through BeginGroup.
+        size_t m_groupDepth = 0;
         std::vector<ArchiveClassEntry> m_classes;
         const NdbClassSchema* m_pLastSchema = nullptr;
         uint32_t m_lastIndex = 0;

@@ -142,30 +142,37 @@ namespace varo
         // index for every property rather than held by reference.
         const size_t propertyCount = pEntry->properties.size();
 
-        const uint64_t handle = OpenBlock();
+        const uint64_t handle = BeginGroup();
         if (char* p = Extend(format::kMaxVarintSize))
             Unextend(format::kMaxVarintSize - format::PutVarint(p, index));
         // Offsets of declared properties are relative to the start of the whole object.
         const char* base = static_cast<const char*>(dynamic_cast<const void*>(&object));
         for (size_t i = 0; i < propertyCount && m_ok; ++i)
         {
-            const ArchivePropertyEntry property = m_classes[index].properties[i];
-            WriteProperty(base, property);
+            const ArchivePropertyEntry& property = m_classes[index].properties[i];
+            if (property.leafHeaderSize)
+                WriteLeafProperty(base + property.offset, property);
+            else
+            {
+                // Nested objects may add dictionary entries and so move this one.
+                const ArchivePropertyEntry copy = property;
+                WriteProperty(base, copy);
+            }
         }
-        return CloseBlock(handle, NdbPropertySchemaType::SchematicObject);
+        return EndGroup(handle, NdbPropertySchemaType::SchematicObject);
     }
 
     uint64_t DbObjectArchive::WriteCloneableBlock(const NdbObjectCloneable& object)
     {
-        const uint64_t handle = OpenBlock();
+        const uint64_t handle = BeginGroup();
         object.Serialize(*this, NdbSerializeCallback());
-        return CloseBlock(handle, NdbPropertySchemaType::CloneableObject);
+        return EndGroup(handle, NdbPropertySchemaType::CloneableObject);
     }
 
     uint64_t DbObjectArchive::WriteDbObjectBlock(const IDbObject& object)
     {
-        const NdbObject* pNdbObject = QueryObjectAs<NdbObject>(&object);
-        const NdbObjectSchematic* pSchematic = pNdbObject ? QueryObjectAs<NdbObjectSchematic>(pNdbObject) : nullptr;
+        // A schematic object answers for NdbObjectSchematic through any of its interfaces.
+        const NdbObjectSchematic* pSchematic = QueryObjectAs<NdbObjectSchematic>(&object);
         if (!pSchematic)
         {
             FailAt(std::wstring(L"an object of type ") + Utf8::Widen(object.ObjectKind()) + L" (class " +
@@ -189,7 +196,7 @@ namespace varo
         }
 
         PathScope scope(m_path, property.pSchema->GetName());
-        const NdbPropertyTypeOps* pOps = property.pSchema->GetTypeOps();
+        const NdbPropertyTypeOps* pOps = property.pOps;
         void* pMember = const_cast<char*>(member);
         switch (property.kind)
         {
@@ -238,7 +245,7 @@ namespace varo
                 return 0;
             }
             const NdbObject* pObject = pOps->getObject(pMember);
-            const uint64_t handle = OpenBlock();
+            const uint64_t handle = BeginGroup();
             if (!pObject)
                 WriteRawPointerBlock(nullptr);
             else if (const NdbObjectSchematic* pSchematic = QueryObjectAs<NdbObjectSchematic>(pObject))
@@ -246,7 +253,7 @@ namespace varo
             else
                 FailAt(std::wstring(L"the owned object of type ") + Utf8::Widen(pObject->ObjectKind()) +
                        L" is not a schematic object");
-            return CloseBlock(handle, NdbPropertySchemaType::OwnerPtr);
+            return EndGroup(handle, NdbPropertySchemaType::OwnerPtr);
         }
 
         case NdbPropertySchemaType::OwnerPtrToIDbObject:
@@ -257,12 +264,12 @@ namespace varo
                 return 0;
             }
             const IDbObject* pObject = pOps->getDbObject(pMember);
-            const uint64_t handle = OpenBlock();
+            const uint64_t handle = BeginGroup();
             if (!pObject)
                 WriteRawPointerBlock(nullptr);
             else
                 WriteDbObjectBlock(*pObject);
-            return CloseBlock(handle, NdbPropertySchemaType::OwnerPtrToIDbObject);
+            return EndGroup(handle, NdbPropertySchemaType::OwnerPtrToIDbObject);
         }
 
         case NdbPropertySchemaType::Vector:
@@ -275,9 +282,9 @@ namespace varo
                 FailAt(L"the container property is not a container object");
                 return 0;
             }
-            const uint64_t handle = OpenBlock();
+            const uint64_t handle = BeginGroup();
             pContainer->Serialize(*this, NdbSerializeCallback());
-            return CloseBlock(handle, property.kind);
+            return EndGroup(handle, property.kind);
         }
 
         default:

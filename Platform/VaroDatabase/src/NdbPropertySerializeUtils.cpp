@@ -140,6 +140,31 @@ namespace varo
         return SerializeValue(8, 4, 6, NdbPropertySchemaType::RawPointer, &id, archive, callback);
     }
 
+    uint64_t NdbPropertySerializeUtils::SerializeContainerHeader(uint8_t version, uint64_t count,
+                                                                 NdbPropertySchemaType containerType,
+                                                                 IDbObjectArchive& archive)
+    {
+        if (DbObjectArchive* pEngine = archive.GetEngineArchive())
+            return pEngine->WriteContainerHeader(version, count, containerType);
+        return NdbContainerArchiveBlockHeader(version, count, containerType).Serialize(archive.GetIOStream());
+    }
+
+    uint64_t NdbPropertySerializeUtils::SerializeOwnedSchematicObject(const NdbObjectSchematic* pObject,
+                                                                      NdbPropertySchemaType ownerKind,
+                                                                      IDbObjectArchive& archive,
+                                                                      const NdbSerializeCallback& callback)
+    {
+        if (DbObjectArchive* pEngine = archive.GetEngineArchive())
+        {
+            if (ownerKind == NdbPropertySchemaType::OwnerPtr || ownerKind == NdbPropertySchemaType::OwnerPtrToIDbObject)
+                return pEngine->WriteOwnerBlock(ownerKind, pObject);
+        }
+        const BlockHandle handle = SerializeBlockHeaderPlaceholder(archive);
+        const uint64_t body =
+            pObject ? SerializeSchematicObject(*pObject, archive, callback) : SerializeRawPointer(nullptr, archive, callback);
+        return FillBackBlockHeader(handle, ownerKind, body, archive);
+    }
+
     NdbPropertySerializeUtils::BlockHandle
     NdbPropertySerializeUtils::SerializeBlockHeaderPlaceholder(IDbObjectArchive& archive)
     {

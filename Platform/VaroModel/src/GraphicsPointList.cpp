@@ -79,7 +79,7 @@ namespace varo
     {
         const size_t blocks = (m_points.size() + kMaxPointsPerBlock - 1) / kMaxPointsPerBlock;
         uint64_t written =
-            NdbContainerArchiveBlockHeader(1, static_cast<uint64_t>(blocks), kSchemaType).Serialize(archive.GetIOStream());
+            NdbPropertySerializeUtils::SerializeContainerHeader(1, static_cast<uint64_t>(blocks), kSchemaType, archive);
         std::vector<char> swapped;
         for (size_t block = 0; block < blocks; ++block)
         {

@@ -214,8 +214,8 @@ namespace varo
 
         uint64_t Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const override
         {
-            uint64_t written = NdbContainerArchiveBlockHeader(1, static_cast<uint64_t>(m_map.size()), kSchemaType)
-                                   .Serialize(archive.GetIOStream());
+            uint64_t written = NdbPropertySerializeUtils::SerializeContainerHeader(
+                1, static_cast<uint64_t>(m_map.size()), kSchemaType, archive);
             const auto write = [&](const typename StdType::value_type& entry) {
                 written += NdbPropertySerializeWithoutHeader<K>::Serialize(entry.first, archive, callback);
                 written += NdbPropertySerializeWithoutHeader<V>::Serialize(entry.second, archive, callback);

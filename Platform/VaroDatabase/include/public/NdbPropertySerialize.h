@@ -120,11 +120,8 @@ namespace varo
             else if constexpr (kind == NdbPropertySchemaType::OwnerPtr)
             {
                 // Block header, then the object, or the null marker for an empty owner.
-                const NdbPropertySerializeUtils::BlockHandle handle =
-                    NdbPropertySerializeUtils::SerializeBlockHeaderPlaceholder(archive);
-                const uint64_t body = value ? NdbPropertySerializeUtils::SerializeSchematicObject(*value, archive, callback)
-                                            : NdbPropertySerializeUtils::SerializeRawPointer(nullptr, archive, callback);
-                return NdbPropertySerializeUtils::FillBackBlockHeader(handle, kind, body, archive);
+                const NdbObjectSchematic* pObject = value.get();
+                return NdbPropertySerializeUtils::SerializeOwnedSchematicObject(pObject, kind, archive, callback);
             }
             else
             {
@@ -132,27 +129,20 @@ namespace varo
                 // An empty owner is the null marker alone, without a block header.
                 if (!value)
                     return NdbPropertySerializeUtils::SerializeRawPointer(nullptr, archive, callback);
+                if (const NdbObjectSchematic* pSchematic = detail::NdbAsSchematic(value.get()))
+                    return NdbPropertySerializeUtils::SerializeOwnedSchematicObject(pSchematic, kind, archive, callback);
                 const NdbPropertySerializeUtils::BlockHandle handle =
                     NdbPropertySerializeUtils::SerializeBlockHeaderPlaceholder(archive);
-                uint64_t body = 0;
                 if (QueryObjectAs<NdbObject>(value.get()))
                 {
-                    const NdbObjectSchematic* pSchematic = detail::NdbAsSchematic(value.get());
-                    if (!pSchematic)
-                    {
-                        // Nothing can describe the object. The reserved header stays unfilled, so
-                        // the archive is failed too: bytes with an unfilled block must never be
-                        // handed out as a stored object.
-                        VARO_DEBUG_WARN(detail::NdbNonSchematicOwnedObjectText());
-                        archive.SetError(detail::NdbNonSchematicOwnedObjectText());
-                        return 0;
-                    }
-                    body = NdbPropertySerializeUtils::SerializeSchematicObject(*pSchematic, archive, callback);
+                    // Nothing can describe the object. The reserved header stays unfilled, so
+                    // the archive is failed too: bytes with an unfilled block must never be
+                    // handed out as a stored object.
+                    VARO_DEBUG_WARN(detail::NdbNonSchematicOwnedObjectText());
+                    archive.SetError(detail::NdbNonSchematicOwnedObjectText());
+                    return 0;
                 }
-                else
-                {
-                    body = NdbPropertySerializeUtils::SerializeIDbObject(*value, archive, callback);
-                }
+                const uint64_t body = NdbPropertySerializeUtils::SerializeIDbObject(*value, archive, callback);
                 return NdbPropertySerializeUtils::FillBackBlockHeader(handle, kind, body, archive);
             }
         }

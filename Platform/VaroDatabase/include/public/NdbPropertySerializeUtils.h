@@ -51,6 +51,15 @@ namespace varo
         static uint64_t SerializeRawPointer(const IElement* pElement, IDbObjectArchive& archive,
                                             const NdbSerializeCallback& callback);
 
+        // A container's header: version, element count, container kind (the form of
+        // NdbContainerArchiveBlockHeader); returns its size.
+        static uint64_t SerializeContainerHeader(uint8_t version, uint64_t count, NdbPropertySchemaType containerType,
+                                                 IDbObjectArchive& archive);
+        // An owning pointer's block (ownerKind 8 or 9) around the object block of pObject, or
+        // around the null marker when pObject is null; returns header plus body bytes.
+        static uint64_t SerializeOwnedSchematicObject(const NdbObjectSchematic* pObject, NdbPropertySchemaType ownerKind,
+                                                      IDbObjectArchive& archive, const NdbSerializeCallback& callback);
+
         // Reserves a block header; the body follows; FillBackBlockHeader completes it.
         static BlockHandle SerializeBlockHeaderPlaceholder(IDbObjectArchive& archive);
         // Fills the reserved header with kind and body length; returns header plus body bytes.

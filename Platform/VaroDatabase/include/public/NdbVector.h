@@ -129,8 +129,8 @@ namespace varo
 
         uint64_t Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const override
         {
-            uint64_t written = NdbContainerArchiveBlockHeader(1, static_cast<uint64_t>(m_vector.size()), kSchemaType)
-                                   .Serialize(archive.GetIOStream());
+            uint64_t written = NdbPropertySerializeUtils::SerializeContainerHeader(
+                1, static_cast<uint64_t>(m_vector.size()), kSchemaType, archive);
             for (const T& element : m_vector)
                 written += NdbPropertySerializeWithoutHeader<T>::Serialize(element, archive, callback);
             return written;
