@@ -275,8 +275,11 @@ namespace varo
         case NdbPropertySchemaType::Vector:
         case NdbPropertySchemaType::Map:
         {
-            const NdbObjectContainer* pContainer =
-                pOps && pOps->getObject ? QueryObjectAs<NdbObjectContainer>(pOps->getObject(pMember)) : nullptr;
+            const NdbObjectContainer* pContainer = nullptr;
+            if (pOps && pOps->getContainer)
+                pContainer = pOps->getContainer(pMember);
+            else if (pOps && pOps->getObject)
+                pContainer = QueryObjectAs<NdbObjectContainer>(pOps->getObject(pMember));
             if (!pContainer)
             {
                 FailAt(L"the container property is not a container object");

@@ -26,6 +26,8 @@ namespace varo
         bool (*adoptDbObject)(void* member, OwnerPtr<IDbObject>& object);
         // Kinds 8, 9: empties the member. Kinds 10, 12: clears the container.
         void (*reset)(void* member);
+        // Kinds 10, 12: the member container itself, with no type query; null for other kinds.
+        const NdbObjectContainer* (*getContainer)(const void* member);
     };
 
     template <class T, class Enable = void>
@@ -78,6 +80,15 @@ namespace varo
                     if constexpr (std::is_base_of<NdbObjectContainer, T>::value)
                         static_cast<T*>(m)->GetFW().clear();
                 },
+                [](const void* m) -> const NdbObjectContainer* {
+                    if constexpr (std::is_base_of<NdbObjectContainer, T>::value)
+                        return static_cast<const T*>(m);
+                    else
+                    {
+                        (void)m;
+                        return nullptr;
+                    }
+                },
             };
             return &s_ops;
         }
@@ -94,6 +105,7 @@ namespace varo
                 [](void* m, OwnerPtr<NdbObject>& o) { return detail::Adopt<T>(m, o); },
                 [](void* m, OwnerPtr<IDbObject>& o) { return detail::Adopt<T>(m, o); },
                 [](void* m) { *static_cast<OwnerPtr<T>*>(m) = nullptr; },
+                nullptr,
             };
             return &s_ops;
         }
