@@ -1,6 +1,7 @@
 #include "IDbObject.h"
 #include "IObject.h"
 #include "NdbObject.h"
+#include "NdbStreamReader.h"
 #include "NdbObjectContainer.h"
 #include "UniqueString.h"
 
@@ -109,6 +110,11 @@ namespace varo
 
     // ---- NdbObjectContainer / NdbObjectCloneable ----
     NdbObjectContainer::~NdbObjectContainer() = default;
+
+    bool NdbObjectContainer::NdbReadFromStream(NdbStreamReader& reader, uint64_t)
+    {
+        return reader.GiveUp();
+    }
 
     const char* NdbObjectContainer::ClassType()
     {

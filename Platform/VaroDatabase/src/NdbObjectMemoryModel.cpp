@@ -430,6 +430,21 @@ namespace varo
                                                                   length);
     }
 
+    uint64_t NdbObjectMemoryModel::GroupNodeBytes()
+    {
+        return AlignUp(sizeof(NdbObjectMemoryModelGroupNode::Children)) + AlignUp(sizeof(NdbObjectMemoryModelGroupNode));
+    }
+
+    uint64_t NdbObjectMemoryModel::ValueNodeBytes()
+    {
+        return std::max(AlignUp(sizeof(NdbObjectMemoryModelLeafNode)), AlignUp(sizeof(NdbObjectMemoryModelFixedLengthNode)));
+    }
+
+    uint64_t NdbObjectMemoryModel::ChunkBytes()
+    {
+        return kChunkSize;
+    }
+
     const char* NdbObjectMemoryModel::CopyData(const char* pData, uint64_t length)
     {
         if (!pData && length)

@@ -1,6 +1,8 @@
 // Storing an object to bytes and loading it back: IDbObjectArchiveUtils.
 //
-// A load is three passes, each on its own: the bytes are parsed into a memory model
+// A load reads a stream whose class dictionary describes every class as this code declares it
+// straight into objects (NdbOnePassLoad). Any other stream, and any the one-pass read gives up
+// on, takes three passes, each on its own: the bytes are parsed into a memory model
 // (StreamParser), object nodes stored at older schema versions are upgraded on the model
 // (SchemaUpgrader), and the root object is made through its class's creator and filled from the
 // model (NdbObjectArchiveHelper). The model and its nodes refer to the input bytes and are freed
@@ -17,6 +19,7 @@
 #include "NdbObject.h"
 #include "NdbObjectArchiveHelper.h"
 #include "NdbObjectMemoryModel.h"
+#include "OnePassLoad.h"
 #include "SchemaUpgrade.h"
 #include "StreamParser.h"
 #include "Utf8.h"
@@ -224,9 +227,34 @@ namespace varo
         if (!data && size)
             return LoadFailed(ok, error, L"no bytes to load");
 
+        bool verifyChecksum = options.verifyChecksum;
+        if (options.path != NdbLoadPath::MemoryModel)
+        {
+            // The header and dictionary decide whether the blocks can be read straight into
+            // objects; their errors are those of the full parse.
+            NdbObjectMemoryModel unused;
+            StreamParser head(data, size, unused, options.limits);
+            if (!head.ParseHeaderAndDictionaryOnly(verifyChecksum, error))
+                return LoadFailed(ok, error, error);
+            OwnerPtr<NdbObject> object = NdbOnePassLoad::Load(data, size, head, options);
+            if (object)
+            {
+                OwnerPtr<IDbObject> result = TransferOwnershipCast<IDbObject>(object);
+                if (result)
+                {
+                    ok = true;
+                    return result;
+                }
+            }
+            if (options.path == NdbLoadPath::OnePassOnly)
+                return LoadFailed(ok, error, L"the one-pass load does not read this stream");
+            // The bytes are the same: their checksum holds.
+            verifyChecksum = false;
+        }
+
         NdbObjectMemoryModel model;
         StreamParser parser(data, size, model, options.limits);
-        NdbObjectMemoryModelGroupNode* pRoot = parser.ParseStream(options.verifyChecksum, error);
+        NdbObjectMemoryModelGroupNode* pRoot = parser.ParseStream(verifyChecksum, error);
         if (!pRoot)
             return LoadFailed(ok, error, error);
 

@@ -53,13 +53,6 @@ namespace varo
         // Units of decoded text the parser keeps for the next check.
         constexpr size_t kMaxKeptScratch = 64 * 1024;
 
-        // What a decoded text of length UTF-8 bytes may take on the heap: at most one unit per
-        // byte, plus the allocator's own share.
-        uint64_t TextBytes(uint64_t length)
-        {
-            return (length + 1) * sizeof(wchar_t) + 32;
-        }
-
         void ResolveSchema(StreamClassEntry& entry, StreamDictionary& dictionary)
         {
             entry.pSchema = NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchema(entry.classId);
@@ -149,6 +142,17 @@ namespace varo
             return nullptr;
         }
         return static_cast<NdbObjectMemoryModelGroupNode*>(pRoot);
+    }
+
+    bool StreamParser::ParseHeaderAndDictionaryOnly(bool verifyChecksum, std::wstring& error)
+    {
+        m_error.clear();
+        m_pDictionary = &m_dictionary;
+        m_budget = LoadBudgetFor(m_limits, m_size);
+        if (ParseHeaderAndDictionary(verifyChecksum))
+            return true;
+        error = m_error;
+        return false;
     }
 
     bool StreamParser::ParseHeaderAndDictionary(bool verifyChecksum)

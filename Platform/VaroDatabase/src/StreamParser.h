@@ -64,6 +64,13 @@ namespace varo
         return counted > kLoadBudgetHeadroom ? counted - kLoadBudgetHeadroom : 0;
     }
 
+    // What a decoded text of length UTF-8 bytes may take on the heap: at most one unit per
+    // byte, plus the allocator's own share.
+    inline uint64_t TextBytes(uint64_t length)
+    {
+        return (length + 1) * sizeof(wchar_t) + 32;
+    }
+
     // The dictionary a writer built, for parsing bytes that the engine itself just wrote.
     StreamDictionary MakeStreamDictionary(const std::vector<ArchiveClassEntry>& classes);
 
@@ -77,6 +84,9 @@ namespace varo
         // A whole stream: header, dictionary, root object. The root object node, or null and
         // error.
         NdbObjectMemoryModelGroupNode* ParseStream(bool verifyChecksum, std::wstring& error);
+        // The stream's header and class dictionary alone (the first steps of ParseStream, with
+        // the same errors); the one-pass load reads the blocks itself.
+        bool ParseHeaderAndDictionaryOnly(bool verifyChecksum, std::wstring& error);
         // Exactly one block filling all of data, read against dictionary as if it stood at
         // depth. False and error on any fault.
         bool ParseOneBlock(const StreamDictionary& dictionary, uint32_t depth, NdbObjectMemoryModelNode*& pNode,

@@ -1,10 +1,56 @@
 #include "OwnerPtr.h"
 
+#include <cstdint>
+
 namespace varo
 {
     DeleterBase* GetNullOwnerPtrDeleter()
     {
         static NullOwnerPtrDeleter s_nullDeleter;
         return &s_nullDeleter;
+    }
+
+    namespace detail
+    {
+        namespace
+        {
+            struct CastCacheEntry
+            {
+                CastCacheKey key{nullptr, nullptr, 0};
+                std::ptrdiff_t delta = 0;
+                bool found = false;
+            };
+            // A program casts between a few dozen type pairs; a collision only costs a
+            // dynamic_cast.
+            constexpr size_t kCastCacheSize = 64;
+            thread_local CastCacheEntry t_castCache[kCastCacheSize];
+
+            CastCacheEntry& EntryFor(const CastCacheKey& key)
+            {
+                const size_t hash = reinterpret_cast<uintptr_t>(key.pDynamicType) / 8 * 31 +
+                                    reinterpret_cast<uintptr_t>(key.pTarget) / 8 * 17 +
+                                    static_cast<size_t>(key.sourceOffset);
+                return t_castCache[hash % kCastCacheSize];
+            }
+        }
+
+        bool LookUpCast(const CastCacheKey& key, std::ptrdiff_t& delta, bool& found)
+        {
+            const CastCacheEntry& entry = EntryFor(key);
+            if (entry.key.pDynamicType != key.pDynamicType || entry.key.pTarget != key.pTarget ||
+                entry.key.sourceOffset != key.sourceOffset)
+                return false;
+            delta = entry.delta;
+            found = entry.found;
+            return true;
+        }
+
+        void RememberCast(const CastCacheKey& key, std::ptrdiff_t delta, bool found)
+        {
+            CastCacheEntry& entry = EntryFor(key);
+            entry.key = key;
+            entry.delta = delta;
+            entry.found = found;
+        }
     }
 }

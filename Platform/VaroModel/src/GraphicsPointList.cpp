@@ -6,9 +6,12 @@
 #include "NdbObjectArchiveHelper.h"
 #include "NdbObjectMemoryModel.h"
 #include "NdbPropertySerializeUtils.h"
+#include "NdbStreamReader.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace varo
 {
@@ -49,6 +52,66 @@ namespace varo
             }
             return false;
         }
+    }
+
+    namespace
+    {
+        // The points of a stored block, read one by one where they lie (the bytes need not be
+        // aligned for a double): a vector takes them with one allocation and no zero-filling.
+        class StoredPointIterator
+        {
+        public:
+            using iterator_category = std::random_access_iterator_tag;
+            using value_type = Vector3d;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const Vector3d*;
+            using reference = Vector3d;
+
+            explicit StoredPointIterator(const char* p) : m_p(p) {}
+            Vector3d operator*() const { return (*this)[0]; }
+            Vector3d operator[](difference_type n) const
+            {
+                double xyz[3];
+                std::memcpy(xyz, m_p + n * difference_type(GraphicsPointList::kPointSize), sizeof(xyz));
+                return Vector3d(xyz[0], xyz[1], xyz[2]);
+            }
+            StoredPointIterator& operator++() { return *this += 1; }
+            StoredPointIterator operator++(int)
+            {
+                StoredPointIterator before = *this;
+                *this += 1;
+                return before;
+            }
+            StoredPointIterator& operator--() { return *this -= 1; }
+            StoredPointIterator operator--(int)
+            {
+                StoredPointIterator before = *this;
+                *this -= 1;
+                return before;
+            }
+            StoredPointIterator& operator+=(difference_type n)
+            {
+                m_p += n * difference_type(GraphicsPointList::kPointSize);
+                return *this;
+            }
+            StoredPointIterator& operator-=(difference_type n) { return *this += -n; }
+            friend StoredPointIterator operator+(StoredPointIterator it, difference_type n) { return it += n; }
+            friend StoredPointIterator operator+(difference_type n, StoredPointIterator it) { return it += n; }
+            friend StoredPointIterator operator-(StoredPointIterator it, difference_type n) { return it -= n; }
+            friend difference_type operator-(const StoredPointIterator& a, const StoredPointIterator& b)
+            {
+                return (a.m_p - b.m_p) / difference_type(GraphicsPointList::kPointSize);
+            }
+            friend bool operator==(const StoredPointIterator& a, const StoredPointIterator& b) { return a.m_p == b.m_p; }
+            friend bool operator!=(const StoredPointIterator& a, const StoredPointIterator& b) { return a.m_p != b.m_p; }
+            friend bool operator<(const StoredPointIterator& a, const StoredPointIterator& b) { return a.m_p < b.m_p; }
+            friend bool operator>(const StoredPointIterator& a, const StoredPointIterator& b) { return a.m_p > b.m_p; }
+            friend bool operator<=(const StoredPointIterator& a, const StoredPointIterator& b) { return a.m_p <= b.m_p; }
+            friend bool operator>=(const StoredPointIterator& a, const StoredPointIterator& b) { return a.m_p >= b.m_p; }
+
+        private:
+            const char* m_p;
+        };
     }
 
     GraphicsPointList::~GraphicsPointList() = default;
@@ -151,6 +214,26 @@ namespace varo
         if (!kHostIsLittleEndian)
             SwapDoubles(reinterpret_cast<char*>(points.data()), points.size() * 3);
         m_points = std::move(points);
+    }
+
+    bool GraphicsPointList::NdbReadFromStream(NdbStreamReader& reader, uint64_t count)
+    {
+        StdType points;
+        for (uint64_t block = 0; block < count; ++block)
+        {
+            const char* pData = nullptr;
+            uint64_t length = 0;
+            if (!reader.ReadValueBytes(pData, length))
+                return false;
+            if (length % kPointSize != 0)
+                return reader.GiveUp();
+            const size_t first = points.size();
+            points.insert(points.end(), StoredPointIterator(pData), StoredPointIterator(pData + length));
+            if (!kHostIsLittleEndian)
+                SwapDoubles(reinterpret_cast<char*>(points.data() + first), (points.size() - first) * 3);
+        }
+        m_points = std::move(points);
+        return true;
     }
 
     void GraphicsPointList::CollectModuleGroups(NdbModuleGroupSet&) const {}

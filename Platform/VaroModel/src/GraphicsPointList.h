@@ -53,6 +53,8 @@ namespace varo
         // missing block, a block that is not a plain value or whose length is not a whole number
         // of points is reported with a debug warning and leaves the points as they were.
         void NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int options) override;
+        // The same blocks read straight from the stored bytes (the one-pass load).
+        bool NdbReadFromStream(NdbStreamReader& reader, uint64_t count) override;
         void CollectModuleGroups(NdbModuleGroupSet& groups) const override;
 
     private:

@@ -70,6 +70,20 @@ namespace varo
         uint32_t maxNameBytes = 1024;
     };
 
+    // Which way a load reads the blocks (docs/format.md, Loading). A stream loads to the same
+    // object, or fails with the same error, either way; tests and the fuzzer compare the two.
+    enum class NdbLoadPath
+    {
+        // Straight into objects when the class dictionary allows it, through the memory model
+        // otherwise and whenever the one-pass read gives up.
+        Fastest,
+        // Always through the memory model.
+        MemoryModel,
+        // Only straight into objects: fails with "the one-pass load does not read this stream"
+        // where the fastest path would fall back.
+        OnePassOnly,
+    };
+
     struct NdbLoadOptions
     {
         // Resolves IElement* properties; null loads them as null. Not owned.
@@ -78,6 +92,7 @@ namespace varo
         // Checks the stream's checksum before anything else. Only tools that look at damaged
         // bytes on purpose (the fuzzer, the payload inspector) turn it off.
         bool verifyChecksum = true;
+        NdbLoadPath path = NdbLoadPath::Fastest;
     };
 
     // How objects of one class are stored, for tests and tools that need the bytes an older

@@ -309,6 +309,34 @@ namespace varo
             }
         }
 
+        // As NdbExtractObjectFromMemory, for a map that starts empty. A key the stream holds
+        // twice makes the reader give up, so that the memory model's load gives its warning.
+        bool NdbReadFromStream(NdbStreamReader& reader, uint64_t count) override
+        {
+            if (!m_map.empty())
+                return reader.GiveUp();
+            constexpr uint64_t kEntryBytes = 4 * sizeof(void*) + sizeof(K) + sizeof(V) + 16;
+            for (uint64_t i = 0; i < count; ++i)
+            {
+                if (!NdbIsStorableKeyKind(reader.PeekKind()))
+                    return reader.GiveUp();
+                K key{};
+                if (!NdbPropertyUnserializeFromStream<K>::Read(reader, key))
+                    return false;
+                V value{};
+                if (!NdbPropertyUnserializeFromStream<V>::Read(reader, value))
+                    return false;
+                if (!reader.Charge(kEntryBytes))
+                    return false;
+                // Keys come in ascending order: each new one goes at the end.
+                const size_t before = m_map.size();
+                m_map.emplace_hint(m_map.end(), std::move(key), std::move(value));
+                if (m_map.size() == before)
+                    return reader.GiveUp();
+            }
+            return true;
+        }
+
         // Per entry in key order, the key's groups, then the value's; only objects held or owned
         // add any.
         void CollectModuleGroups(NdbModuleGroupSet& groups) const override

@@ -20,6 +20,7 @@ namespace varo
 {
     class IDbObjectArchive;
     class NdbObjectMemoryModelNode;
+    class NdbStreamReader;
 
     using NdbElementIdSet = std::set<ElementId>;
     using NdbElementIdPaths = std::unordered_map<ElementId, std::vector<std::wstring>, ElementIdHash>;
@@ -56,6 +57,12 @@ namespace varo
         virtual uint64_t Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const = 0;
         // Fills the container from the memory-model group node of a stored container.
         virtual void NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int options) = 0;
+        // Fills the container straight from the stored bytes in the one-pass load: count
+        // elements (a map: count key and value pairs) through reader, as NdbExtractObjectFromMemory
+        // would take them from their nodes. False once the reader has given up. The default gives
+        // up, so the load of a container that does not read itself from bytes takes the memory
+        // model.
+        virtual bool NdbReadFromStream(NdbStreamReader& reader, uint64_t count);
         virtual void CollectModuleGroups(NdbModuleGroupSet& groups) const = 0;
     };
 

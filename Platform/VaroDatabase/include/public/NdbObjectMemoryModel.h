@@ -167,6 +167,12 @@ namespace varo
         // A copy of the bytes that lives as long as the model.
         const char* CopyData(const char* pData, uint64_t length);
         size_t GetNodeCount() const;
+        // The chunk bytes one node takes: a group node with its child list, and the larger of a
+        // leaf and a fixed-length node. The one-pass load charges its budget as a model would.
+        static uint64_t GroupNodeBytes();
+        static uint64_t ValueNodeBytes();
+        // Chunk size of the arena: a chunk leaves at most one node's bytes unused.
+        static uint64_t ChunkBytes();
         // Heap bytes the model holds: its chunks, child lists and names. Loads check it against
         // their memory budget.
         uint64_t GetAllocatedBytes() const;

@@ -22,6 +22,7 @@
 #include "NdbPropertySchemaType.h"
 #include "NdbPropertySerializeUtils.h"
 #include "NdbReportElementIdHelper.h"
+#include "NdbStreamReader.h"
 #include "OwnerPtr.h"
 
 #include <cstdint>
@@ -194,6 +195,53 @@ namespace varo
             else
             {
                 return NdbObjectArchiveHelper::GetOwnerPtrToIDbObjectFromMemoryModel(pNode, value, options);
+            }
+        }
+    };
+
+    template <class T>
+    struct NdbPropertyUnserializeFromStream
+    {
+        // Reads value from the next element block of the one-pass load (NdbStreamReader), with
+        // the same checks as NdbPropertyUnserializeFromMemory: a block that does not fit T makes
+        // the reader give up. An owner also reads the bare null marker as empty.
+        static bool Read(NdbStreamReader& reader, T& value)
+        {
+            detail::NdbCheckElementType<T>();
+            constexpr NdbPropertySchemaType kind = NdbElementKindOf<T>;
+            if constexpr (kind == NdbPropertySchemaType::Value)
+                return reader.ReadValue(&value, static_cast<uint32_t>(sizeof(T)));
+            else if constexpr (kind == NdbPropertySchemaType::ElementId)
+                return reader.ReadElementId(value);
+            else if constexpr (kind == NdbPropertySchemaType::WString)
+                return reader.ReadWString(value);
+            else if constexpr (kind == NdbPropertySchemaType::SchematicObject)
+                return reader.ReadSchematicObject(value);
+            else if constexpr (kind == NdbPropertySchemaType::RawPointer)
+                return reader.ReadPointer(value);
+            else if constexpr (kind == NdbPropertySchemaType::OwnerPtr ||
+                               kind == NdbPropertySchemaType::OwnerPtrToIDbObject)
+            {
+                OwnerPtr<NdbObject> object;
+                if (!reader.ReadOwnedObject(object))
+                    return false;
+                if (!object)
+                {
+                    value = nullptr;
+                    return true;
+                }
+                using Owned = typename detail::NdbOwnedType<T>::type;
+                OwnerPtr<Owned> typed = TransferOwnershipCast<Owned>(object);
+                if (!typed)
+                    return reader.GiveUp();
+                value = std::move(typed);
+                return true;
+            }
+            else
+            {
+                // Cloneables read themselves from the memory model only.
+                (void)value;
+                return reader.GiveUp();
             }
         }
     };

@@ -173,6 +173,21 @@ namespace varo
             }
         }
 
+        // As NdbExtractObjectFromMemory: the vector takes count elements (charged first), then
+        // element i is read from the i-th block.
+        bool NdbReadFromStream(NdbStreamReader& reader, uint64_t count) override
+        {
+            if (count > m_vector.size() && !reader.Charge(uint64_t(count - m_vector.size()) * sizeof(T) + 16))
+                return false;
+            m_vector.resize(static_cast<size_t>(count));
+            for (T& element : m_vector)
+            {
+                if (!NdbPropertyUnserializeFromStream<T>::Read(reader, element))
+                    return false;
+            }
+            return true;
+        }
+
         void CollectModuleGroups(NdbModuleGroupSet& groups) const override
         {
             for (const T& element : m_vector)

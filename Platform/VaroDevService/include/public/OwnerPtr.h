@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace varo
@@ -236,12 +237,51 @@ namespace varo
     // and source is empty; on failure the result is empty and source still owns (and later
     // deletes) the object. The deleter moves along with the object (it deletes the object as
     // the type it was made as), so a cast allocates nothing.
+    namespace detail
+    {
+        // What dynamic_cast gave for one cast: from a pointer sourceOffset bytes into a complete
+        // object of type dynamicType to target, delta bytes from the complete object's start, or
+        // no result (found false). The answer depends on nothing else, so it is remembered; a
+        // thread's casts look it up in a small table of their own.
+        struct CastCacheKey
+        {
+            const std::type_info* pDynamicType;
+            const std::type_info* pTarget;
+            std::ptrdiff_t sourceOffset;
+        };
+        VARO_DEVSERVICE_API bool LookUpCast(const CastCacheKey& key, std::ptrdiff_t& delta, bool& found);
+        VARO_DEVSERVICE_API void RememberCast(const CastCacheKey& key, std::ptrdiff_t delta, bool found);
+
+        // dynamic_cast<D*>(p), answered from the table after the first cast of a type pair.
+        // dynamic_cast across shared libraries compares type names; a load casts every object it
+        // makes.
+        template <class D, class S>
+        D* CachedDynamicCast(S* p)
+        {
+            if constexpr (std::is_polymorphic<S>::value && std::is_polymorphic<D>::value)
+            {
+                const char* pComplete = static_cast<const char*>(dynamic_cast<const void*>(p));
+                const CastCacheKey key{&typeid(*p), &typeid(D),
+                                       reinterpret_cast<const char*>(p) - pComplete};
+                std::ptrdiff_t delta = 0;
+                bool found = false;
+                if (LookUpCast(key, delta, found))
+                    return found ? reinterpret_cast<D*>(const_cast<char*>(pComplete) + delta) : nullptr;
+                D* pResult = dynamic_cast<D*>(p);
+                RememberCast(key, pResult ? reinterpret_cast<const char*>(pResult) - pComplete : 0, pResult != nullptr);
+                return pResult;
+            }
+            else
+                return dynamic_cast<D*>(p);
+        }
+    }
+
     template <class D, class S>
     OwnerPtr<D> TransferOwnershipCast(OwnerPtr<S>& source)
     {
         if (!source.m_p)
             return OwnerPtr<D>();
-        D* p = dynamic_cast<D*>(source.m_p);
+        D* p = detail::CachedDynamicCast<D>(source.m_p);
         if (!p)
             return OwnerPtr<D>();
         OwnerPtr<D> result;

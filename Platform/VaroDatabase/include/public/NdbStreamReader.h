@@ -1,0 +1,69 @@
+#pragma once
+// The one-pass load: stored bytes read straight into objects, without a memory model. A load
+// takes it when the stream's class dictionary describes every class exactly as this code declares
+// it at its current version (so no upgrade runs and every stored property is a declared one, in
+// declaration order). The reader checks each block as the two-pass parser does and charges what
+// the two-pass load would charge, its memory model included; at the first thing it does not
+// take as it is (a damaged block, a value of the wrong kind or size, a limit, a repeated map
+// key, a container or object kind it does not read) it gives up without a report, and the load
+// runs again through the memory model, which refuses or reads the stream with its own errors and
+// warnings. A stream therefore loads to the same object, or fails with the same error, on both
+// paths.
+//
+// Containers read their elements through the reader (NdbObjectContainer::NdbReadFromStream,
+// NdbPropertyUnserializeFromStream); after a false result they return at once.
+
+#include "ElementId.h"
+#include "NdbPropertySchemaType.h"
+#include "OwnerPtr.h"
+#include "VaroDatabaseExport.h"
+
+#include <cstdint>
+#include <string>
+
+namespace varo
+{
+    class IDbObject;
+    class IElement;
+    class NdbObject;
+    class NdbObjectSchematic;
+
+    class VARO_DATABASE_API NdbStreamReader
+    {
+    public:
+        NdbStreamReader(const NdbStreamReader&) = delete;
+        NdbStreamReader& operator=(const NdbStreamReader&) = delete;
+
+        // The next element block as a value of its kind. False (the reader has given up) when
+        // the block is not of that kind or length.
+        bool ReadValue(void* pValue, uint32_t size);
+        bool ReadElementId(ElementId& id);
+        bool ReadWString(std::wstring& text);
+        // An element pointer: the stored id resolved through the load's resolver.
+        bool ReadPointer(IElement*& pElement);
+        // An object block of object's own class, into object.
+        bool ReadSchematicObject(NdbObjectSchematic& object);
+        // An owning-pointer block (kind 8 or 9) or the bare null marker: the object made by its
+        // stored class, or empty.
+        bool ReadOwnedObject(OwnerPtr<NdbObject>& object);
+        // The bytes of the next plain value block (never empty), for containers that keep
+        // values packed.
+        bool ReadValueBytes(const char*& pData, uint64_t& length);
+        // The kind of the next block, without reading it (Invalid when no block header fits).
+        NdbPropertySchemaType PeekKind() const;
+
+        // What a container will allocate, as the two-pass load charges it; false (given up) past
+        // the load's budget.
+        bool Charge(uint64_t bytes);
+        // Gives up: the load falls back to the two-pass path. Always false.
+        bool GiveUp();
+        bool HasGivenUp() const;
+
+    private:
+        friend class NdbOnePassLoad;
+        struct State;
+        explicit NdbStreamReader(State& state) : m_state(state) {}
+        ~NdbStreamReader() = default;
+        State& m_state;
+    };
+}

@@ -1,0 +1,570 @@
+// The one-pass load: blocks read straight into objects (NdbStreamReader.h).
+//
+// Every check of the two-pass load is made here too, in the same terms: block headers, lengths
+// and nesting as StreamParser checks them, kinds and sizes as the extraction checks them, and
+// the same node count and memory budget. The budget is charged with what the two-pass load
+// would hold at most, its memory model included (the model's chunk bytes per node as
+// NdbObjectMemoryModel gives them, its child lists and names), so a stream this reader takes
+// within the budget is one the memory model takes too. Anything else makes the reader give up,
+// silently; the caller then loads through the memory model, whose errors and warnings stand.
+
+#include "NdbStreamReader.h"
+
+#include "DbObjectArchiveByteOrder.h"
+#include "DbObjectArchiveFormat.h"
+#include "IDbObject.h"
+#include "IDbObjectArchiveUtils.h"
+#include "NdbClassSchema.h"
+#include "NdbObject.h"
+#include "NdbObjectArchiveHelper.h"
+#include "NdbObjectContainer.h"
+#include "NdbObjectMemoryModel.h"
+#include "NdbPropertyTypeOps.h"
+#include "OnePassLoad.h"
+#include "StreamParser.h"
+#include "Utf8.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace varo
+{
+    namespace onepass
+    {
+        // A declared property as the reader fills it: where the member lies and what it holds.
+        struct PropertyPlan
+        {
+            NdbPropertySchemaType kind;
+            uint32_t size;
+            uint32_t offset;
+            const NdbPropertyTypeOps* pOps;
+        };
+
+        // A dictionary entry that describes its class exactly as this code declares it.
+        struct ClassPlan
+        {
+            const NdbClassSchema* pSchema = nullptr;
+            // The object, as the parser charges it, and its node's child list beyond the inline
+            // ones.
+            uint64_t charge = 0;
+            std::vector<PropertyPlan> properties;
+        };
+
+        struct Block
+        {
+            NdbPropertySchemaType kind;
+            uint64_t body;
+            uint64_t length;
+        };
+
+        struct Range
+        {
+            uint64_t pos;
+            uint64_t end;
+        };
+
+        // Children a group node holds inline; a longer child list is on the heap, at most two
+        // pointers per child and a small reserve.
+        constexpr uint64_t kInlineChildren = 6;
+        uint64_t ChildListBytes(uint64_t children)
+        {
+            return children > kInlineChildren ? 2 * sizeof(void*) * children + 12 * sizeof(void*) : 0;
+        }
+
+        // A chunk leaves at most one node unused; a chunk's entry in the model's list of chunks
+        // (doubling) takes at most two of its 24 bytes per chunk. Both are far below a
+        // thirty-second of the node bytes.
+        uint64_t WithChunkShare(uint64_t nodeBytes)
+        {
+            return nodeBytes + nodeBytes / 32 + 1;
+        }
+
+        // What the model holds besides its nodes: the chunk being filled and the first room of
+        // the list of chunks.
+        constexpr uint64_t kModelBaseBytes = 32 * 1024;
+
+        bool BuildPlan(const StreamClassEntry& entry, ClassPlan& plan, uint64_t& nameBytes)
+        {
+            if (!entry.pSchema || entry.version != entry.currentVersion)
+                return false;
+            const NdbClassSchema& schema = *entry.pSchema;
+            const std::vector<const NdbPropertySchema*>& declared = schema.GetAllPropertySchemas();
+            if (declared.size() != entry.properties.size())
+                return false;
+            plan.pSchema = &schema;
+            plan.charge = uint64_t(schema.GetObjectSize()) + kObjectOverheadBytes + ChildListBytes(declared.size());
+            plan.properties.reserve(declared.size());
+            for (size_t i = 0; i < declared.size(); ++i)
+            {
+                const NdbPropertySchema& property = *declared[i];
+                const StreamPropertyEntry& stored = entry.properties[i];
+                if (property.GetName() != stored.name || property.GetSchemaType() != stored.kind)
+                    return false;
+                if (uint64_t(property.GetOffset()) + property.GetValueSize() > schema.GetObjectSize())
+                    return false;
+                const NdbPropertyTypeOps* pOps = property.GetTypeOps();
+                bool readable = false;
+                switch (property.GetSchemaType())
+                {
+                case NdbPropertySchemaType::Value:
+                    readable = property.GetValueSize() > 0;
+                    break;
+                case NdbPropertySchemaType::ElementId:
+                    readable = property.GetValueSize() == sizeof(ElementId);
+                    break;
+                case NdbPropertySchemaType::WString:
+                    readable = property.GetValueSize() == sizeof(std::wstring);
+                    break;
+                case NdbPropertySchemaType::RawPointer:
+                    readable = property.GetValueSize() == sizeof(IElement*);
+                    break;
+                case NdbPropertySchemaType::SchematicObject:
+                case NdbPropertySchemaType::Vector:
+                case NdbPropertySchemaType::Map:
+                    readable = pOps && pOps->getObject;
+                    break;
+                case NdbPropertySchemaType::OwnerPtr:
+                case NdbPropertySchemaType::OwnerPtrToIDbObject:
+                    readable = pOps && pOps->adoptObject && pOps->reset;
+                    break;
+                default: // cloneables read themselves from the memory model
+                    break;
+                }
+                if (!readable)
+                    return false;
+                plan.properties.push_back(
+                    PropertyPlan{property.GetSchemaType(), property.GetValueSize(), property.GetOffset(), pOps});
+                // The model keeps one copy of every property name it names a node with.
+                nameBytes += (stored.name.size() + 1) * sizeof(wchar_t) + 80;
+            }
+            return true;
+        }
+    } // namespace onepass
+
+    using onepass::Block;
+    using onepass::ClassPlan;
+    using onepass::PropertyPlan;
+    using onepass::Range;
+
+    struct NdbStreamReader::State
+    {
+        const char* data = nullptr;
+        // The block to read next, and the end of the block (or stream part) it lies in.
+        uint64_t pos = 0;
+        uint64_t end = 0;
+        // The nesting depth of the block to read next; the root object is depth 1.
+        uint32_t depth = 1;
+        uint32_t maxDepth = 0;
+        uint64_t nodes = 0;
+        uint64_t maxNodes = 0;
+        uint64_t used = 0;
+        uint64_t budget = 0;
+        uint64_t groupNodeBytes = 0;
+        uint64_t valueNodeBytes = 0;
+        const std::vector<ClassPlan>* pPlans = nullptr;
+        const INdbElementResolver* pResolver = nullptr;
+        bool gaveUp = false;
+
+        bool Fail()
+        {
+            gaveUp = true;
+            return false;
+        }
+
+        bool Use(uint64_t bytes)
+        {
+            // Every charge is bounded by the input or a class size, so the sum cannot wrap.
+            used += bytes;
+            return used <= budget || Fail();
+        }
+
+        // The header of the next block in [pos, end), checked as the parser checks it; pos
+        // moves past the whole block.
+        bool Next(Block& block)
+        {
+            if (gaveUp || end - pos < format::kMinBlockSize)
+                return Fail();
+            const auto kind = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(data[pos]));
+            uint64_t body = pos + 1;
+            uint64_t length = 0;
+            const bool group = format::IsGroupKind(kind);
+            if (group)
+            {
+                if (end - body < 4 || depth > maxDepth)
+                    return Fail();
+                length = LoadLE32(data + body);
+                body += 4;
+            }
+            else
+            {
+                if (format::HasCodes(kind))
+                {
+                    if (end - body < 3)
+                        return Fail();
+                    body += 2;
+                }
+                uint32_t varintSize = 0;
+                if (!format::GetVarint(data + body, data + end, length, varintSize))
+                    return Fail();
+                body += varintSize;
+            }
+            if (length > end - body || ++nodes > maxNodes || !Use(group ? groupNodeBytes : valueNodeBytes))
+                return Fail();
+            block = Block{kind, body, length};
+            pos = body + length;
+            return true;
+        }
+
+        // Reading moves into the body of block, from its byte from on.
+        Range Enter(const Block& block, uint64_t from)
+        {
+            const Range saved{pos, end};
+            pos = from;
+            end = block.body + block.length;
+            ++depth;
+            return saved;
+        }
+
+        // The body must have been read to its end.
+        bool Leave(const Range& saved)
+        {
+            if (gaveUp || pos != end)
+                return Fail();
+            pos = saved.pos;
+            end = saved.end;
+            --depth;
+            return true;
+        }
+
+        bool ReadEight(NdbPropertySchemaType kind, int64_t& value)
+        {
+            Block block;
+            if (!Next(block) || block.kind != kind || block.length != 8)
+                return Fail();
+            value = static_cast<int64_t>(LoadLE64(data + block.body));
+            return true;
+        }
+
+        bool ReadValue(char* pValue, uint32_t size)
+        {
+            Block block;
+            if (!Next(block) || block.kind != NdbPropertySchemaType::Value || size == 0 || block.length != size)
+                return Fail();
+            CopyValueLE(pValue, data + block.body, size);
+            return true;
+        }
+
+        bool ReadPointer(IElement*& pElement)
+        {
+            int64_t value = 0;
+            if (!ReadEight(NdbPropertySchemaType::RawPointer, value))
+                return false;
+            const ElementId id(value);
+            pElement = id.IsValid() && pResolver ? pResolver->ResolveElement(id) : nullptr;
+            return true;
+        }
+
+        bool ReadText(std::wstring& text)
+        {
+            Block block;
+            if (!Next(block) || block.kind != NdbPropertySchemaType::WString || !Use(TextBytes(block.length)))
+                return Fail();
+            text.clear();
+            if (block.length == 0)
+                return true;
+            if (!Utf8::ToWide(data + block.body, static_cast<size_t>(block.length), text, nullptr))
+                return Fail();
+            // Decoding makes room for one unit per byte; a text of multi-byte characters gives
+            // back what it does not use.
+            if (text.capacity() > 2 * text.size() + 64)
+                text.shrink_to_fit();
+            return true;
+        }
+
+        bool ReadClass(const Block& block, const ClassPlan*& pPlan, uint32_t& indexSize)
+        {
+            uint64_t index = 0;
+            if (!format::GetVarint(data + block.body, data + block.body + block.length, index, indexSize) ||
+                index >= pPlans->size())
+                return Fail();
+            pPlan = &(*pPlans)[static_cast<size_t>(index)];
+            return true;
+        }
+
+        bool ReadFields(NdbStreamReader& reader, const Block& block, const ClassPlan& plan, uint32_t indexSize,
+                        NdbObjectSchematic& object)
+        {
+            if (object.GetClassSchema() != plan.pSchema || !Use(plan.charge))
+                return Fail();
+            // Offsets are taken on the declaring class, which starts where the object starts.
+            char* pBase = static_cast<char*>(dynamic_cast<void*>(static_cast<NdbObject*>(&object)));
+            const Range saved = Enter(block, block.body + indexSize);
+            for (const PropertyPlan& property : plan.properties)
+            {
+                if (!ReadProperty(reader, pBase + property.offset, property))
+                    return false;
+            }
+            if (!Leave(saved))
+                return false;
+            object.OnUnserialized();
+            return true;
+        }
+
+        bool ReadObject(NdbStreamReader& reader, NdbObjectSchematic& object)
+        {
+            Block block;
+            const ClassPlan* pPlan = nullptr;
+            uint32_t indexSize = 0;
+            if (!Next(block) || block.kind != NdbPropertySchemaType::SchematicObject ||
+                !ReadClass(block, pPlan, indexSize))
+                return Fail();
+            return ReadFields(reader, block, *pPlan, indexSize, object);
+        }
+
+        // An object block in an owner: a new object of its stored class.
+        bool ReadOwnedObjectBlock(NdbStreamReader& reader, const Block& block, OwnerPtr<NdbObject>& object)
+        {
+            const ClassPlan* pPlan = nullptr;
+            uint32_t indexSize = 0;
+            if (!ReadClass(block, pPlan, indexSize))
+                return false;
+            OwnerPtr<NdbObject> created = pPlan->pSchema->CreateObject();
+            NdbObjectSchematic* pSchematic = created ? QueryObjectAs<NdbObjectSchematic>(created.get()) : nullptr;
+            if (!pSchematic || !ReadFields(reader, block, *pPlan, indexSize, *pSchematic))
+                return Fail();
+            object = std::move(created);
+            return true;
+        }
+
+        // The body of an owner block: one object block or the null marker.
+        bool ReadOwnerBody(NdbStreamReader& reader, const Block& owner, OwnerPtr<NdbObject>& object)
+        {
+            const Range saved = Enter(owner, owner.body);
+            Block block;
+            if (!Next(block))
+                return false;
+            if (block.kind == NdbPropertySchemaType::RawPointer)
+            {
+                if (block.length != 8 || static_cast<int64_t>(LoadLE64(data + block.body)) != format::kNullElementId)
+                    return Fail();
+                object = nullptr;
+            }
+            else if (block.kind != NdbPropertySchemaType::SchematicObject ||
+                     !ReadOwnedObjectBlock(reader, block, object))
+                return Fail();
+            return Leave(saved);
+        }
+
+        bool ReadOwned(NdbStreamReader& reader, OwnerPtr<NdbObject>& object)
+        {
+            Block block;
+            if (!Next(block))
+                return false;
+            if (block.kind == NdbPropertySchemaType::RawPointer)
+            {
+                // The bare null marker of an empty owner.
+                if (block.length != 8 || static_cast<int64_t>(LoadLE64(data + block.body)) != format::kNullElementId)
+                    return Fail();
+                object = nullptr;
+                return true;
+            }
+            if (block.kind != NdbPropertySchemaType::OwnerPtr && block.kind != NdbPropertySchemaType::OwnerPtrToIDbObject)
+                return Fail();
+            return ReadOwnerBody(reader, block, object);
+        }
+
+        bool ReadContainer(NdbStreamReader& reader, const Block& block, NdbObjectContainer& container)
+        {
+            const uint64_t body = block.body;
+            const uint64_t bodyEnd = block.body + block.length;
+            if (bodyEnd - body < format::kMinContainerHeaderSize)
+                return Fail();
+            uint64_t count = 0;
+            uint32_t countSize = 0;
+            if (!format::GetVarint(data + body + 1, data + bodyEnd, count, countSize) ||
+                bodyEnd - body - 1 - countSize < 1)
+                return Fail();
+            const uint64_t headerSize = 2 + uint64_t(countSize);
+            const auto type = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(data[body + headerSize - 1]));
+            if (static_cast<uint8_t>(data[body]) != format::kContainerVersion || type != block.kind)
+                return Fail();
+            const uint64_t blocksPerElement = block.kind == NdbPropertySchemaType::Map ? 2 : 1;
+            if (count > (bodyEnd - body - headerSize) / (format::kMinBlockSize * blocksPerElement) ||
+                !Use(onepass::ChildListBytes(count * blocksPerElement)))
+                return Fail();
+            const Range saved = Enter(block, body + headerSize);
+            if (!container.NdbReadFromStream(reader, count))
+                return Fail();
+            return Leave(saved);
+        }
+
+        bool ReadProperty(NdbStreamReader& reader, char* pMember, const PropertyPlan& property)
+        {
+            switch (property.kind)
+            {
+            case NdbPropertySchemaType::Value:
+                return ReadValue(pMember, property.size);
+            case NdbPropertySchemaType::ElementId:
+            {
+                int64_t value = 0;
+                if (!ReadEight(NdbPropertySchemaType::ElementId, value))
+                    return false;
+                *reinterpret_cast<ElementId*>(pMember) = ElementId(value);
+                return true;
+            }
+            case NdbPropertySchemaType::WString:
+                return ReadText(*reinterpret_cast<std::wstring*>(pMember));
+            case NdbPropertySchemaType::RawPointer:
+                return ReadPointer(*reinterpret_cast<IElement**>(pMember));
+            case NdbPropertySchemaType::SchematicObject:
+            {
+                NdbObjectSchematic* pValue = QueryObjectAs<NdbObjectSchematic>(property.pOps->getObject(pMember));
+                return pValue ? ReadObject(reader, *pValue) : Fail();
+            }
+            case NdbPropertySchemaType::OwnerPtr:
+            case NdbPropertySchemaType::OwnerPtrToIDbObject:
+            {
+                Block block;
+                if (!Next(block) || block.kind != property.kind)
+                    return Fail();
+                OwnerPtr<NdbObject> owned;
+                if (!ReadOwnerBody(reader, block, owned))
+                    return false;
+                if (!owned)
+                {
+                    property.pOps->reset(pMember);
+                    return true;
+                }
+                return property.pOps->adoptObject(pMember, owned) || Fail();
+            }
+            case NdbPropertySchemaType::Vector:
+            case NdbPropertySchemaType::Map:
+            {
+                Block block;
+                if (!Next(block) || block.kind != property.kind)
+                    return Fail();
+                NdbObjectContainer* pContainer =
+                    QueryObjectAs<NdbObjectContainer>(property.pOps->getObject(pMember));
+                if (!pContainer || pContainer->GetSchemaType() != property.kind)
+                    return Fail();
+                return ReadContainer(reader, block, *pContainer);
+            }
+            default:
+                return Fail();
+            }
+        }
+    };
+
+    bool NdbStreamReader::ReadValue(void* pValue, uint32_t size)
+    {
+        return pValue ? m_state.ReadValue(static_cast<char*>(pValue), size) : m_state.Fail();
+    }
+
+    bool NdbStreamReader::ReadElementId(ElementId& id)
+    {
+        int64_t value = 0;
+        if (!m_state.ReadEight(NdbPropertySchemaType::ElementId, value))
+            return false;
+        id = ElementId(value);
+        return true;
+    }
+
+    bool NdbStreamReader::ReadWString(std::wstring& text)
+    {
+        return m_state.ReadText(text);
+    }
+
+    bool NdbStreamReader::ReadPointer(IElement*& pElement)
+    {
+        return m_state.ReadPointer(pElement);
+    }
+
+    bool NdbStreamReader::ReadSchematicObject(NdbObjectSchematic& object)
+    {
+        return m_state.ReadObject(*this, object);
+    }
+
+    bool NdbStreamReader::ReadOwnedObject(OwnerPtr<NdbObject>& object)
+    {
+        return m_state.ReadOwned(*this, object);
+    }
+
+    bool NdbStreamReader::ReadValueBytes(const char*& pData, uint64_t& length)
+    {
+        Block block;
+        if (!m_state.Next(block) || block.kind != NdbPropertySchemaType::Value || block.length == 0)
+            return m_state.Fail();
+        pData = m_state.data + block.body;
+        length = block.length;
+        return true;
+    }
+
+    NdbPropertySchemaType NdbStreamReader::PeekKind() const
+    {
+        if (m_state.gaveUp || m_state.end <= m_state.pos)
+            return NdbPropertySchemaType::Invalid;
+        return static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(m_state.data[m_state.pos]));
+    }
+
+    bool NdbStreamReader::Charge(uint64_t bytes)
+    {
+        return !m_state.gaveUp && m_state.Use(bytes);
+    }
+
+    bool NdbStreamReader::GiveUp()
+    {
+        return m_state.Fail();
+    }
+
+    bool NdbStreamReader::HasGivenUp() const
+    {
+        return m_state.gaveUp;
+    }
+
+    OwnerPtr<NdbObject> NdbOnePassLoad::Load(const char* data, size_t size, const StreamParser& parser,
+                                             const NdbLoadOptions& options)
+    {
+        const StreamDictionary& dictionary = parser.GetDictionary();
+        if (dictionary.needsUpgrade)
+            return OwnerPtr<NdbObject>();
+        std::vector<ClassPlan> plans(dictionary.classes.size());
+        uint64_t nameBytes = 0;
+        for (size_t i = 0; i < plans.size(); ++i)
+        {
+            if (!onepass::BuildPlan(dictionary.classes[i], plans[i], nameBytes))
+                return OwnerPtr<NdbObject>();
+        }
+
+        NdbStreamReader::State state;
+        state.data = data;
+        state.pos = format::kStreamHeaderSize;
+        state.end = LoadLE64(data + format::kDictionaryOffsetAt);
+        state.depth = 1;
+        // The parser limits the nesting of blocks, the extraction that of objects it fills.
+        state.maxDepth = std::min<uint64_t>(options.limits.maxNestingDepth, NdbObjectArchiveHelper::kMaxExtractionDepth);
+        state.maxNodes = options.limits.maxNodeCount;
+        state.budget = LoadBudgetFor(options.limits, size);
+        state.used = parser.GetChargedBytes() + onepass::kModelBaseBytes + nameBytes;
+        state.groupNodeBytes = onepass::WithChunkShare(NdbObjectMemoryModel::GroupNodeBytes());
+        state.valueNodeBytes = onepass::WithChunkShare(NdbObjectMemoryModel::ValueNodeBytes());
+        state.pPlans = &plans;
+        state.pResolver = options.pResolver;
+        if (state.used > state.budget)
+            return OwnerPtr<NdbObject>();
+
+        NdbStreamReader reader(state);
+        Block block;
+        const ClassPlan* pPlan = nullptr;
+        uint32_t indexSize = 0;
+        if (!state.Next(block) || block.kind != NdbPropertySchemaType::SchematicObject ||
+            !state.ReadClass(block, pPlan, indexSize))
+            return OwnerPtr<NdbObject>();
+        OwnerPtr<NdbObject> root = pPlan->pSchema->CreateObject();
+        NdbObjectSchematic* pSchematic = root ? QueryObjectAs<NdbObjectSchematic>(root.get()) : nullptr;
+        if (!pSchematic || !QueryObjectAs<IDbObject>(root.get()) ||
+            !state.ReadFields(reader, block, *pPlan, indexSize, *pSchematic) || state.pos != state.end ||
+            state.gaveUp)
+            return OwnerPtr<NdbObject>();
+        return root;
+    }
+} // namespace varo
