@@ -31,7 +31,9 @@ namespace varo
                                    property.GetValueSize(),
                                    property.GetTypeOps(),
                                    0,
-                                   {}};
+                                   {},
+                                   0,
+                                   0};
         if (entry.kind == NdbPropertySchemaType::Value || entry.kind == NdbPropertySchemaType::ElementId)
             entry.leafHeaderSize = format::PutLeafHeader(entry.leafHeader, entry.attributes, entry.size);
         return entry;
@@ -241,17 +243,18 @@ namespace varo
 
     const ArchiveClassEntry* DbObjectArchive::GetClassEntry(const NdbClassSchema& schema, uint32_t& index)
     {
-        if (m_pLastSchema == &schema)
+        EntryCacheSlot& slot = m_entryCache[EntryCacheSlotOf(&schema)];
+        if (slot.pSchema == &schema)
         {
-            index = m_lastIndex;
-            return &m_classes[m_lastIndex];
+            index = slot.index;
+            return &m_classes[slot.index];
         }
         for (size_t i = 0; i < m_classes.size(); ++i)
         {
             if (m_classes[i].pSchema == &schema)
             {
-                m_pLastSchema = &schema;
-                m_lastIndex = index = static_cast<uint32_t>(i);
+                slot.pSchema = &schema;
+                slot.index = index = static_cast<uint32_t>(i);
                 return &m_classes[i];
             }
         }
@@ -287,9 +290,23 @@ namespace varo
             FailAt(L"too many classes");
             return nullptr;
         }
+        // Runs of plain values and ids, from the last property back.
+        for (size_t i = entry.properties.size(); i-- > 0;)
+        {
+            ArchivePropertyEntry& property = entry.properties[i];
+            if (!property.leafHeaderSize)
+                continue;
+            property.leafRunCount = 1;
+            property.leafRunBytes = property.leafHeaderSize + uint64_t(property.size);
+            if (i + 1 < entry.properties.size() && entry.properties[i + 1].leafHeaderSize)
+            {
+                property.leafRunCount += entry.properties[i + 1].leafRunCount;
+                property.leafRunBytes += entry.properties[i + 1].leafRunBytes;
+            }
+        }
         m_classes.push_back(std::move(entry));
-        m_pLastSchema = &schema;
-        m_lastIndex = index = static_cast<uint32_t>(m_classes.size() - 1);
+        slot.pSchema = &schema;
+        slot.index = index = static_cast<uint32_t>(m_classes.size() - 1);
         return &m_classes.back();
     }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace varo
@@ -44,6 +45,11 @@ namespace varo
         const NdbPropertyTypeOps* pOps;
         uint32_t leafHeaderSize;
         char leafHeader[format::kMaxLeafHeaderSize];
+        // Set by the class entry: the plain values and ids that follow one another from this
+        // one on (this one included) and the bytes their blocks take, so that a run of them is
+        // written after one check for room.
+        uint32_t leafRunCount;
+        uint64_t leafRunBytes;
     };
 
     ArchivePropertyEntry MakeArchivePropertyEntry(const NdbPropertySchema& property);
@@ -56,6 +62,10 @@ namespace varo
         uint32_t version;
         std::vector<ArchivePropertyEntry> properties;
     };
+    // The writer holds an entry's property table while nested objects add entries; the table
+    // stays where it is only if entries move rather than copy when the list grows.
+    static_assert(std::is_nothrow_move_constructible<ArchiveClassEntry>::value,
+                  "class entries must move without copying their property tables");
 
     class DbObjectArchive final : public IDbObjectArchive
     {
@@ -228,6 +238,41 @@ namespace varo
         void FailAt(const std::wstring& reason);
         void FailNesting();
         void DropPlaceholdersFrom(uint64_t handle);
+        // A plain value or id property at p, which has room for its block and
+        // kMaxLeafHeaderSize bytes more; returns the bytes of the block.
+        static uint64_t PutLeafProperty(char* p, const char* member, const ArchivePropertyEntry& property)
+        {
+            const uint32_t size = property.size;
+            std::memcpy(p, property.leafHeader, format::kMaxLeafHeaderSize);
+            p += property.leafHeaderSize;
+            // The usual sizes as constants, so each is a move or two rather than a call.
+            switch (size)
+            {
+            case 1: CopyValueLE(p, member, 1); break;
+            case 2: CopyValueLE(p, member, 2); break;
+            case 4: CopyValueLE(p, member, 4); break;
+            case 8: CopyValueLE(p, member, 8); break;
+            case 16: CopyValueLE(p, member, 16); break;
+            case 24: CopyValueLE(p, member, 24); break;
+            default: CopyValueLE(p, member, size); break;
+            }
+            return property.leafHeaderSize + uint64_t(size);
+        }
+        // The run of plain values and ids from property on (leafRunCount of them), after one
+        // check for room; false (nothing written) when the buffer must grow first.
+        bool WriteLeafRun(const char* base, const ArchivePropertyEntry* property)
+        {
+            if (!property->leafRunCount || property->leafRunBytes + format::kMaxLeafHeaderSize > m_capacity - m_position ||
+                m_position != m_used || !m_ok)
+                return false;
+            char* const start = m_pBytes->Data() + m_position;
+            char* p = start;
+            for (uint32_t i = 0, n = property->leafRunCount; i < n; ++i, ++property)
+                p += PutLeafProperty(p, base + property->offset, *property);
+            m_position += static_cast<uint64_t>(p - start);
+            m_used = m_position;
+            return true;
+        }
         // A plain value or id property whose header was made up front.
         void WriteLeafProperty(const char* member, const ArchivePropertyEntry& property)
         {
@@ -271,8 +316,19 @@ namespace varo
         // Group blocks open through BeginGroup.
         size_t m_groupDepth = 0;
         std::vector<ArchiveClassEntry> m_classes;
-        const NdbClassSchema* m_pLastSchema = nullptr;
-        uint32_t m_lastIndex = 0;
+        // Recently used classes by schema address: a payload alternates between a few.
+        static constexpr size_t kEntryCacheSize = 16;
+        struct EntryCacheSlot
+        {
+            const NdbClassSchema* pSchema = nullptr;
+            uint32_t index = 0;
+        };
+        EntryCacheSlot m_entryCache[kEntryCacheSize];
+        static size_t EntryCacheSlotOf(const NdbClassSchema* pSchema)
+        {
+            const uintptr_t at = reinterpret_cast<uintptr_t>(pSchema);
+            return static_cast<size_t>((at >> 4) ^ (at >> 9)) & (kEntryCacheSize - 1);
+        }
         std::vector<const std::wstring*> m_path;
         std::string m_scratch;
 

@@ -147,16 +147,23 @@ namespace varo
             Unextend(format::kMaxVarintSize - format::PutVarint(p, index));
         // Offsets of declared properties are relative to the start of the whole object.
         const char* base = static_cast<const char*>(dynamic_cast<const void*>(&object));
-        for (size_t i = 0; i < propertyCount && m_ok; ++i)
+        // Nested objects may add dictionary entries and so move this one, but not its property
+        // table (see ArchiveClassEntry).
+        const ArchivePropertyEntry* const properties = pEntry->properties.data();
+        for (size_t i = 0; i < propertyCount && m_ok;)
         {
-            const ArchivePropertyEntry& property = m_classes[index].properties[i];
-            if (property.leafHeaderSize)
-                WriteLeafProperty(base + property.offset, property);
+            const ArchivePropertyEntry& property = properties[i];
+            if (!property.leafHeaderSize)
+            {
+                WriteProperty(base, property);
+                ++i;
+            }
+            else if (WriteLeafRun(base, &property))
+                i += property.leafRunCount;
             else
             {
-                // Nested objects may add dictionary entries and so move this one.
-                const ArchivePropertyEntry copy = property;
-                WriteProperty(base, copy);
+                WriteLeafProperty(base + property.offset, property);
+                ++i;
             }
         }
         return EndGroup(handle, NdbPropertySchemaType::SchematicObject);
