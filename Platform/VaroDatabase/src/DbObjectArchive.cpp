@@ -184,6 +184,29 @@ namespace varo
             m_openBlocks.pop_back();
     }
 
+    uint64_t DbObjectArchive::EndGroupSlow(uint64_t handle, NdbPropertySchemaType kind)
+    {
+        if (!m_openBlocks.empty() && m_openBlocks.back() >= handle)
+            DropPlaceholdersFrom(handle);
+        if (!m_ok)
+            return 0;
+        if (m_position < handle || m_position - handle < format::kGroupHeaderSize)
+        {
+            SetError(L"a block was written over while it was open");
+            return 0;
+        }
+        const uint64_t body = m_position - handle - format::kGroupHeaderSize;
+        if (body > std::numeric_limits<uint32_t>::max())
+        {
+            FailAt(L"a block of " + std::to_wstring(body) + L" bytes is longer than a stream allows");
+            return 0;
+        }
+        char* p = m_pBytes->Data() + handle;
+        p[0] = static_cast<char>(static_cast<uint8_t>(kind));
+        StoreLE32(p + 1, static_cast<uint32_t>(body));
+        return format::kGroupHeaderSize + body;
+    }
+
     uint64_t DbObjectArchive::OpenBlock()
     {
         const uint64_t handle = m_position;

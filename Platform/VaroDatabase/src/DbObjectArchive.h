@@ -155,29 +155,31 @@ namespace varo
         uint64_t EndGroup(uint64_t handle, NdbPropertySchemaType kind)
         {
             --m_groupDepth;
-            if (!m_openBlocks.empty() && m_openBlocks.back() >= handle)
-                DropPlaceholdersFrom(handle);
-            if (!m_ok)
-                return 0;
-            if (m_position < handle || m_position - handle < format::kGroupHeaderSize)
-            {
-                SetError(L"a block was written over while it was open");
-                return 0;
-            }
+            // The usual case in one test: nothing failed, no placeholder is open and the body
+            // (what lies past the header) fits the header's u32. A position before the header
+            // wraps the subtraction and so takes the careful way too.
             const uint64_t body = m_position - handle - format::kGroupHeaderSize;
-            if (body > 0xFFFFFFFFu)
+            if (m_ok && m_openBlocks.empty() && body <= 0xFFFFFFFFu && m_position >= handle)
             {
-                FailAt(L"a block of " + std::to_wstring(body) + L" bytes is longer than a stream allows");
-                return 0;
+                char* p = m_pBytes->Data() + handle;
+                p[0] = static_cast<char>(static_cast<uint8_t>(kind));
+                StoreLE32(p + 1, static_cast<uint32_t>(body));
+                return format::kGroupHeaderSize + body;
             }
-            char* p = m_pBytes->Data() + handle;
-            p[0] = static_cast<char>(static_cast<uint8_t>(kind));
-            StoreLE32(p + 1, static_cast<uint32_t>(body));
-            return format::kGroupHeaderSize + body;
+            return EndGroupSlow(handle, kind);
         }
         // A container's header (version, count, kind), straight into the buffer.
         uint64_t WriteContainerHeader(uint8_t version, uint64_t count, NdbPropertySchemaType kind)
         {
+            if (count < 0x80 && m_capacity - m_position >= 3 && m_position == m_used && m_ok)
+            {
+                char* q = m_pBytes->Data() + m_position;
+                q[0] = static_cast<char>(version);
+                q[1] = static_cast<char>(count);
+                q[2] = static_cast<char>(static_cast<uint8_t>(kind));
+                m_used = m_position += 3;
+                return 3;
+            }
             char* p = Extend(2 + format::kMaxVarintSize);
             if (!p)
                 return 0;
@@ -237,6 +239,7 @@ namespace varo
         char* Grow(uint64_t count);
         void FailAt(const std::wstring& reason);
         void FailNesting();
+        uint64_t EndGroupSlow(uint64_t handle, NdbPropertySchemaType kind);
         void DropPlaceholdersFrom(uint64_t handle);
         // A plain value or id property at p, which has room for its block and
         // kMaxLeafHeaderSize bytes more; returns the bytes of the block.
