@@ -5,7 +5,8 @@
 //   HostStore   message data SetData (store mode, a new data object: a fresh buffer)
 //   HostLoad    message data SetRawData + GetDataAsNdbObject (load mode), result destroyed
 //   Store       StoreDbObject into a fresh vector;  StoreReused: into the same vector again
-//   Load        LoadDbObject, result destroyed
+//   Load        LoadDbObject, result destroyed;  LoadModel: the same through the memory model
+//               (the path of streams that need an upgrade)
 //   ProtoSerialize  SerializeToString into a fresh string
 //   ProtoParse      heap parse into a new message, destroyed;  ProtoArenaParse: into an arena
 //   Memcpy      our stored bytes into a buffer that is already there
@@ -473,14 +474,17 @@ namespace
         Report(state, payload, payload.bytes.size());
     }
 
-    void BM_Load(benchmark::State& state)
+    void LoadThrough(benchmark::State& state, NdbLoadPath path)
     {
         ZT_PAYLOAD_OR_SKIP(state)
         std::wstring error;
+        NdbLoadOptions options;
+        options.path = path;
         for (auto _ : state)
         {
             bool ok = false;
-            OwnerPtr<IDbObject> object = IDbObjectArchiveUtils::LoadDbObject(payload.bytes, ok, error);
+            OwnerPtr<IDbObject> object =
+                IDbObjectArchiveUtils::LoadDbObject(payload.bytes.data(), payload.bytes.size(), ok, error, options);
             if (!ok)
             {
                 state.SkipWithError("load failed");
@@ -489,6 +493,16 @@ namespace
             benchmark::DoNotOptimize(object.get());
         }
         Report(state, payload, payload.bytes.size());
+    }
+
+    void BM_Load(benchmark::State& state)
+    {
+        LoadThrough(state, NdbLoadPath::Fastest);
+    }
+
+    void BM_LoadModel(benchmark::State& state)
+    {
+        LoadThrough(state, NdbLoadPath::MemoryModel);
     }
 
     void BM_ProtoSerialize(benchmark::State& state)
@@ -596,7 +610,8 @@ namespace
                 const double memcpyMs = get("Memcpy");
                 const std::pair<const char*, const char*> rows[] = {
                     {"HostStore", "ProtoSerialize"}, {"Store", "ProtoSerialize"}, {"StoreReused", "ProtoSerialize"},
-                    {"HostLoad", "ProtoParse"},      {"Load", "ProtoParse"},      {"ProtoSerialize", nullptr},
+                    {"HostLoad", "ProtoParse"},      {"Load", "ProtoParse"},      {"LoadModel", "ProtoParse"},
+                    {"ProtoSerialize", nullptr},
                     {"ProtoParse", nullptr},         {"ProtoArenaParse", nullptr}, {"Memcpy", nullptr}};
                 for (const auto& row : rows)
                 {
@@ -653,6 +668,7 @@ int main(int argc, char** argv)
         for (const auto& bench : {std::make_pair("HostStore", &BM_HostStore), std::make_pair("Store", &BM_Store),
                                   std::make_pair("StoreReused", &BM_StoreReused),
                                   std::make_pair("HostLoad", &BM_HostLoad), std::make_pair("Load", &BM_Load),
+                                  std::make_pair("LoadModel", &BM_LoadModel),
                                   std::make_pair("ProtoSerialize", &BM_ProtoSerialize),
                                   std::make_pair("ProtoParse", &BM_ProtoParse),
                                   std::make_pair("ProtoArenaParse", &BM_ProtoArenaParse),

@@ -130,6 +130,18 @@ namespace varo::test
                 ExpectSameOnBothPaths(damaged);
             }
         }
+        // Unsealed, a damaged byte anywhere fails the checksum, which the one-pass read checks
+        // as it goes: the memory model's load reports it.
+        for (size_t at = 24; at < stored.size(); ++at)
+        {
+            std::vector<char> damaged = stored;
+            damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+            ExpectSameOnBothPaths(damaged);
+            bool ok = true;
+            std::wstring error;
+            IDbObjectArchiveUtils::LoadDbObject(damaged, ok, error);
+            EXPECT_EQ(error, L"byte 16: checksum mismatch: the bytes after the stream header were damaged or cut short");
+        }
     }
 
     TEST(OnePassLoadTest, LimitsRefuseTheSameStreamsOnBothPaths)

@@ -11,4 +11,21 @@
 namespace varo
 {
     uint64_t StreamChecksum(const char* p, size_t length);
+
+    // The same checksum taken piece by piece, so that a reader can hash the bytes just before it
+    // reads them (while they are in the cache) instead of in a pass of its own.
+    class StreamChecksumState
+    {
+    public:
+        StreamChecksumState();
+        ~StreamChecksumState();
+        StreamChecksumState(const StreamChecksumState&) = delete;
+        StreamChecksumState& operator=(const StreamChecksumState&) = delete;
+
+        void Update(const char* p, size_t length);
+        uint64_t Digest() const;
+
+    private:
+        void* m_pState;
+    };
 } // namespace varo

@@ -14,5 +14,10 @@ namespace varo
     {
         return static_cast<uint64_t>(XXH3_64bits(p, length));
     }
+
+    void StreamChecksumUpdateAvx2(XXH3_state_t* pState, const char* p, size_t length)
+    {
+        XXH3_64bits_update(pState, p, length);
+    }
 } // namespace varo
 #endif

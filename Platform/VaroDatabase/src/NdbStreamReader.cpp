@@ -11,6 +11,7 @@
 #include "NdbStreamReader.h"
 
 #include "DbObjectArchiveByteOrder.h"
+#include "DbObjectArchiveChecksum.h"
 #include "DbObjectArchiveFormat.h"
 #include "IDbObject.h"
 #include "IDbObjectArchiveUtils.h"
@@ -25,6 +26,9 @@
 #include "Utf8.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace varo
@@ -48,6 +52,11 @@ namespace varo
             // ones.
             uint64_t charge = 0;
             std::vector<PropertyPlan> properties;
+            // The type the class's creator made last, and where its schematic part and its
+            // start lie from its NdbObject part: the same for every object of that type.
+            const std::type_info* pMadeType = nullptr;
+            std::ptrdiff_t toSchematic = 0;
+            std::ptrdiff_t toStart = 0;
         };
 
         struct Block
@@ -161,9 +170,23 @@ namespace varo
         uint64_t budget = 0;
         uint64_t groupNodeBytes = 0;
         uint64_t valueNodeBytes = 0;
-        const std::vector<ClassPlan>* pPlans = nullptr;
+        std::vector<ClassPlan>* pPlans = nullptr;
         const INdbElementResolver* pResolver = nullptr;
         bool gaveUp = false;
+        // The stream's checksum, taken a little ahead of the reading (null: not checked).
+        StreamChecksumState* pChecksum = nullptr;
+        uint64_t hashedTo = 0;
+        uint64_t size = 0;
+        static constexpr uint64_t kHashAhead = 64 * 1024;
+
+        void HashTo(uint64_t to)
+        {
+            if (to > hashedTo)
+            {
+                pChecksum->Update(data + hashedTo, static_cast<size_t>(to - hashedTo));
+                hashedTo = to;
+            }
+        }
 
         bool Fail()
         {
@@ -184,6 +207,8 @@ namespace varo
         {
             if (gaveUp || end - pos < format::kMinBlockSize)
                 return Fail();
+            if (pChecksum && pos + kHashAhead / 2 > hashedTo)
+                HashTo(std::min(size, pos + kHashAhead));
             const auto kind = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(data[pos]));
             uint64_t body = pos + 1;
             uint64_t length = 0;
@@ -236,21 +261,44 @@ namespace varo
             return true;
         }
 
+        // The body of the next block, which must be a leaf with codes (a plain value, an id, a
+        // raw pointer) of kind and exactly size bytes. Such a block of fewer than 128 bytes
+        // nearly always has a one-byte length: that form is taken without the general header
+        // reading, with the same checks.
+        bool TakeFixed(NdbPropertySchemaType kind, uint32_t size, const char*& pBody)
+        {
+            if (!gaveUp && size < 0x80 && end - pos >= 4 + uint64_t(size) &&
+                static_cast<uint8_t>(data[pos]) == static_cast<uint8_t>(kind) &&
+                static_cast<uint8_t>(data[pos + 3]) == size)
+            {
+                if (++nodes > maxNodes || !Use(valueNodeBytes))
+                    return Fail();
+                pBody = data + pos + 4;
+                pos += 4 + uint64_t(size);
+                return true;
+            }
+            Block block;
+            if (!Next(block) || block.kind != kind || size == 0 || block.length != size)
+                return Fail();
+            pBody = data + block.body;
+            return true;
+        }
+
         bool ReadEight(NdbPropertySchemaType kind, int64_t& value)
         {
-            Block block;
-            if (!Next(block) || block.kind != kind || block.length != 8)
-                return Fail();
-            value = static_cast<int64_t>(LoadLE64(data + block.body));
+            const char* pBody = nullptr;
+            if (!TakeFixed(kind, 8, pBody))
+                return false;
+            value = static_cast<int64_t>(LoadLE64(pBody));
             return true;
         }
 
         bool ReadValue(char* pValue, uint32_t size)
         {
-            Block block;
-            if (!Next(block) || block.kind != NdbPropertySchemaType::Value || size == 0 || block.length != size)
+            const char* pBody = nullptr;
+            if (size == 0 || !TakeFixed(NdbPropertySchemaType::Value, size, pBody))
                 return Fail();
-            CopyValueLE(pValue, data + block.body, size);
+            CopyValueLE(pValue, pBody, size);
             return true;
         }
 
@@ -281,7 +329,7 @@ namespace varo
             return true;
         }
 
-        bool ReadClass(const Block& block, const ClassPlan*& pPlan, uint32_t& indexSize)
+        bool ReadClass(const Block& block, ClassPlan*& pPlan, uint32_t& indexSize)
         {
             uint64_t index = 0;
             if (!format::GetVarint(data + block.body, data + block.body + block.length, index, indexSize) ||
@@ -294,10 +342,18 @@ namespace varo
         bool ReadFields(NdbStreamReader& reader, const Block& block, const ClassPlan& plan, uint32_t indexSize,
                         NdbObjectSchematic& object)
         {
-            if (object.GetClassSchema() != plan.pSchema || !Use(plan.charge))
+            if (object.GetClassSchema() != plan.pSchema)
                 return Fail();
             // Offsets are taken on the declaring class, which starts where the object starts.
-            char* pBase = static_cast<char*>(dynamic_cast<void*>(static_cast<NdbObject*>(&object)));
+            return ReadFieldsAt(reader, block, plan, indexSize, object,
+                                static_cast<char*>(dynamic_cast<void*>(static_cast<NdbObject*>(&object))));
+        }
+
+        bool ReadFieldsAt(NdbStreamReader& reader, const Block& block, const ClassPlan& plan, uint32_t indexSize,
+                          NdbObjectSchematic& object, char* pBase)
+        {
+            if (!Use(plan.charge))
+                return Fail();
             const Range saved = Enter(block, block.body + indexSize);
             for (const PropertyPlan& property : plan.properties)
             {
@@ -313,7 +369,7 @@ namespace varo
         bool ReadObject(NdbStreamReader& reader, NdbObjectSchematic& object)
         {
             Block block;
-            const ClassPlan* pPlan = nullptr;
+            ClassPlan* pPlan = nullptr;
             uint32_t indexSize = 0;
             if (!Next(block) || block.kind != NdbPropertySchemaType::SchematicObject ||
                 !ReadClass(block, pPlan, indexSize))
@@ -324,13 +380,28 @@ namespace varo
         // An object block in an owner: a new object of its stored class.
         bool ReadOwnedObjectBlock(NdbStreamReader& reader, const Block& block, OwnerPtr<NdbObject>& object)
         {
-            const ClassPlan* pPlan = nullptr;
+            ClassPlan* pPlan = nullptr;
             uint32_t indexSize = 0;
             if (!ReadClass(block, pPlan, indexSize))
                 return false;
             OwnerPtr<NdbObject> created = pPlan->pSchema->CreateObject();
-            NdbObjectSchematic* pSchematic = created ? QueryObjectAs<NdbObjectSchematic>(created.get()) : nullptr;
-            if (!pSchematic || !ReadFields(reader, block, *pPlan, indexSize, *pSchematic))
+            NdbObject* pMade = created.get();
+            if (!pMade)
+                return Fail();
+            ClassPlan& plan = *pPlan;
+            if (plan.pMadeType != &typeid(*pMade))
+            {
+                NdbObjectSchematic* pSchematic = QueryObjectAs<NdbObjectSchematic>(pMade);
+                if (!pSchematic || pSchematic->GetClassSchema() != plan.pSchema)
+                    return Fail();
+                const char* pAt = reinterpret_cast<const char*>(pMade);
+                plan.toSchematic = reinterpret_cast<const char*>(pSchematic) - pAt;
+                plan.toStart = static_cast<const char*>(dynamic_cast<const void*>(pMade)) - pAt;
+                plan.pMadeType = &typeid(*pMade);
+            }
+            char* pAt = reinterpret_cast<char*>(pMade);
+            if (!ReadFieldsAt(reader, block, plan, indexSize, *reinterpret_cast<NdbObjectSchematic*>(pAt + plan.toSchematic),
+                              pAt + plan.toStart))
                 return Fail();
             object = std::move(created);
             return true;
@@ -549,12 +620,20 @@ namespace varo
         state.valueNodeBytes = onepass::WithChunkShare(NdbObjectMemoryModel::ValueNodeBytes());
         state.pPlans = &plans;
         state.pResolver = options.pResolver;
+        std::unique_ptr<StreamChecksumState> checksum;
+        if (options.verifyChecksum)
+        {
+            checksum.reset(new StreamChecksumState());
+            state.pChecksum = checksum.get();
+            state.hashedTo = format::kStreamHeaderSize;
+            state.size = size;
+        }
         if (state.used > state.budget)
             return OwnerPtr<NdbObject>();
 
         NdbStreamReader reader(state);
         Block block;
-        const ClassPlan* pPlan = nullptr;
+        ClassPlan* pPlan = nullptr;
         uint32_t indexSize = 0;
         if (!state.Next(block) || block.kind != NdbPropertySchemaType::SchematicObject ||
             !state.ReadClass(block, pPlan, indexSize))
@@ -565,6 +644,14 @@ namespace varo
             !state.ReadFields(reader, block, *pPlan, indexSize, *pSchematic) || state.pos != state.end ||
             state.gaveUp)
             return OwnerPtr<NdbObject>();
+        // Damaged bytes were read as safely as any; a checksum that does not hold gives up, and
+        // the memory model's load reports it.
+        if (checksum)
+        {
+            state.HashTo(size);
+            if (checksum->Digest() != LoadLE64(data + format::kChecksumAt))
+                return OwnerPtr<NdbObject>();
+        }
         return root;
     }
 } // namespace varo

@@ -227,16 +227,19 @@ namespace varo
         if (!data && size)
             return LoadFailed(ok, error, L"no bytes to load");
 
-        bool verifyChecksum = options.verifyChecksum;
+        const bool verifyChecksum = options.verifyChecksum;
         if (options.path != NdbLoadPath::MemoryModel)
         {
             // The header and dictionary decide whether the blocks can be read straight into
-            // objects; their errors are those of the full parse.
+            // objects. The one-pass read checks the checksum as it goes; a fault of the header
+            // or dictionary is reported by the memory model's load, which checks the checksum
+            // first.
             NdbObjectMemoryModel unused;
             StreamParser head(data, size, unused, options.limits);
-            if (!head.ParseHeaderAndDictionaryOnly(verifyChecksum, error))
-                return LoadFailed(ok, error, error);
-            OwnerPtr<NdbObject> object = NdbOnePassLoad::Load(data, size, head, options);
+            std::wstring headError;
+            OwnerPtr<NdbObject> object;
+            if (head.ParseHeaderAndDictionaryOnly(false, headError))
+                object = NdbOnePassLoad::Load(data, size, head, options);
             if (object)
             {
                 OwnerPtr<IDbObject> result = TransferOwnershipCast<IDbObject>(object);
@@ -248,8 +251,6 @@ namespace varo
             }
             if (options.path == NdbLoadPath::OnePassOnly)
                 return LoadFailed(ok, error, L"the one-pass load does not read this stream");
-            // The bytes are the same: their checksum holds.
-            verifyChecksum = false;
         }
 
         NdbObjectMemoryModel model;

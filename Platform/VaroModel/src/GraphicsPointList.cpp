@@ -9,9 +9,8 @@
 #include "NdbStreamReader.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
-#include <iterator>
+#include <type_traits>
 
 namespace varo
 {
@@ -52,66 +51,6 @@ namespace varo
             }
             return false;
         }
-    }
-
-    namespace
-    {
-        // The points of a stored block, read one by one where they lie (the bytes need not be
-        // aligned for a double): a vector takes them with one allocation and no zero-filling.
-        class StoredPointIterator
-        {
-        public:
-            using iterator_category = std::random_access_iterator_tag;
-            using value_type = Vector3d;
-            using difference_type = std::ptrdiff_t;
-            using pointer = const Vector3d*;
-            using reference = Vector3d;
-
-            explicit StoredPointIterator(const char* p) : m_p(p) {}
-            Vector3d operator*() const { return (*this)[0]; }
-            Vector3d operator[](difference_type n) const
-            {
-                double xyz[3];
-                std::memcpy(xyz, m_p + n * difference_type(GraphicsPointList::kPointSize), sizeof(xyz));
-                return Vector3d(xyz[0], xyz[1], xyz[2]);
-            }
-            StoredPointIterator& operator++() { return *this += 1; }
-            StoredPointIterator operator++(int)
-            {
-                StoredPointIterator before = *this;
-                *this += 1;
-                return before;
-            }
-            StoredPointIterator& operator--() { return *this -= 1; }
-            StoredPointIterator operator--(int)
-            {
-                StoredPointIterator before = *this;
-                *this -= 1;
-                return before;
-            }
-            StoredPointIterator& operator+=(difference_type n)
-            {
-                m_p += n * difference_type(GraphicsPointList::kPointSize);
-                return *this;
-            }
-            StoredPointIterator& operator-=(difference_type n) { return *this += -n; }
-            friend StoredPointIterator operator+(StoredPointIterator it, difference_type n) { return it += n; }
-            friend StoredPointIterator operator+(difference_type n, StoredPointIterator it) { return it += n; }
-            friend StoredPointIterator operator-(StoredPointIterator it, difference_type n) { return it -= n; }
-            friend difference_type operator-(const StoredPointIterator& a, const StoredPointIterator& b)
-            {
-                return (a.m_p - b.m_p) / difference_type(GraphicsPointList::kPointSize);
-            }
-            friend bool operator==(const StoredPointIterator& a, const StoredPointIterator& b) { return a.m_p == b.m_p; }
-            friend bool operator!=(const StoredPointIterator& a, const StoredPointIterator& b) { return a.m_p != b.m_p; }
-            friend bool operator<(const StoredPointIterator& a, const StoredPointIterator& b) { return a.m_p < b.m_p; }
-            friend bool operator>(const StoredPointIterator& a, const StoredPointIterator& b) { return a.m_p > b.m_p; }
-            friend bool operator<=(const StoredPointIterator& a, const StoredPointIterator& b) { return a.m_p <= b.m_p; }
-            friend bool operator>=(const StoredPointIterator& a, const StoredPointIterator& b) { return a.m_p >= b.m_p; }
-
-        private:
-            const char* m_p;
-        };
     }
 
     GraphicsPointList::~GraphicsPointList() = default;
@@ -227,8 +166,12 @@ namespace varo
                 return false;
             if (length % kPointSize != 0)
                 return reader.GiveUp();
+            // A point is its three doubles and nothing else: the stored bytes are copied in whole.
+            static_assert(std::is_trivially_copyable<Vector3d>::value && sizeof(Vector3d) == kPointSize,
+                          "a point is stored as its three doubles");
             const size_t first = points.size();
-            points.insert(points.end(), StoredPointIterator(pData), StoredPointIterator(pData + length));
+            points.resize(first + static_cast<size_t>(length / kPointSize));
+            std::memcpy(static_cast<void*>(points.data() + first), pData, static_cast<size_t>(length));
             if (!kHostIsLittleEndian)
                 SwapDoubles(reinterpret_cast<char*>(points.data() + first), (points.size() - first) * 3);
         }
