@@ -138,8 +138,6 @@ namespace varo
         const ArchiveClassEntry* pEntry = GetClassEntry(*pSchema, index);
         if (!pEntry)
             return 0;
-        // Nested objects may add dictionary entries and so move this one: it is looked up by
-        // index for every property rather than held by reference.
         const size_t propertyCount = pEntry->properties.size();
 
         const uint64_t handle = BeginGroup();
@@ -147,8 +145,8 @@ namespace varo
             Unextend(format::kMaxVarintSize - format::PutVarint(p, index));
         // Offsets of declared properties are relative to the start of the whole object.
         const char* base = static_cast<const char*>(dynamic_cast<const void*>(&object));
-        // Nested objects may add dictionary entries and so move this one, but not its property
-        // table (see ArchiveClassEntry).
+        // Nested objects may add dictionary entries and so move this entry (pEntry is not used
+        // past here), but not its property table (see ArchiveClassEntry).
         const ArchivePropertyEntry* const properties = pEntry->properties.data();
         for (size_t i = 0; i < propertyCount && m_ok;)
         {
