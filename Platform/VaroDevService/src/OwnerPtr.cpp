@@ -21,7 +21,9 @@ namespace varo
                 bool found = false;
             };
             // A program casts between a few dozen type pairs; a collision only costs a
-            // dynamic_cast.
+            // dynamic_cast. Entries name types by the address of their type_info, which stays
+            // valid while the module defining the type is loaded: the modules of this code base
+            // register their classes when they load and stay loaded.
             constexpr size_t kCastCacheSize = 64;
             thread_local CastCacheEntry t_castCache[kCastCacheSize];
 
