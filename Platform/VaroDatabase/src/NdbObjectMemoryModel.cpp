@@ -440,11 +440,6 @@ namespace varo
         return std::max(AlignUp(sizeof(NdbObjectMemoryModelLeafNode)), AlignUp(sizeof(NdbObjectMemoryModelFixedLengthNode)));
     }
 
-    uint64_t NdbObjectMemoryModel::ChunkBytes()
-    {
-        return kChunkSize;
-    }
-
     const char* NdbObjectMemoryModel::CopyData(const char* pData, uint64_t length)
     {
         if (!pData && length)

@@ -377,6 +377,12 @@ namespace varo
             return ReadFields(reader, block, *pPlan, indexSize, object);
         }
 
+        // A raw-pointer block holding -1: the object of an empty owner.
+        bool IsNullMarker(const Block& block) const
+        {
+            return block.length == 8 && static_cast<int64_t>(LoadLE64(data + block.body)) == format::kNullElementId;
+        }
+
         // An object block in an owner: a new object of its stored class.
         bool ReadOwnedObjectBlock(NdbStreamReader& reader, const Block& block, OwnerPtr<NdbObject>& object)
         {
@@ -416,7 +422,7 @@ namespace varo
                 return false;
             if (block.kind == NdbPropertySchemaType::RawPointer)
             {
-                if (block.length != 8 || static_cast<int64_t>(LoadLE64(data + block.body)) != format::kNullElementId)
+                if (!IsNullMarker(block))
                     return Fail();
                 object = nullptr;
             }
@@ -434,7 +440,7 @@ namespace varo
             if (block.kind == NdbPropertySchemaType::RawPointer)
             {
                 // The bare null marker of an empty owner.
-                if (block.length != 8 || static_cast<int64_t>(LoadLE64(data + block.body)) != format::kNullElementId)
+                if (!IsNullMarker(block))
                     return Fail();
                 object = nullptr;
                 return true;
@@ -585,11 +591,6 @@ namespace varo
     bool NdbStreamReader::GiveUp()
     {
         return m_state.Fail();
-    }
-
-    bool NdbStreamReader::HasGivenUp() const
-    {
-        return m_state.gaveUp;
     }
 
     OwnerPtr<NdbObject> NdbOnePassLoad::Load(const char* data, size_t size, const StreamParser& parser,

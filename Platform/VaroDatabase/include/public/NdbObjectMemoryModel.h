@@ -171,8 +171,6 @@ namespace varo
         // leaf and a fixed-length node. The one-pass load charges its budget as a model would.
         static uint64_t GroupNodeBytes();
         static uint64_t ValueNodeBytes();
-        // Chunk size of the arena: a chunk leaves at most one node's bytes unused.
-        static uint64_t ChunkBytes();
         // Heap bytes the model holds: its chunks, child lists and names. Loads check it against
         // their memory budget.
         uint64_t GetAllocatedBytes() const;

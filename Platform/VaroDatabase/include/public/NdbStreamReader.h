@@ -57,7 +57,6 @@ namespace varo
         bool Charge(uint64_t bytes);
         // Gives up: the load falls back to the two-pass path. Always false.
         bool GiveUp();
-        bool HasGivenUp() const;
 
     private:
         friend class NdbOnePassLoad;
