@@ -177,6 +177,9 @@ namespace varo
         StreamChecksumState* pChecksum = nullptr;
         uint64_t hashedTo = 0;
         uint64_t size = 0;
+        // The position from which the next stretch is hashed: half the stretch before the end of
+        // what is hashed, never while nothing is checked or all is hashed.
+        uint64_t hashDue = UINT64_MAX;
         static constexpr uint64_t kHashAhead = 64 * 1024;
 
         void HashTo(uint64_t to)
@@ -186,6 +189,10 @@ namespace varo
                 pChecksum->Update(data + hashedTo, static_cast<size_t>(to - hashedTo));
                 hashedTo = to;
             }
+            if (hashedTo >= size)
+                hashDue = UINT64_MAX;
+            else
+                hashDue = hashedTo > kHashAhead / 2 ? hashedTo - kHashAhead / 2 : 0;
         }
 
         bool Fail()
@@ -207,7 +214,7 @@ namespace varo
         {
             if (gaveUp || end - pos < format::kMinBlockSize)
                 return Fail();
-            if (pChecksum && pos + kHashAhead / 2 > hashedTo)
+            if (pos > hashDue)
                 HashTo(std::min(size, pos + kHashAhead));
             const auto kind = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(data[pos]));
             uint64_t body = pos + 1;
@@ -293,6 +300,15 @@ namespace varo
             return true;
         }
 
+        bool ReadId(ElementId& id)
+        {
+            int64_t value = 0;
+            if (!ReadEight(NdbPropertySchemaType::ElementId, value))
+                return false;
+            id = ElementId(value);
+            return true;
+        }
+
         bool ReadValue(char* pValue, uint32_t size)
         {
             const char* pBody = nullptr;
@@ -357,7 +373,14 @@ namespace varo
             const Range saved = Enter(block, block.body + indexSize);
             for (const PropertyPlan& property : plan.properties)
             {
-                if (!ReadProperty(reader, pBase + property.offset, property))
+                // Ids, the commonest members, are read here rather than through the general
+                // (recursive) property reading.
+                if (property.kind == NdbPropertySchemaType::ElementId)
+                {
+                    if (!ReadId(*reinterpret_cast<ElementId*>(pBase + property.offset)))
+                        return false;
+                }
+                else if (!ReadProperty(reader, pBase + property.offset, property))
                     return false;
             }
             if (!Leave(saved))
@@ -482,13 +505,7 @@ namespace varo
             case NdbPropertySchemaType::Value:
                 return ReadValue(pMember, property.size);
             case NdbPropertySchemaType::ElementId:
-            {
-                int64_t value = 0;
-                if (!ReadEight(NdbPropertySchemaType::ElementId, value))
-                    return false;
-                *reinterpret_cast<ElementId*>(pMember) = ElementId(value);
-                return true;
-            }
+                return ReadId(*reinterpret_cast<ElementId*>(pMember));
             case NdbPropertySchemaType::WString:
                 return ReadText(*reinterpret_cast<std::wstring*>(pMember));
             case NdbPropertySchemaType::RawPointer:
@@ -520,8 +537,12 @@ namespace varo
                 Block block;
                 if (!Next(block) || block.kind != property.kind)
                     return Fail();
+                // Containers are reached without a type query where their ops know them.
+                const NdbObjectContainer* pKnown =
+                    property.pOps->getContainer ? property.pOps->getContainer(pMember) : nullptr;
                 NdbObjectContainer* pContainer =
-                    QueryObjectAs<NdbObjectContainer>(property.pOps->getObject(pMember));
+                    pKnown ? const_cast<NdbObjectContainer*>(pKnown)
+                           : QueryObjectAs<NdbObjectContainer>(property.pOps->getObject(pMember));
                 if (!pContainer || pContainer->GetSchemaType() != property.kind)
                     return Fail();
                 return ReadContainer(reader, block, *pContainer);
@@ -539,11 +560,7 @@ namespace varo
 
     bool NdbStreamReader::ReadElementId(ElementId& id)
     {
-        int64_t value = 0;
-        if (!m_state.ReadEight(NdbPropertySchemaType::ElementId, value))
-            return false;
-        id = ElementId(value);
-        return true;
+        return m_state.ReadId(id);
     }
 
     bool NdbStreamReader::ReadWString(std::wstring& text)
@@ -628,6 +645,7 @@ namespace varo
             state.pChecksum = checksum.get();
             state.hashedTo = format::kStreamHeaderSize;
             state.size = size;
+            state.hashDue = 0;
         }
         if (state.used > state.budget)
             return OwnerPtr<NdbObject>();
