@@ -173,7 +173,7 @@ namespace
                 pChild->set_element_id(pNode->GetElementId().AsInt64());
                 pChild->set_style_id(pNode->GetGraphicsStyleId().AsInt64());
                 pChild->set_material_id(pNode->GetGraphicsMaterialId().AsInt64());
-                const std::vector<Vector3d>& points = pNode->GetPolylinePoints();
+                const Vector3dSpan points = pNode->GetPolylinePoints();
                 pChild->mutable_polyline()->Reserve(static_cast<int>(points.size() * 3));
                 for (const Vector3d& p : points)
                 {

@@ -240,7 +240,8 @@ namespace varo::test
         }
         // The view-specific shape answered in the plan, the own shape in the section.
         const auto plan = Draw(*opened, L"Plan");
-        EXPECT_EQ(plan[1].second->GetPolylinePoints().at(0).GetX(), 42.0);
+        ASSERT_FALSE(plan[1].second->GetPolylinePoints().empty());
+        EXPECT_EQ(plan[1].second->GetPolylinePoints()[0].GetX(), 42.0);
     }
 
     TEST(DocumentFileTest, SavingTheOpenedDocumentGivesTheSameBytes)

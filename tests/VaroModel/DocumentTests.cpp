@@ -442,7 +442,8 @@ namespace varo::test
                 EXPECT_EQ(entry.second->IsEqual(own), !specific);
                 if (specific)
                 {
-                    EXPECT_EQ(entry.second->GetPolylinePoints().at(0).GetX(), 42.0);
+                    ASSERT_FALSE(entry.second->GetPolylinePoints().empty());
+                    EXPECT_EQ(entry.second->GetPolylinePoints()[0].GetX(), 42.0);
                 }
             }
         }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace varo::test
@@ -226,6 +227,66 @@ namespace varo::test
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->GetPolylinePoints().size(), (size_t(1) << 20) + 3);
         EXPECT_TRUE(loaded->IsEqual(*shape));
+    }
+
+    // A load keeps the points of its polylines in blocks it shares among them: copies share them
+    // too, and every node keeps its points, and changes them alone, whatever else is dropped.
+    TEST(GraphicsNodeTest, LoadedPolylinesOutliveTheLoadAndChangeAlone)
+    {
+        OwnerPtr<IGraphicsElementShape> shape = Shape();
+        shape->SetPolylinePoints(Polyline(1000, 7));
+        OwnerPtr<IGraphicsElementShape> loaded = LoadShape(Store(*shape));
+        ASSERT_TRUE(loaded);
+        OwnerPtr<IGraphicsNode> clone = loaded->GetChild(0)->Clone();
+        OwnerPtr<IGraphicsElementShape> copy =
+            TransferOwnershipCast<IGraphicsElementShape>(NdbObjectCopyUtils::CopyObject(AsNdb(loaded.get())));
+        ASSERT_TRUE(clone && copy);
+        EXPECT_EQ(clone->GetPolylinePoints().data(), loaded->GetChild(0)->GetPolylinePoints().data());
+
+        loaded->GetChildFw(0)->SetPolylinePoints(Polyline(3, 99));
+        EXPECT_EQ(loaded->GetChild(0)->GetPolylinePoints(), Polyline(3, 99));
+        EXPECT_EQ(loaded->GetChild(0)->GetChild(0)->GetPolylinePoints(), Polyline(2, 20));
+        EXPECT_EQ(clone->GetPolylinePoints(), Polyline(4, 21));
+
+        loaded = nullptr;
+        EXPECT_EQ(clone->GetPolylinePoints(), Polyline(4, 21));
+        EXPECT_EQ(clone->GetChild(0)->GetPolylinePoints(), Polyline(2, 20));
+        EXPECT_TRUE(copy->IsEqual(*shape));
+        // Stored again, the shared points give the bytes their first store gave.
+        EXPECT_EQ(Store(*copy), Store(*shape));
+        copy = nullptr;
+        EXPECT_EQ(clone->GetPolylinePoints(), Polyline(4, 21));
+    }
+
+    // The nodes of one load, handed to several threads and dropped there, free their shared
+    // blocks once (the sanitizer builds check the counting).
+    TEST(GraphicsNodeTest, NodesOfOneLoadAreDroppedOnSeveralThreads)
+    {
+        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        for (int i = 0; i < 64; ++i)
+            shape->AddChild(Node(10, 20 + i, 30, 40));
+        OwnerPtr<IGraphicsElementShape> loaded = LoadShape(Store(*shape));
+        ASSERT_TRUE(loaded);
+        std::vector<std::vector<OwnerPtr<IGraphicsNode>>> perThread(4);
+        for (size_t i = 0; i < loaded->GetChildCount(); ++i)
+            perThread[i % perThread.size()].push_back(loaded->GetChild(i)->Clone());
+        loaded = nullptr;
+        std::vector<double> sums(perThread.size(), 0.0);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < perThread.size(); ++t)
+            threads.emplace_back([&, t] {
+                for (const OwnerPtr<IGraphicsNode>& node : perThread[t])
+                    for (const Vector3d& p : node->GetPolylinePoints())
+                        sums[t] += p.GetX();
+                perThread[t].clear();
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        double expected = 0;
+        for (int i = 0; i < 64; ++i)
+            for (const Vector3d& p : Polyline(40, 20 + i))
+                expected += p.GetX();
+        EXPECT_EQ(sums[0] + sums[1] + sums[2] + sums[3], expected);
     }
 
     TEST(GraphicsNodeTest, DatabaseFindsAndRewritesIdsInTheWholeTree)

@@ -297,7 +297,7 @@ namespace varo::test
             material = id;
         }
         std::vector<ElementId> GetReferencedElementIds() const override { return {}; }
-        const std::vector<Vector3d>& GetPolylinePoints() const override { return m_points; }
+        Vector3dSpan GetPolylinePoints() const override { return m_points; }
         void SetPolylinePoints(std::vector<Vector3d>) override {}
         size_t GetChildCount() const override { return 0; }
         const IGraphicsNode* GetChild(size_t) const override { return nullptr; }

@@ -116,7 +116,7 @@ namespace ztdemo
         {
             if (!drawn.shape)
                 continue;
-            ForEachPolyline(*drawn.shape, ElementId::InvalidID, [&](const std::vector<Vector3d>& points, const ElementId&) {
+            ForEachPolyline(*drawn.shape, ElementId::InvalidID, [&](Vector3dSpan points, const ElementId&) {
                 for (const Vector3d& p : points)
                 {
                     const double u = Dot(p, view.right);
@@ -177,7 +177,7 @@ namespace ztdemo
             if (drawn.shape)
             {
                 ForEachPolyline(*drawn.shape, ElementId::InvalidID,
-                                [&](const std::vector<Vector3d>& points, const ElementId& styleId) {
+                                [&](Vector3dSpan points, const ElementId& styleId) {
                                     const Pen pen = penOf(styleId);
                                     const bool closed = points.size() > 2 && points.front() == points.back();
                                     out += "<path d=\"";

@@ -26,13 +26,80 @@
 #include "Utf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
 #include <typeinfo>
 #include <vector>
 
 namespace varo
 {
+    // The block's header; its bytes follow at kBytesAt.
+    struct NdbSharedBytes::Block
+    {
+        std::atomic<size_t> references{1};
+        size_t capacity = 0;
+        size_t used = 0;
+
+        static constexpr size_t kBytesAt = 32;
+        char* Bytes() { return reinterpret_cast<char*>(this) + kBytesAt; }
+
+        static Block* Make(size_t capacity)
+        {
+            static_assert(sizeof(Block) <= kBytesAt && kBytesAt % 16 == 0, "the bytes start 16-byte aligned");
+            static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "new gives 16-byte aligned room");
+            void* pRoom = ::operator new(kBytesAt + capacity); // a failure fails the load
+            Block* pBlock = new (pRoom) Block();
+            pBlock->capacity = capacity;
+            return pBlock;
+        }
+
+        void Release() noexcept
+        {
+            if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            {
+                this->~Block();
+                ::operator delete(static_cast<void*>(this));
+            }
+        }
+    };
+
+    NdbSharedBytes::NdbSharedBytes(const NdbSharedBytes& other) noexcept : m_pBlock(other.m_pBlock)
+    {
+        if (m_pBlock)
+            m_pBlock->references.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    NdbSharedBytes& NdbSharedBytes::operator=(const NdbSharedBytes& other) noexcept
+    {
+        if (other.m_pBlock)
+            other.m_pBlock->references.fetch_add(1, std::memory_order_relaxed);
+        Reset();
+        m_pBlock = other.m_pBlock;
+        return *this;
+    }
+
+    NdbSharedBytes& NdbSharedBytes::operator=(NdbSharedBytes&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Reset();
+            m_pBlock = other.m_pBlock;
+            other.m_pBlock = nullptr;
+        }
+        return *this;
+    }
+
+    void NdbSharedBytes::Reset() noexcept
+    {
+        if (m_pBlock)
+            m_pBlock->Release();
+        m_pBlock = nullptr;
+    }
+
     namespace onepass
     {
         // A declared property as the reader fills it: where the member lies and what it holds.
@@ -173,6 +240,10 @@ namespace varo
         std::vector<ClassPlan>* pPlans = nullptr;
         const INdbElementResolver* pResolver = nullptr;
         bool gaveUp = false;
+        // The shared block being filled (CopyToShared).
+        NdbSharedBytes shared;
+        // A shared block holds at most this much, unless one copy needs more.
+        static constexpr size_t kSharedBlockBytes = size_t(1) << 20;
         // The stream's checksum, taken a little ahead of the reading (null: not checked).
         StreamChecksumState* pChecksum = nullptr;
         uint64_t hashedTo = 0;
@@ -600,6 +671,31 @@ namespace varo
         return static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(m_state.data[m_state.pos]));
     }
 
+    const char* NdbStreamReader::CopyToShared(const char* pData, size_t length, NdbSharedBytes& holder)
+    {
+        const size_t room = (length + 15) & ~size_t(15);
+        NdbSharedBytes::Block* pBlock = m_state.shared.m_pBlock;
+        if (!pBlock || pBlock->capacity - pBlock->used < room)
+        {
+            // A new block, as large as what is left of the stream could fill (so a small load
+            // takes a small block), within kSharedBlockBytes.
+            const char* pEnd = m_state.data + m_state.size;
+            const bool inStream = !std::less<const char*>()(pData, m_state.data) && std::less<const char*>()(pData, pEnd);
+            const size_t rest = inStream ? static_cast<size_t>(pEnd - pData) : length;
+            const size_t capacity = std::max(room, std::min(State::kSharedBlockBytes, (rest + 15) & ~size_t(15)));
+            NdbSharedBytes fresh;
+            fresh.m_pBlock = NdbSharedBytes::Block::Make(capacity);
+            m_state.shared = std::move(fresh);
+            pBlock = m_state.shared.m_pBlock;
+        }
+        char* pAt = pBlock->Bytes() + pBlock->used;
+        pBlock->used += room;
+        if (length)
+            std::memcpy(pAt, pData, length);
+        holder = m_state.shared;
+        return pAt;
+    }
+
     bool NdbStreamReader::Charge(uint64_t bytes)
     {
         return !m_state.gaveUp && m_state.Use(bytes);
@@ -638,13 +734,13 @@ namespace varo
         state.valueNodeBytes = onepass::WithChunkShare(NdbObjectMemoryModel::ValueNodeBytes());
         state.pPlans = &plans;
         state.pResolver = options.pResolver;
+        state.size = size;
         std::unique_ptr<StreamChecksumState> checksum;
         if (options.verifyChecksum)
         {
             checksum.reset(new StreamChecksumState());
             state.pChecksum = checksum.get();
             state.hashedTo = format::kStreamHeaderSize;
-            state.size = size;
             state.hashDue = 0;
         }
         if (state.used > state.budget)

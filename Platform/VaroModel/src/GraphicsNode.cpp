@@ -39,7 +39,7 @@ namespace varo
     void GraphicsNodeData::MovePolylinePointsIn(std::vector<Vector3d>&& points)
     {
         NdbAnnounceWrite(this);
-        m_PolylinePoints.GetFW() = std::move(points);
+        m_PolylinePoints.Replace(std::move(points));
         NdbDataChangeUtils::NotifyElementPostChange(this);
     }
 
@@ -58,7 +58,8 @@ namespace varo
         target.m_ElementId = m_ElementId;
         target.m_GraphicsStyleId = m_GraphicsStyleId;
         target.m_GraphicsMaterialId = m_GraphicsMaterialId;
-        target.m_PolylinePoints.GetFW() = m_PolylinePoints.Get();
+        // Shared points stay shared: they do not change once loaded.
+        target.m_PolylinePoints = m_PolylinePoints;
         std::vector<OwnerPtr<IGraphicsNode>>& children = target.m_Children.GetFW();
         children.clear();
         children.reserve(m_Children.Get().size());

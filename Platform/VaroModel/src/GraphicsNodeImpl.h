@@ -65,7 +65,7 @@ namespace varo
 
         std::vector<ElementId> GetReferencedElementIds() const override { return CollectReferencedElementIds(); }
 
-        const std::vector<Vector3d>& GetPolylinePoints() const override { return GetPolylinePoints__(); }
+        Vector3dSpan GetPolylinePoints() const override { return GetPolylinePoints__(); }
         void SetPolylinePoints(std::vector<Vector3d> points) override { MovePolylinePointsIn(std::move(points)); }
 
         size_t GetChildCount() const override { return GetChildren__().size(); }

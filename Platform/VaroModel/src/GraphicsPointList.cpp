@@ -75,19 +75,41 @@ namespace varo
             return;
         m_points = std::move(pOther->m_points);
         pOther->m_points.clear();
+        m_shared = std::move(pOther->m_shared);
+        m_pShared = pOther->m_pShared;
+        m_sharedCount = pOther->m_sharedCount;
+        pOther->DropShared();
+    }
+
+    GraphicsPointList::StdType& GraphicsPointList::GetFW()
+    {
+        if (m_pShared)
+        {
+            m_points.assign(m_pShared, m_pShared + m_sharedCount);
+            DropShared();
+        }
+        return m_points;
+    }
+
+    void GraphicsPointList::DropShared()
+    {
+        m_shared.Reset();
+        m_pShared = nullptr;
+        m_sharedCount = 0;
     }
 
     uint64_t GraphicsPointList::Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const
     {
-        const size_t blocks = (m_points.size() + kMaxPointsPerBlock - 1) / kMaxPointsPerBlock;
+        const Vector3dSpan points = Get();
+        const size_t blocks = (points.size() + kMaxPointsPerBlock - 1) / kMaxPointsPerBlock;
         uint64_t written =
             NdbPropertySerializeUtils::SerializeContainerHeader(1, static_cast<uint64_t>(blocks), kSchemaType, archive);
         std::vector<char> swapped;
         for (size_t block = 0; block < blocks; ++block)
         {
             const size_t first = block * kMaxPointsPerBlock;
-            const size_t count = std::min(kMaxPointsPerBlock, m_points.size() - first);
-            const char* pData = reinterpret_cast<const char*>(m_points.data() + first);
+            const size_t count = std::min(kMaxPointsPerBlock, points.size() - first);
+            const char* pData = reinterpret_cast<const char*>(points.data() + first);
             if (!kHostIsLittleEndian)
             {
                 swapped.assign(pData, pData + count * kPointSize);
@@ -153,10 +175,32 @@ namespace varo
         if (!kHostIsLittleEndian)
             SwapDoubles(reinterpret_cast<char*>(points.data()), points.size() * 3);
         m_points = std::move(points);
+        DropShared();
     }
 
     bool GraphicsPointList::NdbReadFromStream(NdbStreamReader& reader, uint64_t count)
     {
+        // A point is its three doubles and nothing else: the stored bytes are copied in whole.
+        static_assert(std::is_trivially_copyable<Vector3d>::value && sizeof(Vector3d) == kPointSize &&
+                          alignof(Vector3d) <= 16,
+                      "a point is stored as its three doubles");
+        if (count == 1 && kHostIsLittleEndian)
+        {
+            // The usual polyline, one block: its points go to the load's shared blocks.
+            const char* pData = nullptr;
+            uint64_t length = 0;
+            if (!reader.ReadValueBytes(pData, length))
+                return false;
+            if (length % kPointSize != 0)
+                return reader.GiveUp();
+            NdbSharedBytes shared;
+            const char* pAt = reader.CopyToShared(pData, static_cast<size_t>(length), shared);
+            m_points.clear();
+            m_shared = std::move(shared);
+            m_pShared = reinterpret_cast<const Vector3d*>(pAt);
+            m_sharedCount = static_cast<size_t>(length / kPointSize);
+            return true;
+        }
         StdType points;
         for (uint64_t block = 0; block < count; ++block)
         {
@@ -166,9 +210,6 @@ namespace varo
                 return false;
             if (length % kPointSize != 0)
                 return reader.GiveUp();
-            // A point is its three doubles and nothing else: the stored bytes are copied in whole.
-            static_assert(std::is_trivially_copyable<Vector3d>::value && sizeof(Vector3d) == kPointSize,
-                          "a point is stored as its three doubles");
             const size_t first = points.size();
             points.resize(first + static_cast<size_t>(length / kPointSize));
             std::memcpy(static_cast<void*>(points.data() + first), pData, static_cast<size_t>(length));
@@ -176,6 +217,7 @@ namespace varo
                 SwapDoubles(reinterpret_cast<char*>(points.data() + first), (points.size() - first) * 3);
         }
         m_points = std::move(points);
+        DropShared();
         return true;
     }
 

@@ -3,11 +3,16 @@
 // stored form is a vector container block (kind 10) whose elements are plain value blocks of
 // whole points, each point 24 bytes (x, y, z as little-endian doubles). A polyline of up to
 // kMaxPointsPerBlock points is one block, read back with one copy; longer ones take several.
-// Private to the module's sources.
+// A one-pass load puts the points of a one-block polyline into the load's shared blocks
+// (NdbStreamReader::CopyToShared) rather than a vector of their own; copies of the list share
+// them too, and the list takes a vector of its own when it is changed. Private to the module's
+// sources.
 
 #include "NdbClassSchema.h"
 #include "NdbObjectContainer.h"
+#include "NdbStreamReader.h"
 #include "Vector3d.h"
+#include "Vector3dSpan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,12 +35,21 @@ namespace varo
         GraphicsPointList& operator=(const GraphicsPointList&) = default;
         ~GraphicsPointList() override;
 
-        const StdType& Get() const { return m_points; }
-        StdType& GetFW() { return m_points; }
+        Vector3dSpan Get() const { return m_pShared ? Vector3dSpan(m_pShared, m_sharedCount) : Vector3dSpan(m_points); }
+        // The points to change: shared ones are first copied into the list's own vector.
+        StdType& GetFW();
+        void Replace(StdType&& points)
+        {
+            m_points = std::move(points);
+            DropShared();
+        }
         void AssignValue_DONT_USE(const StdType& value)
         {
             if (&value != &m_points)
+            {
                 m_points = value;
+                DropShared();
+            }
         }
 
         // Points hold no element ids: nothing is reported (a null id set is still reported as the
@@ -58,7 +72,14 @@ namespace varo
         void CollectModuleGroups(NdbModuleGroupSet& groups) const override;
 
     private:
+        void DropShared();
+
+        // Either the points are m_points, or (m_pShared set, m_points empty) m_sharedCount
+        // points in the shared block m_shared refers to.
         StdType m_points;
+        NdbSharedBytes m_shared;
+        const Vector3d* m_pShared = nullptr;
+        size_t m_sharedCount = 0;
     };
 
     template <>

@@ -328,7 +328,7 @@ private:                                                                        
     VaroContainerOf##Name##_ m_##Name{};                                                                   \
     VARO_DB_PROPERTY_LINK_(Name, Counter, ::varo::NdbDeclareContainerProperty<VaroContainerOf##Name##_>)   \
 protected:                                                                                                 \
-    const typename VaroContainerOf##Name##_::StdType& Get##Name##__() const { return m_##Name.Get(); }     \
+    decltype(auto) Get##Name##__() const { return m_##Name.Get(); }                                        \
     typename VaroContainerOf##Name##_::StdType& Get##Name##FW__()                                          \
     {                                                                                                      \
         ::varo::NdbAnnounceWrite(this);                                                                    \
@@ -338,8 +338,7 @@ protected:                                                                      
     void Set##Name##__(const typename VaroContainerOf##Name##_::StdType& value)                            \
     {                                                                                                      \
         ::varo::NdbAnnounceWrite(this);                                                                    \
-        if (&value != &m_##Name.Get())                                                                     \
-            m_##Name.AssignValue_DONT_USE(value);                                                          \
+        m_##Name.AssignValue_DONT_USE(value); /* a container ignores its own value */                      \
         ::varo::NdbDataChangeUtils::NotifyElementPostChange(this);                                         \
     }
 

@@ -152,11 +152,8 @@ namespace varo
                 if (&value != &m_map)
                     m_map = value;
             }
-            else
-            {
-                (void)value;
+            else if (&value != &m_map)
                 VARO_DEBUG_WARN(L"包含值为varo::OwnerPtr的map不支持直接赋值");
-            }
         }
 
         ~NdbMap() override = default;

@@ -11,13 +11,16 @@
 // paths.
 //
 // Containers read their elements through the reader (NdbObjectContainer::NdbReadFromStream,
-// NdbPropertyUnserializeFromStream); after a false result they return at once.
+// NdbPropertyUnserializeFromStream); after a false result they return at once. Containers of
+// packed values may copy them into the load's shared blocks (CopyToShared) instead of allocating
+// room of their own.
 
 #include "ElementId.h"
 #include "NdbPropertySchemaType.h"
 #include "OwnerPtr.h"
 #include "VaroDatabaseExport.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +30,29 @@ namespace varo
     class IElement;
     class NdbObject;
     class NdbObjectSchematic;
+
+    // A counted reference to a shared block of a one-pass load: the objects of one load keep
+    // their packed values (such as points) in a few large blocks rather than one allocation
+    // each, and a block is freed with the last reference to it. The bytes of a block do not
+    // change once copied in; references may be copied, moved and dropped on any thread.
+    class VARO_DATABASE_API NdbSharedBytes
+    {
+    public:
+        NdbSharedBytes() noexcept = default;
+        NdbSharedBytes(const NdbSharedBytes& other) noexcept;
+        NdbSharedBytes(NdbSharedBytes&& other) noexcept : m_pBlock(other.m_pBlock) { other.m_pBlock = nullptr; }
+        NdbSharedBytes& operator=(const NdbSharedBytes& other) noexcept;
+        NdbSharedBytes& operator=(NdbSharedBytes&& other) noexcept;
+        ~NdbSharedBytes() { Reset(); }
+
+        void Reset() noexcept;
+        explicit operator bool() const noexcept { return m_pBlock != nullptr; }
+
+    private:
+        friend class NdbStreamReader;
+        struct Block;
+        Block* m_pBlock = nullptr;
+    };
 
     class VARO_DATABASE_API NdbStreamReader
     {
@@ -51,6 +77,10 @@ namespace varo
         bool ReadValueBytes(const char*& pData, uint64_t& length);
         // The kind of the next block, without reading it (Invalid when no block header fits).
         NdbPropertySchemaType PeekKind() const;
+        // Copies length bytes (from a value block just read) into the load's current shared
+        // block and returns where they lie, 16-byte aligned; holder then refers to that block.
+        // The blocks of a load hold at most the stream's bytes and their alignment.
+        const char* CopyToShared(const char* pData, size_t length, NdbSharedBytes& holder);
 
         // What a container will allocate, as the two-pass load charges it; false (given up) past
         // the load's budget.

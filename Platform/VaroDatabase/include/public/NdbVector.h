@@ -66,11 +66,8 @@ namespace varo
                 if (&value != &m_vector)
                     m_vector = value;
             }
-            else
-            {
-                (void)value;
+            else if (&value != &m_vector)
                 VARO_DEBUG_WARN(L"包含varo::OwnerPtr的vector不支持直接赋值");
-            }
         }
 
         ~NdbVector() override = default;

@@ -13,6 +13,7 @@
 #include "NdbClassSchema.h"
 #include "OwnerPtr.h"
 #include "Vector3d.h"
+#include "Vector3dSpan.h"
 #include "VaroModelExport.h"
 
 #include <cstddef>
@@ -42,8 +43,9 @@ namespace varo
         // then its material, then those of its children in order).
         virtual std::vector<ElementId> GetReferencedElementIds() const = 0;
 
-        // The polyline's points, in order; empty when the node holds none.
-        virtual const std::vector<Vector3d>& GetPolylinePoints() const = 0;
+        // The polyline's points, in order; empty when the node holds none. The span stays valid
+        // while the node lives and its points are not set again.
+        virtual Vector3dSpan GetPolylinePoints() const = 0;
         virtual void SetPolylinePoints(std::vector<Vector3d> points) = 0;
 
         virtual size_t GetChildCount() const = 0;
