@@ -240,8 +240,23 @@ namespace varo
         std::vector<ClassPlan>* pPlans = nullptr;
         const INdbElementResolver* pResolver = nullptr;
         bool gaveUp = false;
-        // The shared block being filled (CopyToShared).
+        // The shared block being filled (CopyToShared), and how many references to it the reader
+        // has counted in ahead and not yet handed out: handing one out then needs no atomic
+        // step.
         NdbSharedBytes shared;
+        size_t sharedReserve = 0;
+
+        State() = default;
+        State(const State&) = delete;
+        State& operator=(const State&) = delete;
+        ~State() { ReturnSharedReserve(); }
+
+        void ReturnSharedReserve() noexcept
+        {
+            if (shared.m_pBlock && sharedReserve)
+                shared.m_pBlock->references.fetch_sub(sharedReserve, std::memory_order_acq_rel);
+            sharedReserve = 0;
+        }
         // A shared block holds at most this much, unless one copy needs more.
         static constexpr size_t kSharedBlockBytes = size_t(1) << 20;
         // The stream's checksum, taken a little ahead of the reading (null: not checked).
@@ -673,7 +688,7 @@ namespace varo
 
     const char* NdbStreamReader::CopyToShared(const char* pData, size_t length, NdbSharedBytes& holder)
     {
-        const size_t room = (length + 15) & ~size_t(15);
+        const size_t room = std::max<size_t>(16, (length + 15) & ~size_t(15));
         NdbSharedBytes::Block* pBlock = m_state.shared.m_pBlock;
         if (!pBlock || pBlock->capacity - pBlock->used < room)
         {
@@ -683,16 +698,24 @@ namespace varo
             const bool inStream = !std::less<const char*>()(pData, m_state.data) && std::less<const char*>()(pData, pEnd);
             const size_t rest = inStream ? static_cast<size_t>(pEnd - pData) : length;
             const size_t capacity = std::max(room, std::min(State::kSharedBlockBytes, (rest + 15) & ~size_t(15)));
+            // Every copy takes at least 16 bytes: a block is never handed out more often than
+            // that allows, so its references can be counted in when it is made.
+            const size_t reserve = capacity / 16 + 1;
             NdbSharedBytes fresh;
             fresh.m_pBlock = NdbSharedBytes::Block::Make(capacity);
+            fresh.m_pBlock->references.store(1 + reserve, std::memory_order_relaxed);
+            m_state.ReturnSharedReserve();
             m_state.shared = std::move(fresh);
+            m_state.sharedReserve = reserve;
             pBlock = m_state.shared.m_pBlock;
         }
         char* pAt = pBlock->Bytes() + pBlock->used;
         pBlock->used += room;
         if (length)
             std::memcpy(pAt, pData, length);
-        holder = m_state.shared;
+        holder.Reset();
+        holder.m_pBlock = pBlock;
+        --m_state.sharedReserve;
         return pAt;
     }
 
