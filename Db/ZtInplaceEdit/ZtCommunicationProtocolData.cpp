@@ -69,6 +69,9 @@ namespace varo
         OwnerPtr<IIODevice> m_pDevice;
         uint32_t m_dataSize = 0;
         CommunicationIOMode m_mode;
+        // The payload is an object whose stored bytes' checksum was found to hold as SetRawData
+        // copied them in: its load need not hash them again. Any other write clears it.
+        bool m_checkedObject = false;
     };
 
     bool CommunicationProtocolData::ReAllocate(uint32_t size, bool written, NdbByteBuffer* pReplacement)
@@ -116,6 +119,7 @@ namespace varo
     bool CommunicationProtocolData::SetData(const NdbObject* pObject)
     try
     {
+        m_checkedObject = false;
         if (!pObject)
         {
             VARO_DEBUG_WARN(L"pObject为空。");
@@ -182,6 +186,7 @@ namespace varo
     bool CommunicationProtocolData::SetData(const std::wstring& text)
     try
     {
+        m_checkedObject = false;
         uint32_t bound = 0;
         if (!ComputeTextPayloadBound(text.size(), bound))
         {
@@ -228,6 +233,7 @@ namespace varo
     bool CommunicationProtocolData::SetRawData(const char* pBytes, int32_t count)
     try
     {
+        m_checkedObject = false;
         if (count < 0 || (!pBytes && count > 0))
         {
             VARO_DEBUG_WARN(L"invalid parameter");
@@ -262,7 +268,23 @@ namespace varo
             m_dataSize = 0;
             return true;
         }
-        if (!m_pDevice->Seek(0) || !m_pDevice->Write(pBytes, bound) || m_pDevice->GetPosition() > bound)
+        // An object's stored bytes are copied and their checksum checked in one pass (the
+        // buffer holds at least bound bytes); anything else goes through the device.
+        int32_t type = 0;
+        if (bound > 4)
+            for (int i = 0; i < 4; ++i)
+                type |= static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(pBytes[i])) << (8 * i));
+        if (type == kObjectDataType && m_pDevice->Seek(0) && m_pDevice->Write(pBytes, 4))
+        {
+            const bool checked = IDbObjectArchiveUtils::CopyStoredBytes(m_buffer.Data() + 4, pBytes + 4, bound - 4u);
+            if (!m_pDevice->Seek(bound))
+            {
+                VARO_DEBUG_WARN(L"分配的缓存不够大。");
+                return false;
+            }
+            m_checkedObject = checked;
+        }
+        else if (!m_pDevice->Seek(0) || !m_pDevice->Write(pBytes, bound) || m_pDevice->GetPosition() > bound)
         {
             VARO_DEBUG_WARN(L"分配的缓存不够大。");
             return false;
@@ -339,8 +361,10 @@ namespace varo
         const uint64_t start = device->GetPosition();
         bool ok = false;
         std::wstring error;
+        NdbLoadOptions options;
+        options.verifyChecksum = !m_checkedObject;
         OwnerPtr<IDbObject> loaded = IDbObjectArchiveUtils::LoadDbObject(
-            m_buffer.Data() + start, static_cast<size_t>(m_dataSize - start), ok, error, nullptr);
+            m_buffer.Data() + start, static_cast<size_t>(m_dataSize - start), ok, error, options);
         if (!ok || !loaded)
         {
             VARO_DEBUG_WARN(L"DbObject反序列化失败：" + error);

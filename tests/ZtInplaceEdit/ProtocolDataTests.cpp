@@ -369,6 +369,66 @@ namespace varo::test
         }
     }
 
+    // Stored bytes are copied and their checksum checked in one pass; the copy is exact
+    // whatever the check finds.
+    TEST(ProtocolDataTest, StoredBytesAreCopiedAndCheckedInOnePass)
+    {
+        const std::vector<char> stored = StoredBytesOf(RpcServerInfo(kServerGuid, 52100, L"项目应用"));
+        ASSERT_GT(stored.size(), 30u);
+        std::vector<char> damaged = stored;
+        damaged.back() ^= 0x01;
+        std::vector<char> otherMagic = stored;
+        otherMagic[0] = 'X';
+        const struct
+        {
+            const char* name;
+            std::vector<char> bytes;
+            bool holds;
+        } cases[] = {
+            {"sealed", stored, true},
+            {"a byte after the header changed", damaged, false},
+            {"shorter than a header", std::vector<char>(stored.begin(), stored.begin() + 20), false},
+            {"another magic", otherMagic, false},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            std::vector<char> copy(c.bytes.size(), '\x55');
+            EXPECT_EQ(IDbObjectArchiveUtils::CopyStoredBytes(copy.data(), c.bytes.data(), c.bytes.size()), c.holds);
+            EXPECT_EQ(copy, c.bytes);
+        }
+    }
+
+    // A data object that found an object payload's checksum holding as it took the bytes loads
+    // it without hashing it again; every other payload it takes is checked as before, so any
+    // damaged byte is still found, also after an intact payload of the same length.
+    TEST(ProtocolDataTest, DamagedObjectPayloadsAreFoundAfterIntactOnes)
+    {
+        const RpcServerInfo info(kServerGuid, 52100, L"项目应用");
+        OwnerPtr<ICommunicationProtocolData> sent = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+        ASSERT_TRUE(sent->SetData(&info));
+        const std::vector<char> payload = PayloadOf(*sent);
+        OwnerPtr<ICommunicationProtocolData> arrived = ICommunicationProtocolData::Create(CommunicationIOMode::Load);
+        for (size_t at = 4 + 24; at < payload.size(); ++at)
+        {
+            SCOPED_TRACE(at);
+            ASSERT_TRUE(arrived->SetRawData(payload.data(), static_cast<int32_t>(payload.size())));
+            ASSERT_TRUE(arrived->GetDataAsNdbObject());
+            std::vector<char> damaged = payload;
+            damaged[at] ^= 0x01;
+            ASSERT_TRUE(arrived->SetRawData(damaged.data(), static_cast<int32_t>(damaged.size())));
+            ReportRecorder reports;
+            EXPECT_FALSE(arrived->GetDataAsNdbObject());
+            ASSERT_EQ(reports.Reports().size(), 1u);
+            EXPECT_NE(reports.Reports()[0].message.find(L"checksum mismatch"), std::wstring::npos)
+                << Utf8::Narrow(reports.Reports()[0].message);
+        }
+        // A text over an intact object payload is no object.
+        ASSERT_TRUE(arrived->SetRawData(payload.data(), static_cast<int32_t>(payload.size())));
+        ASSERT_TRUE(arrived->SetData(std::wstring(L"文本")));
+        EXPECT_FALSE(arrived->GetDataAsNdbObject());
+    }
+
     TEST(ProtocolDataTest, PayloadsOfAnotherTypeGiveEmptyResultsWithoutWarnings)
     {
         const RpcServerInfo info(kServerGuid, 1, L"a");

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 
 namespace varo
@@ -186,6 +187,37 @@ namespace varo
         StoreLE64(data + format::kChecksumAt,
                   StreamChecksum(data + format::kStreamHeaderSize, size - format::kStreamHeaderSize));
         return true;
+    }
+
+    bool IDbObjectArchiveUtils::CopyStoredBytes(char* target, const char* source, size_t size)
+    {
+        if (size == 0)
+            return false;
+        if (size < format::kStreamHeaderSize || std::memcmp(source, format::kMagic, 4) != 0)
+        {
+            std::memcpy(target, source, size);
+            return false;
+        }
+        // Each stretch is hashed right after it is copied, while it is still in the cache.
+        constexpr size_t kStretch = 64 * 1024;
+        try
+        {
+            StreamChecksumState checksum;
+            std::memcpy(target, source, format::kStreamHeaderSize);
+            for (size_t at = format::kStreamHeaderSize; at < size; at += kStretch)
+            {
+                const size_t length = std::min(kStretch, size - at);
+                std::memcpy(target + at, source + at, length);
+                checksum.Update(target + at, length);
+            }
+            return checksum.Digest() == LoadLE64(target + format::kChecksumAt);
+        }
+        catch (...)
+        {
+            // No room for the hash's state: a plain copy, checked when it is loaded.
+            std::memcpy(target, source, size);
+            return false;
+        }
     }
 
     OwnerPtr<IDbObject> IDbObjectArchiveUtils::LoadDbObject(const std::vector<char>& bytes, bool& ok,
