@@ -11,6 +11,7 @@
 #include "NdbObjectArchiveHelper.h"
 #include "NdbObjectCopyUtils.h"
 #include "NdbObjectMemoryModel.h"
+#include "NdbStreamReader.h"
 #include "ReportRecorder.h"
 
 #include <gtest/gtest.h>
@@ -229,12 +230,12 @@ namespace varo::test
         EXPECT_TRUE(loaded->IsEqual(*shape));
     }
 
-    // A load keeps the points of its polylines in blocks it shares among them: copies share them
-    // too, and every node keeps its points, and changes them alone, whatever else is dropped.
+    // A large load keeps the points of its polylines in blocks it shares among them: copies share
+    // them too, and every node keeps its points, and changes them alone, whatever else is dropped.
     TEST(GraphicsNodeTest, LoadedPolylinesOutliveTheLoadAndChangeAlone)
     {
         OwnerPtr<IGraphicsElementShape> shape = Shape();
-        shape->SetPolylinePoints(Polyline(1000, 7));
+        shape->SetPolylinePoints(Polyline(NdbStreamReader::kSharedStreamBytes / 24 + 1, 7));
         OwnerPtr<IGraphicsElementShape> loaded = LoadShape(Store(*shape));
         ASSERT_TRUE(loaded);
         OwnerPtr<IGraphicsNode> clone = loaded->GetChild(0)->Clone();
@@ -263,8 +264,9 @@ namespace varo::test
     TEST(GraphicsNodeTest, NodesOfOneLoadAreDroppedOnSeveralThreads)
     {
         OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        const size_t points = NdbStreamReader::kSharedStreamBytes / 24 / 64 + 1;
         for (int i = 0; i < 64; ++i)
-            shape->AddChild(Node(10, 20 + i, 30, 40));
+            shape->AddChild(Node(10, 20 + i, 30, points));
         OwnerPtr<IGraphicsElementShape> loaded = LoadShape(Store(*shape));
         ASSERT_TRUE(loaded);
         std::vector<std::vector<OwnerPtr<IGraphicsNode>>> perThread(4);
@@ -284,7 +286,7 @@ namespace varo::test
             thread.join();
         double expected = 0;
         for (int i = 0; i < 64; ++i)
-            for (const Vector3d& p : Polyline(40, 20 + i))
+            for (const Vector3d& p : Polyline(points, 20 + i))
                 expected += p.GetX();
         EXPECT_EQ(sums[0] + sums[1] + sums[2] + sums[3], expected);
     }

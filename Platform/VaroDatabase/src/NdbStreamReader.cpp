@@ -257,8 +257,7 @@ namespace varo
                 shared.m_pBlock->references.fetch_sub(sharedReserve, std::memory_order_acq_rel);
             sharedReserve = 0;
         }
-        // A shared block holds at most this much, unless one copy needs more.
-        static constexpr size_t kSharedBlockBytes = size_t(1) << 20;
+
         // The stream's checksum, taken a little ahead of the reading (null: not checked).
         StreamChecksumState* pChecksum = nullptr;
         uint64_t hashedTo = 0;
@@ -688,16 +687,18 @@ namespace varo
 
     const char* NdbStreamReader::CopyToShared(const char* pData, size_t length, NdbSharedBytes& holder)
     {
+        if (m_state.size < kSharedStreamBytes)
+            return nullptr;
         const size_t room = std::max<size_t>(16, (length + 15) & ~size_t(15));
         NdbSharedBytes::Block* pBlock = m_state.shared.m_pBlock;
         if (!pBlock || pBlock->capacity - pBlock->used < room)
         {
-            // A new block, as large as what is left of the stream could fill (so a small load
-            // takes a small block), within kSharedBlockBytes.
+            // A new block, no larger than what is left of the stream could fill, within
+            // kSharedBlockBytes.
             const char* pEnd = m_state.data + m_state.size;
             const bool inStream = !std::less<const char*>()(pData, m_state.data) && std::less<const char*>()(pData, pEnd);
             const size_t rest = inStream ? static_cast<size_t>(pEnd - pData) : length;
-            const size_t capacity = std::max(room, std::min(State::kSharedBlockBytes, (rest + 15) & ~size_t(15)));
+            const size_t capacity = std::max(room, std::min(kSharedBlockBytes, (rest + 15) & ~size_t(15)));
             // Every copy takes at least 16 bytes: a block is never handed out more often than
             // that allows, so its references can be counted in when it is made.
             const size_t reserve = capacity / 16 + 1;

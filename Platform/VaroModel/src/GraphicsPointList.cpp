@@ -184,23 +184,6 @@ namespace varo
         static_assert(std::is_trivially_copyable<Vector3d>::value && sizeof(Vector3d) == kPointSize &&
                           alignof(Vector3d) <= 16,
                       "a point is stored as its three doubles");
-        if (count == 1 && kHostIsLittleEndian)
-        {
-            // The usual polyline, one block: its points go to the load's shared blocks.
-            const char* pData = nullptr;
-            uint64_t length = 0;
-            if (!reader.ReadValueBytes(pData, length))
-                return false;
-            if (length % kPointSize != 0)
-                return reader.GiveUp();
-            NdbSharedBytes shared;
-            const char* pAt = reader.CopyToShared(pData, static_cast<size_t>(length), shared);
-            m_points.clear();
-            m_shared = std::move(shared);
-            m_pShared = reinterpret_cast<const Vector3d*>(pAt);
-            m_sharedCount = static_cast<size_t>(length / kPointSize);
-            return true;
-        }
         StdType points;
         for (uint64_t block = 0; block < count; ++block)
         {
@@ -210,6 +193,20 @@ namespace varo
                 return false;
             if (length % kPointSize != 0)
                 return reader.GiveUp();
+            if (count == 1 && kHostIsLittleEndian)
+            {
+                // The usual polyline, one block: in a large load its points go to the load's
+                // shared blocks.
+                NdbSharedBytes shared;
+                if (const char* pAt = reader.CopyToShared(pData, static_cast<size_t>(length), shared))
+                {
+                    m_points.clear();
+                    m_shared = std::move(shared);
+                    m_pShared = reinterpret_cast<const Vector3d*>(pAt);
+                    m_sharedCount = static_cast<size_t>(length / kPointSize);
+                    return true;
+                }
+            }
             const size_t first = points.size();
             points.resize(first + static_cast<size_t>(length / kPointSize));
             std::memcpy(static_cast<void*>(points.data() + first), pData, static_cast<size_t>(length));

@@ -79,8 +79,12 @@ namespace varo
         NdbPropertySchemaType PeekKind() const;
         // Copies length bytes (from a value block just read) into the load's current shared
         // block and returns where they lie, 16-byte aligned; holder then refers to that block.
-        // The blocks of a load hold at most the stream's bytes and their alignment.
+        // A block is sized from what is left of the stream, at most kSharedBlockBytes unless
+        // one copy needs more. Null, with nothing copied, for a stream of less than
+        // kSharedStreamBytes: a few values are kept better by their objects themselves.
         const char* CopyToShared(const char* pData, size_t length, NdbSharedBytes& holder);
+        static constexpr size_t kSharedBlockBytes = size_t(1) << 20;
+        static constexpr size_t kSharedStreamBytes = size_t(256) << 10;
 
         // What a container will allocate, as the two-pass load charges it; false (given up) past
         // the load's budget.
