@@ -286,21 +286,7 @@ namespace varo
                 WriteValueBlock(property.attributes, member, size);
                 return;
             }
-            char* p = m_pBytes->Data() + m_position;
-            std::memcpy(p, property.leafHeader, format::kMaxLeafHeaderSize);
-            p += property.leafHeaderSize;
-            // The usual sizes as constants, so each is a move or two rather than a call.
-            switch (size)
-            {
-            case 1: CopyValueLE(p, member, 1); break;
-            case 2: CopyValueLE(p, member, 2); break;
-            case 4: CopyValueLE(p, member, 4); break;
-            case 8: CopyValueLE(p, member, 8); break;
-            case 16: CopyValueLE(p, member, 16); break;
-            case 24: CopyValueLE(p, member, 24); break;
-            default: CopyValueLE(p, member, size); break;
-            }
-            m_position += total;
+            m_position += PutLeafProperty(m_pBytes->Data() + m_position, member, property);
             if (m_position > m_used)
                 m_used = m_position;
         }

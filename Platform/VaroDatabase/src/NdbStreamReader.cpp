@@ -485,10 +485,14 @@ namespace varo
             return ReadFields(reader, block, *pPlan, indexSize, object);
         }
 
-        // A raw-pointer block holding -1: the object of an empty owner.
-        bool IsNullMarker(const Block& block) const
+        // A raw-pointer block holding -1 (the object of an empty owner) empties object; any other
+        // raw pointer gives up.
+        bool TakeNullMarker(const Block& block, OwnerPtr<NdbObject>& object)
         {
-            return block.length == 8 && static_cast<int64_t>(LoadLE64(data + block.body)) == format::kNullElementId;
+            if (block.length != 8 || static_cast<int64_t>(LoadLE64(data + block.body)) != format::kNullElementId)
+                return Fail();
+            object = nullptr;
+            return true;
         }
 
         // An object block in an owner: a new object of its stored class.
@@ -530,9 +534,8 @@ namespace varo
                 return false;
             if (block.kind == NdbPropertySchemaType::RawPointer)
             {
-                if (!IsNullMarker(block))
-                    return Fail();
-                object = nullptr;
+                if (!TakeNullMarker(block, object))
+                    return false;
             }
             else if (block.kind != NdbPropertySchemaType::SchematicObject ||
                      !ReadOwnedObjectBlock(reader, block, object))
@@ -546,13 +549,7 @@ namespace varo
             if (!Next(block))
                 return false;
             if (block.kind == NdbPropertySchemaType::RawPointer)
-            {
-                // The bare null marker of an empty owner.
-                if (!IsNullMarker(block))
-                    return Fail();
-                object = nullptr;
-                return true;
-            }
+                return TakeNullMarker(block, object); // the bare null marker of an empty owner
             if (block.kind != NdbPropertySchemaType::OwnerPtr && block.kind != NdbPropertySchemaType::OwnerPtrToIDbObject)
                 return Fail();
             return ReadOwnerBody(reader, block, object);
