@@ -361,7 +361,10 @@ namespace
         loaded = nullptr;
         hostLoaded = nullptr;
 
-        // Peak heap of one load (everything allocated, result included) per stored byte.
+        // Peak heap of one load (everything allocated, result included) per stored byte. The
+        // block a buffer would reuse is given back first, so that the host path's copy of the
+        // received bytes is allocated, and counted, as a first load's is.
+        NdbByteBuffer::ReleaseRecycledBlock();
         g_current = g_peak = 0;
         g_tracking = true;
         {
@@ -369,6 +372,7 @@ namespace
         }
         g_tracking = false;
         payload->loadPeakRatio = double(g_peak) / double(payload->bytes.size());
+        NdbByteBuffer::ReleaseRecycledBlock();
         g_current = g_peak = 0;
         g_tracking = true;
         {

@@ -1,14 +1,66 @@
 #include "IDbObjectArchiveUtils.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 namespace varo
 {
+    namespace
+    {
+        // The kept block, or null. While kept, a block's first bytes hold its capacity; whoever
+        // takes the pointer out of the slot owns the block.
+        std::atomic<char*> g_recycled{nullptr};
+
+        size_t KeptCapacity(const char* pBlock)
+        {
+            size_t capacity = 0;
+            std::memcpy(&capacity, pBlock, sizeof capacity);
+            return capacity;
+        }
+
+        // A kept block that holds capacity bytes without leaving most of itself unused, or null.
+        char* TakeRecycled(size_t capacity)
+        {
+            if (capacity < NdbByteBuffer::kRecycledMinBytes || capacity > NdbByteBuffer::kRecycledMaxBytes ||
+                !g_recycled.load(std::memory_order_relaxed))
+                return nullptr;
+            char* pBlock = g_recycled.exchange(nullptr, std::memory_order_acquire);
+            if (!pBlock)
+                return nullptr;
+            const size_t kept = KeptCapacity(pBlock);
+            if (kept >= capacity && kept / 2 <= capacity)
+                return pBlock;
+            // Not this buffer's size: left for the next one, unless another block came meanwhile.
+            char* pEmpty = nullptr;
+            if (!g_recycled.compare_exchange_strong(pEmpty, pBlock, std::memory_order_release,
+                                                    std::memory_order_relaxed))
+                std::free(pBlock);
+            return nullptr;
+        }
+    } // namespace
+
+    void NdbByteBuffer::GiveUp(char* pData, size_t capacity) noexcept
+    {
+        if (!pData || capacity < kRecycledMinBytes || capacity > kRecycledMaxBytes)
+        {
+            std::free(pData);
+            return;
+        }
+        std::memcpy(pData, &capacity, sizeof capacity);
+        // The newest block is kept: the next payload is most likely of its size.
+        std::free(g_recycled.exchange(pData, std::memory_order_acq_rel));
+    }
+
+    void NdbByteBuffer::ReleaseRecycledBlock() noexcept
+    {
+        std::free(g_recycled.exchange(nullptr, std::memory_order_acquire));
+    }
+
     NdbByteBuffer::~NdbByteBuffer()
     {
-        std::free(m_pData);
+        GiveUp(m_pData, m_capacity);
     }
 
     NdbByteBuffer::NdbByteBuffer(NdbByteBuffer&& other) noexcept
@@ -39,6 +91,15 @@ namespace varo
     {
         if (capacity <= m_capacity)
             return true;
+        if (!m_pData)
+        {
+            if (char* pKept = TakeRecycled(capacity))
+            {
+                m_pData = pKept;
+                m_capacity = KeptCapacity(pKept);
+                return true;
+            }
+        }
         // realloc keeps the content; for large blocks the C library moves pages, not bytes.
         char* pData = static_cast<char*>(std::realloc(m_pData, capacity));
         if (!pData)
@@ -54,7 +115,7 @@ namespace varo
             return;
         if (m_size == 0)
         {
-            std::free(m_pData);
+            GiveUp(m_pData, m_capacity);
             m_pData = nullptr;
             m_capacity = 0;
             return;

@@ -114,6 +114,11 @@ namespace varo
     // A growable byte buffer for stored bytes. Unlike std::vector<char>, making room does not zero
     // the bytes that are about to be written, and a large buffer grows without a copy where the
     // C library can move pages. Moves, never copies.
+    //
+    // The process keeps the block of the last large buffer given up (kRecycledMinBytes to
+    // kRecycledMaxBytes) and hands it to the next empty buffer that needs about as much room. A
+    // host sends and receives payloads of similar size one after another; a fresh block of tens
+    // of megabytes costs the system more to map and zero than storing the payload costs.
     class VARO_DATABASE_API NdbByteBuffer
     {
     public:
@@ -138,7 +143,15 @@ namespace varo
         void ShrinkToFit();
         void Swap(NdbByteBuffer& other) noexcept;
 
+        static constexpr size_t kRecycledMinBytes = size_t(1) << 20;
+        static constexpr size_t kRecycledMaxBytes = size_t(64) << 20;
+        // Gives the kept block back to the C library, for a host that wants its memory now.
+        static void ReleaseRecycledBlock() noexcept;
+
     private:
+        // Frees the block, or keeps it for the next buffer when it is of a recycled size.
+        static void GiveUp(char* pData, size_t capacity) noexcept;
+
         char* m_pData = nullptr;
         size_t m_size = 0;
         size_t m_capacity = 0;
