@@ -28,8 +28,9 @@ namespace varo::test
         {
             // clang-format off
             const std::string expected =
-                // stream header: magic "VRDB", format version 2, dictionary at 40, checksum (XXH3)
-                "56524442" "02000000" "2800000000000000" "95ECE01A7B022825"
+                // stream header: magic "VRDB", format version 3, dictionary at 40, checksum (XXH3
+                // of the XXH3 of the one chunk)
+                "56524442" "03000000" "2800000000000000" "E63402CB2B9F123A"
                 // root object block: kind 4, body 11 bytes (u32); class entry 0 (varint)
                 "04" "0B000000" "00"
                 // Port: kind 1, codes 4 and 1, 2 bytes (varint), 0x1234 little-endian

@@ -1,7 +1,7 @@
 #pragma once
 // Writes stored-object streams byte by byte, as docs/format.md describes them, for tests that
 // need shapes no writer makes (hostile counts, repeated keys, huge dictionaries). Writes format
-// version 1 (12-byte block headers, versions in object blocks, 8-byte counts) or version 2
+// version 1 (12-byte block headers, versions in object blocks, 8-byte counts) or a later one
 // (one-byte kinds, varint lengths of leaf blocks, u32 lengths of group blocks, varint counts and
 // class indexes); tests take the version from bytes the engine stored (StoredFormatVersion), so
 // they keep testing what the engine reads. Header only.

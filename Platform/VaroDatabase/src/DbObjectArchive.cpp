@@ -1,6 +1,7 @@
 #include "DbObjectArchive.h"
 
 #include "DbObjectArchiveByteOrder.h"
+#include "DbObjectArchiveChecksum.h"
 #include "DbObjectArchiveFormat.h"
 #include "DevServiceMacros.h"
 #include "IDbObjectArchiveUtils.h"
@@ -69,8 +70,8 @@ namespace varo
         DbObjectArchive& m_archive;
     };
 
-    DbObjectArchive::DbObjectArchive(NdbByteBuffer* pBytes, const NdbStoreOptions* pOptions,
-                                     uint32_t maxNestingDepth, size_t start)
+    DbObjectArchive::DbObjectArchive(NdbByteBuffer* pBytes, const NdbStoreOptions* pOptions, uint32_t maxNestingDepth,
+                                     size_t start)
         : m_pBytes(pBytes ? pBytes : &m_ownBytes), m_pOptions(pOptions), m_maxNestingDepth(maxNestingDepth)
     {
         // The buffer's room counts as room already there; it is written over from start on.
@@ -121,6 +122,9 @@ namespace varo
     {
         if (position > m_used)
             return false;
+        // What is written next may write over bytes already hashed.
+        if (position < m_used)
+            StopHashingAhead();
         m_position = position;
         return true;
     }
@@ -152,8 +156,17 @@ namespace varo
 
     void DbObjectArchive::Patch(uint64_t position, const void* data, uint32_t count)
     {
-        if (position <= m_used && count <= m_used - position)
-            std::memcpy(m_pBytes->Data() + position, data, count);
+        if (position > m_used || count > m_used - position)
+            return;
+        std::memcpy(m_pBytes->Data() + position, data, count);
+        // Chunks already hashed that the bytes fall in are hashed again once they are final.
+        if (!m_hashingAhead || count == 0 || position + count <= m_hashFrom || position >= m_hashedTo)
+            return;
+        const uint64_t from = std::max(position, m_hashFrom) - m_hashFrom;
+        const uint64_t to = std::min(position + count, m_hashedTo) - m_hashFrom;
+        for (uint64_t chunk = from / kChecksumChunkBytes; chunk * kChecksumChunkBytes < to; ++chunk)
+            if (std::find(m_pendingChunks.begin(), m_pendingChunks.end(), chunk) == m_pendingChunks.end())
+                m_pendingChunks.push_back(static_cast<size_t>(chunk));
     }
 
     void DbObjectArchive::Truncate(uint64_t position)
@@ -162,6 +175,97 @@ namespace varo
             m_used = position;
         if (m_position > m_used)
             m_position = m_used;
+        if (m_used < m_hashedTo)
+            ForgetChunksFrom(m_used);
+    }
+
+    void DbObjectArchive::HashChunksFrom(uint64_t position)
+    {
+        m_hashingAhead = true;
+        m_hashFrom = m_hashedTo = position;
+        m_hashCheckAt = position + kChecksumChunkBytes;
+        m_chunkHashes.clear();
+        m_pendingChunks.clear();
+    }
+
+    void DbObjectArchive::StopHashingAhead()
+    {
+        m_hashingAhead = false;
+        m_hashedTo = 0;
+        m_hashCheckAt = std::numeric_limits<uint64_t>::max();
+        m_chunkHashes.clear();
+        m_pendingChunks.clear();
+    }
+
+    void DbObjectArchive::ForgetChunksFrom(uint64_t position)
+    {
+        if (!m_hashingAhead)
+            return;
+        if (position < m_hashFrom)
+        {
+            StopHashingAhead();
+            return;
+        }
+        const size_t chunk = static_cast<size_t>((position - m_hashFrom) / kChecksumChunkBytes);
+        m_chunkHashes.resize(std::min(chunk, m_chunkHashes.size()));
+        m_pendingChunks.erase(std::remove_if(m_pendingChunks.begin(), m_pendingChunks.end(),
+                                             [chunk](size_t pending) { return pending >= chunk; }),
+                              m_pendingChunks.end());
+        m_hashedTo = m_hashFrom + uint64_t(m_chunkHashes.size()) * kChecksumChunkBytes;
+        m_hashCheckAt = m_hashedTo + kChecksumChunkBytes;
+    }
+
+    bool DbObjectArchive::HasOpenHeaderIn(uint64_t from, uint64_t to) const
+    {
+        for (const std::vector<uint64_t>* pHandles : {&m_openGroups, &m_openBlocks})
+            for (uint64_t handle : *pHandles)
+                if (handle < to && handle + format::kGroupHeaderSize > from)
+                    return true;
+        return false;
+    }
+
+    void DbObjectArchive::HashFinalChunks()
+    {
+        if (!m_hashingAhead || !m_ok || m_position != m_used)
+            return;
+        while (m_used - m_hashedTo >= kChecksumChunkBytes)
+        {
+            m_pendingChunks.push_back(m_chunkHashes.size());
+            m_chunkHashes.push_back(0);
+            m_hashedTo += kChecksumChunkBytes;
+        }
+        const char* data = m_pBytes->Data() + m_hashFrom;
+        for (size_t i = 0; i < m_pendingChunks.size();)
+        {
+            const uint64_t from = m_hashFrom + uint64_t(m_pendingChunks[i]) * kChecksumChunkBytes;
+            if (HasOpenHeaderIn(from, from + kChecksumChunkBytes))
+            {
+                ++i;
+                continue;
+            }
+            m_chunkHashes[m_pendingChunks[i]] =
+                ChunkChecksum(data + uint64_t(m_pendingChunks[i]) * kChecksumChunkBytes, kChecksumChunkBytes);
+            m_pendingChunks[i] = m_pendingChunks.back();
+            m_pendingChunks.pop_back();
+        }
+        m_hashCheckAt = m_hashedTo + kChecksumChunkBytes;
+    }
+
+    uint64_t DbObjectArchive::WrittenChecksum()
+    {
+        const char* data = m_pBytes->Data();
+        const uint64_t from = std::min(m_hashFrom, m_used);
+        if (!m_hashingAhead)
+            return StreamChecksum(data + from, static_cast<size_t>(m_used - from));
+        for (size_t chunk : m_pendingChunks)
+            m_chunkHashes[chunk] =
+                ChunkChecksum(data + m_hashFrom + uint64_t(chunk) * kChecksumChunkBytes, kChecksumChunkBytes);
+        for (uint64_t at = m_hashedTo; at < m_used; at += kChecksumChunkBytes)
+            m_chunkHashes.push_back(
+                ChunkChecksum(data + at, static_cast<size_t>(std::min<uint64_t>(kChecksumChunkBytes, m_used - at))));
+        const uint64_t checksum = CombineChunkChecksums(m_chunkHashes.data(), m_chunkHashes.size());
+        StopHashingAhead();
+        return checksum;
     }
 
     void DbObjectArchive::Finish()
@@ -186,6 +290,12 @@ namespace varo
 
     uint64_t DbObjectArchive::EndGroupSlow(uint64_t handle, NdbPropertySchemaType kind)
     {
+        // A handle that is not the innermost open group's may fill a header in bytes already
+        // hashed. The innermost group closes either way, as the nesting count has it.
+        if (m_openGroups.empty() || m_openGroups.back() != handle)
+            StopHashingAhead();
+        if (!m_openGroups.empty())
+            m_openGroups.pop_back();
         if (!m_openBlocks.empty() && m_openBlocks.back() >= handle)
             DropPlaceholdersFrom(handle);
         if (!m_ok)
@@ -204,13 +314,15 @@ namespace varo
         char* p = m_pBytes->Data() + handle;
         p[0] = static_cast<char>(static_cast<uint8_t>(kind));
         StoreLE32(p + 1, static_cast<uint32_t>(body));
+        if (m_position >= m_hashCheckAt)
+            HashFinalChunks();
         return format::kGroupHeaderSize + body;
     }
 
     uint64_t DbObjectArchive::OpenBlock()
     {
         const uint64_t handle = m_position;
-        if (m_groupDepth + m_openBlocks.size() + 1 > m_maxNestingDepth)
+        if (m_openGroups.size() + m_openBlocks.size() + 1 > m_maxNestingDepth)
             FailNesting();
         m_openBlocks.push_back(handle);
         if (char* p = Extend(format::kGroupHeaderSize))

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -119,6 +120,8 @@ namespace varo
             if (m_used == m_position)
                 m_used -= count;
             m_position -= count;
+            if (m_used < m_hashedTo)
+                ForgetChunksFrom(m_used);
         }
         // Overwrites count bytes at position, inside what is written.
         void Patch(uint64_t position, const void* data, uint32_t count);
@@ -126,6 +129,15 @@ namespace varo
         void Truncate(uint64_t position);
         // Sets the size of the buffer to what is written; the archive writes no more.
         void Finish();
+
+        // ---- Checksum ----
+        // From here on, the stream's checksum covers what is written from position on: each
+        // chunk of it is hashed once it is final (no open block header in it), while its bytes
+        // are still in the cache. Rewinding the position to write over bytes falls back to
+        // hashing everything at the end.
+        void HashChunksFrom(uint64_t position);
+        // The checksum of what is written from that position on (every block closed).
+        uint64_t WrittenChecksum();
 
         // ---- Blocks ----
         // A block header placeholder (kind 0 until it is filled; a store that leaves one unfilled
@@ -145,25 +157,29 @@ namespace varo
         uint64_t BeginGroup()
         {
             const uint64_t handle = m_position;
-            if (m_groupDepth + m_openBlocks.size() + 1 > m_maxNestingDepth)
+            if (m_openGroups.size() + m_openBlocks.size() + 1 > m_maxNestingDepth)
                 FailNesting();
-            ++m_groupDepth;
+            m_openGroups.push_back(handle);
             if (char* p = Extend(format::kGroupHeaderSize))
                 std::memset(p, 0, format::kGroupHeaderSize);
             return handle;
         }
         uint64_t EndGroup(uint64_t handle, NdbPropertySchemaType kind)
         {
-            --m_groupDepth;
-            // The usual case in one test: nothing failed, no placeholder is open and the body
-            // (what lies past the header) fits the header's u32. A position before the header
-            // wraps the subtraction and so takes the careful way too.
+            // The usual case in one test: nothing failed, no placeholder is open, this is the
+            // innermost open group and the body (what lies past the header) fits the header's
+            // u32. A position before the header wraps the subtraction and so takes the careful
+            // way too.
             const uint64_t body = m_position - handle - format::kGroupHeaderSize;
-            if (m_ok && m_openBlocks.empty() && body <= 0xFFFFFFFFu && m_position >= handle)
+            if (m_ok && m_openBlocks.empty() && body <= 0xFFFFFFFFu && m_position >= handle && !m_openGroups.empty() &&
+                m_openGroups.back() == handle)
             {
+                m_openGroups.pop_back();
                 char* p = m_pBytes->Data() + handle;
                 p[0] = static_cast<char>(static_cast<uint8_t>(kind));
                 StoreLE32(p + 1, static_cast<uint32_t>(body));
+                if (m_position >= m_hashCheckAt)
+                    HashFinalChunks();
                 return format::kGroupHeaderSize + body;
             }
             return EndGroupSlow(handle, kind);
@@ -241,6 +257,14 @@ namespace varo
         void FailNesting();
         uint64_t EndGroupSlow(uint64_t handle, NdbPropertySchemaType kind);
         void DropPlaceholdersFrom(uint64_t handle);
+        // Hashes the chunks that are whole and final.
+        void HashFinalChunks();
+        // True when a block header still to be filled lies in [from, to).
+        bool HasOpenHeaderIn(uint64_t from, uint64_t to) const;
+        // Chunks from the one holding position on are hashed again (their bytes changed).
+        void ForgetChunksFrom(uint64_t position);
+        // Bytes were written over: the checksum is taken over everything at the end.
+        void StopHashingAhead();
         // A plain value or id property at p, which has room for its block and
         // kMaxLeafHeaderSize bytes more; returns the bytes of the block.
         static uint64_t PutLeafProperty(char* p, const char* member, const ArchivePropertyEntry& property)
@@ -251,13 +275,27 @@ namespace varo
             // The usual sizes as constants, so each is a move or two rather than a call.
             switch (size)
             {
-            case 1: CopyValueLE(p, member, 1); break;
-            case 2: CopyValueLE(p, member, 2); break;
-            case 4: CopyValueLE(p, member, 4); break;
-            case 8: CopyValueLE(p, member, 8); break;
-            case 16: CopyValueLE(p, member, 16); break;
-            case 24: CopyValueLE(p, member, 24); break;
-            default: CopyValueLE(p, member, size); break;
+            case 1:
+                CopyValueLE(p, member, 1);
+                break;
+            case 2:
+                CopyValueLE(p, member, 2);
+                break;
+            case 4:
+                CopyValueLE(p, member, 4);
+                break;
+            case 8:
+                CopyValueLE(p, member, 8);
+                break;
+            case 16:
+                CopyValueLE(p, member, 16);
+                break;
+            case 24:
+                CopyValueLE(p, member, 24);
+                break;
+            default:
+                CopyValueLE(p, member, size);
+                break;
             }
             return property.leafHeaderSize + uint64_t(size);
         }
@@ -265,8 +303,9 @@ namespace varo
         // check for room; false (nothing written) when the buffer must grow first.
         bool WriteLeafRun(const char* base, const ArchivePropertyEntry* property)
         {
-            if (!property->leafRunCount || property->leafRunBytes + format::kMaxLeafHeaderSize > m_capacity - m_position ||
-                m_position != m_used || !m_ok)
+            if (!property->leafRunCount ||
+                property->leafRunBytes + format::kMaxLeafHeaderSize > m_capacity - m_position || m_position != m_used ||
+                !m_ok)
                 return false;
             char* const start = m_pBytes->Data() + m_position;
             char* p = start;
@@ -302,8 +341,18 @@ namespace varo
         const NdbStoreOptions* m_pOptions;
         uint32_t m_maxNestingDepth;
         std::vector<uint64_t> m_openBlocks;
-        // Group blocks open through BeginGroup.
-        size_t m_groupDepth = 0;
+        // The headers of the group blocks open through BeginGroup, outermost first.
+        std::vector<uint64_t> m_openGroups;
+
+        // Chunk hashes of the checksum (HashChunksFrom). Chunk i covers the bytes from
+        // m_hashFrom + i * kChecksumChunkBytes; chunks before m_hashedTo were looked at and
+        // are hashed unless they are pending (a header in them was still open).
+        bool m_hashingAhead = false;
+        uint64_t m_hashFrom = 0;
+        uint64_t m_hashedTo = 0;
+        uint64_t m_hashCheckAt = std::numeric_limits<uint64_t>::max();
+        std::vector<uint64_t> m_chunkHashes;
+        std::vector<size_t> m_pendingChunks;
         std::vector<ArchiveClassEntry> m_classes;
         // Recently used classes by schema address: a payload alternates between a few.
         static constexpr size_t kEntryCacheSize = 16;

@@ -15,8 +15,8 @@ namespace varo
         constexpr char kMagic[4] = {'V', 'R', 'D', 'B'};
         // The layout this code writes and reads; a stream of another version is refused.
         // Version 1 had 12-byte block headers, an object version in every object block and an
-        // XXH64 checksum.
-        constexpr uint32_t kVersion = 2;
+        // XXH64 checksum; version 2 had one XXH3 over the whole stream, not per chunk.
+        constexpr uint32_t kVersion = 3;
         // Magic, format version, dictionary offset (u64), checksum (u64).
         constexpr uint32_t kStreamHeaderSize = 24;
         constexpr uint32_t kDictionaryOffsetAt = 8;

@@ -97,8 +97,7 @@ namespace varo
                 return false;
             }
             const NdbObject* pNdbObject = QueryObjectAs<NdbObject>(pObject);
-            const NdbObjectSchematic* pSchematic =
-                pNdbObject ? QueryObjectAs<NdbObjectSchematic>(pNdbObject) : nullptr;
+            const NdbObjectSchematic* pSchematic = pNdbObject ? QueryObjectAs<NdbObjectSchematic>(pNdbObject) : nullptr;
             if (!pSchematic)
             {
                 error = L"an object of type " + Utf8::Widen(pObject->ObjectKind()) +
@@ -117,6 +116,7 @@ namespace varo
                 StoreLE64(pHeader + format::kDictionaryOffsetAt, 0);
                 StoreLE64(pHeader + format::kChecksumAt, 0);
             }
+            archive.HashChunksFrom(prefix + format::kStreamHeaderSize);
             archive.WriteObjectBlock(*pSchematic);
             const uint64_t dictionaryOffset = archive.GetSize() - prefix;
             archive.WriteDictionary();
@@ -127,12 +127,13 @@ namespace varo
                 bytes.Resize(0, false);
                 return false;
             }
+            const uint64_t checksum = archive.WrittenChecksum();
             archive.Finish();
             t_lastStoredSize = bytes.Size() - prefix;
             if (bytes.Capacity() > 2 * bytes.Size() + 64 * 1024)
                 bytes.ShrinkToFit();
             StoreLE64(bytes.Data() + prefix + format::kDictionaryOffsetAt, dictionaryOffset);
-            IDbObjectArchiveUtils::SealStoredBytes(bytes.Data() + prefix, bytes.Size() - prefix);
+            StoreLE64(bytes.Data() + prefix + format::kChecksumAt, checksum);
             return true;
         }
     } // namespace
@@ -184,9 +185,16 @@ namespace varo
     {
         if (!data || size < format::kStreamHeaderSize || std::memcmp(data, format::kMagic, 4) != 0)
             return false;
-        StoreLE64(data + format::kChecksumAt,
-                  StreamChecksum(data + format::kStreamHeaderSize, size - format::kStreamHeaderSize));
-        return true;
+        try
+        {
+            StoreLE64(data + format::kChecksumAt,
+                      StreamChecksum(data + format::kStreamHeaderSize, size - format::kStreamHeaderSize));
+            return true;
+        }
+        catch (...)
+        {
+            return false; // no room for the hash's state
+        }
     }
 
     bool IDbObjectArchiveUtils::CopyStoredBytes(char* target, const char* source, size_t size)
