@@ -7,7 +7,8 @@
 //   Store       StoreDbObject into a fresh vector;  StoreReused: into the same vector again
 //   Load        LoadDbObject, result destroyed;  LoadModel: the same through the memory model
 //               (the path of streams that need an upgrade)
-//   ProtoSerialize  SerializeToString into a fresh string
+//   ProtoSerialize  SerializeToString into a fresh string;  ProtoSerializeReused: into the same
+//                   string again
 //   ProtoParse      heap parse into a new message, destroyed;  ProtoArenaParse: into an arena
 //   Memcpy      our stored bytes into a buffer that is already there
 //
@@ -16,6 +17,10 @@
 // medians and ratios is printed, with the bytes of each form and the peak heap of one load (every
 // byte allocated at the peak, the result included, per stored byte; for the host path with and
 // without the data object's copy of the received bytes).
+// Each benchmark is warmed up before it is timed, as a host that sends payloads one after another
+// is: the first store or load of a size pays for memory the process has not used before (on a
+// machine where the system's fresh pages are dear, that is more than the store itself), the
+// ones after it reuse what the one before gave back.
 // Run pinned to one core:  taskset -c 2 build/release/bench/PayloadProtoBench
 
 #include "BenchPayload.h"
@@ -24,8 +29,8 @@
 #include "IGraphicsElementShape.h"
 #include "IGraphicsMaterialData.h"
 #include "IGraphicsStyleData.h"
-#include "InplaceEditSharedContent.h"
 #include "InplaceEditPayload.pb.h"
+#include "InplaceEditSharedContent.h"
 
 #include <benchmark/benchmark.h>
 #include <google/protobuf/arena.h>
@@ -43,11 +48,12 @@
 #include <vector>
 
 // ---- Peak heap: every malloc of the process is counted while g_tracking is set ----
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
+extern "C"
+{
+    void* __libc_malloc(size_t);
+    void* __libc_calloc(size_t, size_t);
+    void* __libc_realloc(void*, size_t);
+    void __libc_free(void*);
 }
 
 namespace
@@ -72,33 +78,34 @@ namespace
             g_current = size > g_current ? 0 : g_current - size;
         }
     }
-}
+} // namespace
 
-extern "C" {
-void* malloc(size_t size)
+extern "C"
 {
-    void* p = __libc_malloc(size);
-    Counted(p);
-    return p;
-}
-void* calloc(size_t count, size_t size)
-{
-    void* p = __libc_calloc(count, size);
-    Counted(p);
-    return p;
-}
-void* realloc(void* old, size_t size)
-{
-    Uncounted(old);
-    void* p = __libc_realloc(old, size);
-    Counted(p ? p : old);
-    return p;
-}
-void free(void* p)
-{
-    Uncounted(p);
-    __libc_free(p);
-}
+    void* malloc(size_t size)
+    {
+        void* p = __libc_malloc(size);
+        Counted(p);
+        return p;
+    }
+    void* calloc(size_t count, size_t size)
+    {
+        void* p = __libc_calloc(count, size);
+        Counted(p);
+        return p;
+    }
+    void* realloc(void* old, size_t size)
+    {
+        Uncounted(old);
+        void* p = __libc_realloc(old, size);
+        Counted(p ? p : old);
+        return p;
+    }
+    void free(void* p)
+    {
+        Uncounted(p);
+        __libc_free(p);
+    }
 }
 
 namespace
@@ -202,8 +209,8 @@ namespace
             pStyle->set_color(d->GetColor().AsUInt32());
             pStyle->set_transparency(d->GetTransparency());
             SetLine(*pStyle->mutable_projection_line(), d->GetProjectionLineColor(),
-                    d->GetProjectionLineSmartColorMode(), d->GetProjectionLineWidth(),
-                    d->GetProjectionLineWidthMode(), d->GetProjectionLineTypeName(), d->GetProjectionLineTypeScale());
+                    d->GetProjectionLineSmartColorMode(), d->GetProjectionLineWidth(), d->GetProjectionLineWidthMode(),
+                    d->GetProjectionLineTypeName(), d->GetProjectionLineTypeScale());
             pStyle->set_projection_line_color_alpha_enabled(true);
             SetLine(*pStyle->mutable_section_line(), d->GetSectionLineColor(), d->GetSectionLineSmartColorMode(),
                     d->GetSectionLineWidth(), d->GetSectionLineWidthMode(), d->GetSectionLineTypeName(),
@@ -304,7 +311,7 @@ namespace
     struct Payload
     {
         OwnerPtr<InplaceEditSharedViewContent> content;
-        std::vector<char> bytes; // StoreDbObject's
+        std::vector<char> bytes;   // StoreDbObject's
         std::vector<char> message; // the message data's payload (type code + bytes)
         ztbench::ViewContent proto;
         std::string protoBytes;
@@ -525,6 +532,22 @@ namespace
         Report(state, payload, payload.protoBytes.size());
     }
 
+    void BM_ProtoSerializeReused(benchmark::State& state)
+    {
+        ZT_PAYLOAD_OR_SKIP(state)
+        std::string out;
+        for (auto _ : state)
+        {
+            if (!payload.proto.SerializeToString(&out))
+            {
+                state.SkipWithError("serialize failed");
+                break;
+            }
+            benchmark::DoNotOptimize(out.data());
+        }
+        Report(state, payload, payload.protoBytes.size());
+    }
+
     void BM_ProtoParse(benchmark::State& state)
     {
         ZT_PAYLOAD_OR_SKIP(state)
@@ -603,33 +626,50 @@ namespace
         void Finalize() override
         {
             ConsoleReporter::Finalize();
-            std::printf("\n%-8s %-16s %10s %9s %9s\n", "N", "benchmark", "median ms", "/memcpy", "/proto");
+            std::printf("\n%-8s %-20s %10s %9s %9s %9s\n", "N", "benchmark", "median ms", "/memcpy", "/proto",
+                        "/reused");
             for (const auto& size : m_ms)
             {
                 const auto& ms = size.second;
-                auto get = [&](const char* name) {
+                auto get = [&](const char* name)
+                {
                     auto it = ms.find(name);
                     return it == ms.end() ? 0.0 : it->second.first;
                 };
                 const double memcpyMs = get("Memcpy");
-                const std::pair<const char*, const char*> rows[] = {
-                    {"HostStore", "ProtoSerialize"}, {"Store", "ProtoSerialize"}, {"StoreReused", "ProtoSerialize"},
-                    {"HostLoad", "ProtoParse"},      {"Load", "ProtoParse"},      {"LoadModel", "ProtoParse"},
-                    {"ProtoSerialize", nullptr},
-                    {"ProtoParse", nullptr},         {"ProtoArenaParse", nullptr}, {"Memcpy", nullptr}};
-                for (const auto& row : rows)
+                // Each row against protobuf's like (stores: serialize into a fresh string, and
+                // into a reused one).
+                struct Row
                 {
-                    const double t = get(row.first);
+                    const char* name;
+                    const char* proto;
+                    const char* protoReused;
+                };
+                const Row rows[] = {{"HostStore", "ProtoSerialize", "ProtoSerializeReused"},
+                                    {"Store", "ProtoSerialize", "ProtoSerializeReused"},
+                                    {"StoreReused", "ProtoSerialize", "ProtoSerializeReused"},
+                                    {"HostLoad", "ProtoParse", nullptr},
+                                    {"Load", "ProtoParse", nullptr},
+                                    {"LoadModel", "ProtoParse", nullptr},
+                                    {"ProtoSerialize", nullptr, nullptr},
+                                    {"ProtoSerializeReused", nullptr, nullptr},
+                                    {"ProtoParse", nullptr, nullptr},
+                                    {"ProtoArenaParse", nullptr, nullptr},
+                                    {"Memcpy", nullptr, nullptr}};
+                for (const Row& row : rows)
+                {
+                    const double t = get(row.name);
                     if (t == 0)
                         continue;
-                    const double proto = row.second ? get(row.second) : 0;
-                    std::printf("%-8d %-16s %10.3f %9.2f", size.first, row.first, t, memcpyMs ? t / memcpyMs : 0);
-                    if (proto)
-                        std::printf(" %9.2f", t / proto);
+                    std::printf("%-8d %-20s %10.3f %9.2f", size.first, row.name, t, memcpyMs ? t / memcpyMs : 0);
+                    for (const char* other : {row.proto, row.protoReused})
+                        if (const double proto = other ? get(other) : 0)
+                            std::printf(" %9.2f", t / proto);
                     std::printf("\n");
                 }
                 const auto& bytes = m_bytes[size.first];
-                auto b = [&](const char* name) {
+                auto b = [&](const char* name)
+                {
                     auto it = bytes.find(name);
                     return it == bytes.end() ? 0.0 : it->second;
                 };
@@ -642,7 +682,8 @@ namespace
                             size.first, peak[0], peak[1], peak[2]);
             }
             // Time per byte, 100,000 against 10,000.
-            auto perByte = [&](int n, const char* name) {
+            auto perByte = [&](int n, const char* name)
+            {
                 auto it = m_ms[n].find(name);
                 const double bytes = m_bytes[n][name];
                 return it == m_ms[n].end() || bytes == 0 ? 0.0 : it->second.first / bytes;
@@ -661,7 +702,7 @@ namespace
         std::map<int, std::map<std::string, double>> m_bytes;
         std::map<int, std::array<double, 3>> m_peak;
     };
-}
+} // namespace
 
 // Every benchmark of one size runs before the next size.
 int main(int argc, char** argv)
@@ -669,17 +710,18 @@ int main(int argc, char** argv)
     GOOGLE_PROTOBUF_VERIFY_VERSION;
     for (int elements : {1000, 10000, 100000})
     {
-        for (const auto& bench : {std::make_pair("HostStore", &BM_HostStore), std::make_pair("Store", &BM_Store),
-                                  std::make_pair("StoreReused", &BM_StoreReused),
-                                  std::make_pair("HostLoad", &BM_HostLoad), std::make_pair("Load", &BM_Load),
-                                  std::make_pair("LoadModel", &BM_LoadModel),
-                                  std::make_pair("ProtoSerialize", &BM_ProtoSerialize),
-                                  std::make_pair("ProtoParse", &BM_ProtoParse),
-                                  std::make_pair("ProtoArenaParse", &BM_ProtoArenaParse),
-                                  std::make_pair("Memcpy", &BM_Memcpy)})
+        for (const auto& bench :
+             {std::make_pair("HostStore", &BM_HostStore), std::make_pair("Store", &BM_Store),
+              std::make_pair("StoreReused", &BM_StoreReused), std::make_pair("HostLoad", &BM_HostLoad),
+              std::make_pair("Load", &BM_Load), std::make_pair("LoadModel", &BM_LoadModel),
+              std::make_pair("ProtoSerialize", &BM_ProtoSerialize),
+              std::make_pair("ProtoSerializeReused", &BM_ProtoSerializeReused),
+              std::make_pair("ProtoParse", &BM_ProtoParse), std::make_pair("ProtoArenaParse", &BM_ProtoArenaParse),
+              std::make_pair("Memcpy", &BM_Memcpy)})
             benchmark::RegisterBenchmark(bench.first, bench.second)
                 ->Arg(elements)
                 ->Unit(benchmark::kMillisecond)
+                ->MinWarmUpTime(0.2)
                 ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);

@@ -38,7 +38,7 @@ namespace varo::test
                 {4 * kMiB, 2 * kMiB - 1, false},    // most of it unused
                 {4 * kMiB, 4 * kMiB + 1, false},    // too small
                 {kMiB, kMiB, true},                 // the smallest kept
-                {64 * kMiB, 64 * kMiB - 100, true}, // the largest kept
+                {64 * kMiB, 64 * kMiB - 100, true}, // a large one
             };
             for (const Case& c : cases)
             {
@@ -69,7 +69,7 @@ namespace varo::test
             NdbByteBuffer::ReleaseRecycledBlock();
         }
 
-        TEST(ByteBufferTest, SmallAndHugeBlocksAreNotKeptAndLeaveTheKeptOneInPlace)
+        TEST(ByteBufferTest, SmallBlocksAreNotKeptAndLeaveTheKeptOneInPlace)
         {
             NdbByteBuffer::ReleaseRecycledBlock();
             const char* pKept = nullptr;
@@ -77,7 +77,7 @@ namespace varo::test
                 NdbByteBuffer given = BufferOf(2 * kMiB);
                 pKept = given.Data();
             }
-            for (size_t size : {size_t(1000), kMiB - 1, 64 * kMiB + 1})
+            for (size_t size : {size_t(1000), kMiB - 1})
             {
                 SCOPED_TRACE(size);
                 NdbByteBuffer other = BufferOf(size);

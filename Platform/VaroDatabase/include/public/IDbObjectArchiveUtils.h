@@ -116,9 +116,11 @@ namespace varo
     // C library can move pages. Moves, never copies.
     //
     // The process keeps the block of the last large buffer given up (kRecycledMinBytes to
-    // kRecycledMaxBytes) and hands it to the next empty buffer that needs about as much room. A
-    // host sends and receives payloads of similar size one after another; a fresh block of tens
-    // of megabytes costs the system more to map and zero than storing the payload costs.
+    // kRecycledMaxBytes, the largest input a load accepts by default) and hands it to the next
+    // empty buffer that needs about as much room. A host sends and receives payloads of similar
+    // size one after another; a fresh block of tens of megabytes costs the system more to map and
+    // zero than storing the payload costs. Only one block is kept, and the next large buffer given
+    // up takes its place; ReleaseRecycledBlock gives it back at once.
     class VARO_DATABASE_API NdbByteBuffer
     {
     public:
@@ -144,7 +146,7 @@ namespace varo
         void Swap(NdbByteBuffer& other) noexcept;
 
         static constexpr size_t kRecycledMinBytes = size_t(1) << 20;
-        static constexpr size_t kRecycledMaxBytes = size_t(64) << 20;
+        static constexpr size_t kRecycledMaxBytes = size_t(1) << 30;
         // Gives the kept block back to the C library, for a host that wants its memory now.
         static void ReleaseRecycledBlock() noexcept;
 
