@@ -29,8 +29,8 @@
 #include "IGraphicsElementShape.h"
 #include "IGraphicsMaterialData.h"
 #include "IGraphicsStyleData.h"
-#include "InplaceEditPayload.pb.h"
 #include "InplaceEditSharedContent.h"
+#include "InplaceEditPayload.pb.h"
 
 #include <benchmark/benchmark.h>
 #include <google/protobuf/arena.h>
@@ -48,12 +48,11 @@
 #include <vector>
 
 // ---- Peak heap: every malloc of the process is counted while g_tracking is set ----
-extern "C"
-{
-    void* __libc_malloc(size_t);
-    void* __libc_calloc(size_t, size_t);
-    void* __libc_realloc(void*, size_t);
-    void __libc_free(void*);
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
 }
 
 namespace
@@ -78,34 +77,33 @@ namespace
             g_current = size > g_current ? 0 : g_current - size;
         }
     }
-} // namespace
+}
 
-extern "C"
+extern "C" {
+void* malloc(size_t size)
 {
-    void* malloc(size_t size)
-    {
-        void* p = __libc_malloc(size);
-        Counted(p);
-        return p;
-    }
-    void* calloc(size_t count, size_t size)
-    {
-        void* p = __libc_calloc(count, size);
-        Counted(p);
-        return p;
-    }
-    void* realloc(void* old, size_t size)
-    {
-        Uncounted(old);
-        void* p = __libc_realloc(old, size);
-        Counted(p ? p : old);
-        return p;
-    }
-    void free(void* p)
-    {
-        Uncounted(p);
-        __libc_free(p);
-    }
+    void* p = __libc_malloc(size);
+    Counted(p);
+    return p;
+}
+void* calloc(size_t count, size_t size)
+{
+    void* p = __libc_calloc(count, size);
+    Counted(p);
+    return p;
+}
+void* realloc(void* old, size_t size)
+{
+    Uncounted(old);
+    void* p = __libc_realloc(old, size);
+    Counted(p ? p : old);
+    return p;
+}
+void free(void* p)
+{
+    Uncounted(p);
+    __libc_free(p);
+}
 }
 
 namespace
@@ -209,8 +207,8 @@ namespace
             pStyle->set_color(d->GetColor().AsUInt32());
             pStyle->set_transparency(d->GetTransparency());
             SetLine(*pStyle->mutable_projection_line(), d->GetProjectionLineColor(),
-                    d->GetProjectionLineSmartColorMode(), d->GetProjectionLineWidth(), d->GetProjectionLineWidthMode(),
-                    d->GetProjectionLineTypeName(), d->GetProjectionLineTypeScale());
+                    d->GetProjectionLineSmartColorMode(), d->GetProjectionLineWidth(),
+                    d->GetProjectionLineWidthMode(), d->GetProjectionLineTypeName(), d->GetProjectionLineTypeScale());
             pStyle->set_projection_line_color_alpha_enabled(true);
             SetLine(*pStyle->mutable_section_line(), d->GetSectionLineColor(), d->GetSectionLineSmartColorMode(),
                     d->GetSectionLineWidth(), d->GetSectionLineWidthMode(), d->GetSectionLineTypeName(),
@@ -311,7 +309,7 @@ namespace
     struct Payload
     {
         OwnerPtr<InplaceEditSharedViewContent> content;
-        std::vector<char> bytes;   // StoreDbObject's
+        std::vector<char> bytes; // StoreDbObject's
         std::vector<char> message; // the message data's payload (type code + bytes)
         ztbench::ViewContent proto;
         std::string protoBytes;
@@ -631,8 +629,7 @@ namespace
             for (const auto& size : m_ms)
             {
                 const auto& ms = size.second;
-                auto get = [&](const char* name)
-                {
+                auto get = [&](const char* name) {
                     auto it = ms.find(name);
                     return it == ms.end() ? 0.0 : it->second.first;
                 };
@@ -668,8 +665,7 @@ namespace
                     std::printf("\n");
                 }
                 const auto& bytes = m_bytes[size.first];
-                auto b = [&](const char* name)
-                {
+                auto b = [&](const char* name) {
                     auto it = bytes.find(name);
                     return it == bytes.end() ? 0.0 : it->second;
                 };
@@ -682,8 +678,7 @@ namespace
                             size.first, peak[0], peak[1], peak[2]);
             }
             // Time per byte, 100,000 against 10,000.
-            auto perByte = [&](int n, const char* name)
-            {
+            auto perByte = [&](int n, const char* name) {
                 auto it = m_ms[n].find(name);
                 const double bytes = m_bytes[n][name];
                 return it == m_ms[n].end() || bytes == 0 ? 0.0 : it->second.first / bytes;
@@ -702,7 +697,7 @@ namespace
         std::map<int, std::map<std::string, double>> m_bytes;
         std::map<int, std::array<double, 3>> m_peak;
     };
-} // namespace
+}
 
 // Every benchmark of one size runs before the next size.
 int main(int argc, char** argv)
@@ -710,14 +705,15 @@ int main(int argc, char** argv)
     GOOGLE_PROTOBUF_VERIFY_VERSION;
     for (int elements : {1000, 10000, 100000})
     {
-        for (const auto& bench :
-             {std::make_pair("HostStore", &BM_HostStore), std::make_pair("Store", &BM_Store),
-              std::make_pair("StoreReused", &BM_StoreReused), std::make_pair("HostLoad", &BM_HostLoad),
-              std::make_pair("Load", &BM_Load), std::make_pair("LoadModel", &BM_LoadModel),
-              std::make_pair("ProtoSerialize", &BM_ProtoSerialize),
-              std::make_pair("ProtoSerializeReused", &BM_ProtoSerializeReused),
-              std::make_pair("ProtoParse", &BM_ProtoParse), std::make_pair("ProtoArenaParse", &BM_ProtoArenaParse),
-              std::make_pair("Memcpy", &BM_Memcpy)})
+        for (const auto& bench : {std::make_pair("HostStore", &BM_HostStore), std::make_pair("Store", &BM_Store),
+                                  std::make_pair("StoreReused", &BM_StoreReused),
+                                  std::make_pair("HostLoad", &BM_HostLoad), std::make_pair("Load", &BM_Load),
+                                  std::make_pair("LoadModel", &BM_LoadModel),
+                                  std::make_pair("ProtoSerialize", &BM_ProtoSerialize),
+                                  std::make_pair("ProtoSerializeReused", &BM_ProtoSerializeReused),
+                                  std::make_pair("ProtoParse", &BM_ProtoParse),
+                                  std::make_pair("ProtoArenaParse", &BM_ProtoArenaParse),
+                                  std::make_pair("Memcpy", &BM_Memcpy)})
             benchmark::RegisterBenchmark(bench.first, bench.second)
                 ->Arg(elements)
                 ->Unit(benchmark::kMillisecond)

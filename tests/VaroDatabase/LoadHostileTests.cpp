@@ -203,8 +203,7 @@ namespace varo::test
                  [](std::vector<char>& b) { std::fill(b.begin() + kPortLength, b.begin() + kDictionary, '\x80'); },
                  L"byte 30: the block's length is cut short or not a valid varint"},
                 {"block kind other than the dictionary's", [](std::vector<char>& b) { b[kPortKind] = 3; },
-                 L"byte 30: property \"Port\" of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (\"SmallRecord\") "
-                 L"is "
+                 L"byte 30: property \"Port\" of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (\"SmallRecord\") is "
                  L"stored as kind WString but the dictionary says Value"},
                 {"dictionary kind other than the class's", [](std::vector<char>& b) { b[kPortKindInDictionary] = 2; },
                  L"byte 83: property \"Port\" of class 57020000 - 0000 - 4000 - 8000 - 000000000007 (\"SmallRecord\") "
@@ -317,10 +316,9 @@ namespace varo::test
             std::vector<char> bytes = Store(record);
             // 1000 is the two-byte varint E8 07.
             const char header[] = {1, static_cast<char>(0xE8), 7, 10};
-            size_t at =
-                static_cast<size_t>(std::search(bytes.begin(), bytes.end(), std::begin(header), std::end(header)) -
-                                    bytes.begin()) +
-                4;
+            size_t at = static_cast<size_t>(std::search(bytes.begin(), bytes.end(), std::begin(header), std::end(header)) -
+                                            bytes.begin()) +
+                        4;
             ASSERT_LT(at, bytes.size());
             for (int i = 0; i < 1000; ++i, at += 12)
                 bytes[at] = 2; // every double an element id

@@ -70,8 +70,8 @@ namespace varo
         DbObjectArchive& m_archive;
     };
 
-    DbObjectArchive::DbObjectArchive(NdbByteBuffer* pBytes, const NdbStoreOptions* pOptions, uint32_t maxNestingDepth,
-                                     size_t start)
+    DbObjectArchive::DbObjectArchive(NdbByteBuffer* pBytes, const NdbStoreOptions* pOptions,
+                                     uint32_t maxNestingDepth, size_t start)
         : m_pBytes(pBytes ? pBytes : &m_ownBytes), m_pOptions(pOptions), m_maxNestingDepth(maxNestingDepth)
     {
         // The buffer's room counts as room already there; it is written over from start on.

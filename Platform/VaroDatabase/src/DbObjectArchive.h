@@ -275,27 +275,13 @@ namespace varo
             // The usual sizes as constants, so each is a move or two rather than a call.
             switch (size)
             {
-            case 1:
-                CopyValueLE(p, member, 1);
-                break;
-            case 2:
-                CopyValueLE(p, member, 2);
-                break;
-            case 4:
-                CopyValueLE(p, member, 4);
-                break;
-            case 8:
-                CopyValueLE(p, member, 8);
-                break;
-            case 16:
-                CopyValueLE(p, member, 16);
-                break;
-            case 24:
-                CopyValueLE(p, member, 24);
-                break;
-            default:
-                CopyValueLE(p, member, size);
-                break;
+            case 1: CopyValueLE(p, member, 1); break;
+            case 2: CopyValueLE(p, member, 2); break;
+            case 4: CopyValueLE(p, member, 4); break;
+            case 8: CopyValueLE(p, member, 8); break;
+            case 16: CopyValueLE(p, member, 16); break;
+            case 24: CopyValueLE(p, member, 24); break;
+            default: CopyValueLE(p, member, size); break;
             }
             return property.leafHeaderSize + uint64_t(size);
         }
@@ -303,9 +289,8 @@ namespace varo
         // check for room; false (nothing written) when the buffer must grow first.
         bool WriteLeafRun(const char* base, const ArchivePropertyEntry* property)
         {
-            if (!property->leafRunCount ||
-                property->leafRunBytes + format::kMaxLeafHeaderSize > m_capacity - m_position || m_position != m_used ||
-                !m_ok)
+            if (!property->leafRunCount || property->leafRunBytes + format::kMaxLeafHeaderSize > m_capacity - m_position ||
+                m_position != m_used || !m_ok)
                 return false;
             char* const start = m_pBytes->Data() + m_position;
             char* p = start;

@@ -97,7 +97,8 @@ namespace varo
                 return false;
             }
             const NdbObject* pNdbObject = QueryObjectAs<NdbObject>(pObject);
-            const NdbObjectSchematic* pSchematic = pNdbObject ? QueryObjectAs<NdbObjectSchematic>(pNdbObject) : nullptr;
+            const NdbObjectSchematic* pSchematic =
+                pNdbObject ? QueryObjectAs<NdbObjectSchematic>(pNdbObject) : nullptr;
             if (!pSchematic)
             {
                 error = L"an object of type " + Utf8::Widen(pObject->ObjectKind()) +
