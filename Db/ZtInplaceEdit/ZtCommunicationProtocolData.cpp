@@ -37,6 +37,11 @@ namespace varo
     // earlier payload and DataSize as they were. An object is stored once, straight into a
     // buffer with room for the type code, which becomes the data object's buffer when it is the
     // longer one; a stored object is loaded from the buffer where it lies.
+    //
+    // A received object payload's buffer is shared with the objects loaded from it, which keep
+    // their points where they lie in it (a writer places them 8-byte aligned from the payload's
+    // start) and keep the buffer while they live; the next write moves the data object to a
+    // buffer of its own if they still do.
     class CommunicationProtocolData final : public ICommunicationProtocolData
     {
     public:
@@ -54,18 +59,25 @@ namespace varo
         bool SetRawData(const char* pBytes, int32_t count) override;
 
     private:
-
-        // Makes the buffer at least size bytes long. Growing it resets DataSize to 0 and puts a
-        // new device of the data object's mode over the whole buffer. A data object of an
-        // unknown mode never gets a device: every write of at least one byte is refused. The
-        // bytes it gains are zero unless the caller writes all of them at once (written). With
-        // pReplacement (size bytes long), the buffer grows by taking it over instead.
-        bool ReAllocate(uint32_t size, bool written = false, NdbByteBuffer* pReplacement = nullptr);
+        // Makes the buffer at least size bytes long, and the buffer the data object's own
+        // (every write calls it first): in place when no loaded object keeps the buffer,
+        // otherwise as a copy under a new device. Growing resets DataSize to 0 and puts a new
+        // device of the data object's mode over the whole buffer. A data object of an unknown mode
+        // never gets a device: every write of at least one byte is refused. The bytes it gains
+        // are zero unless the caller writes all of them at once (written). With pReplacement
+        // (size bytes long), the buffer grows by taking it over instead. With share, the
+        // buffer is shared for the objects to be loaded from it (m_received) before anything
+        // changes, so that running out of memory for that too leaves the data object as it was.
+        bool ReAllocate(uint32_t size, bool written = false, NdbByteBuffer* pReplacement = nullptr, bool share = false);
+        // A device of the data object's mode over size bytes at pBytes; null for an unknown mode.
+        OwnerPtr<IIODevice> MakeDevice(char* pBytes, size_t size) const;
         // A stream over the payload, positioned after the type code when the payload is at least
         // 4 bytes long and its type code is expectedType; null otherwise.
         OwnerPtr<IIOStream> OpenPayload(int32_t expectedType, OwnerPtr<IIODevice>& device) const;
 
         NdbByteBuffer m_buffer;
+        // The buffer's block, shared with the objects loaded from a received object payload.
+        NdbSharedBytes m_received;
         OwnerPtr<IIODevice> m_pDevice;
         uint32_t m_dataSize = 0;
         CommunicationIOMode m_mode;
@@ -74,12 +86,37 @@ namespace varo
         bool m_checkedObject = false;
     };
 
-    bool CommunicationProtocolData::ReAllocate(uint32_t size, bool written, NdbByteBuffer* pReplacement)
+    OwnerPtr<IIODevice> CommunicationProtocolData::MakeDevice(char* pBytes, size_t size) const
     {
+        switch (m_mode)
+        {
+        case CommunicationIOMode::Load:
+            return IIODevice::CreateMemoryIODeviceForLoad(pBytes, size);
+        case CommunicationIOMode::Store:
+            return IIODevice::CreateMemoryIODeviceForStore(pBytes, size);
+        }
+        return OwnerPtr<IIODevice>();
+    }
+
+    bool CommunicationProtocolData::ReAllocate(uint32_t size, bool written, NdbByteBuffer* pReplacement, bool share)
+    {
+        m_received.Reset();
+        if (m_buffer.IsShared())
+        {
+            const char* pWas = m_buffer.Data();
+            if (!m_buffer.Unshare())
+                throw std::bad_alloc(); // reported by the entry point
+            if (m_buffer.Data() != pWas && m_pDevice)
+                m_pDevice = MakeDevice(m_buffer.Data(), m_buffer.Size());
+        }
         // Room enough: nothing changes. A data object of an unknown mode keeps its buffer without
         // a device; the writers then store nothing.
         if (size <= m_buffer.Size())
+        {
+            if (share && m_buffer.Size() && !(m_received = m_buffer.Share()))
+                throw std::bad_alloc();
             return true;
+        }
         // The longer buffer and its device are made first, so that running out of memory
         // leaves the data object as it was. Taking over a replacement copies nothing; otherwise
         // the earlier content is kept and the new bytes are zero unless the caller writes them.
@@ -95,19 +132,14 @@ namespace varo
             if (!written)
                 std::memset(grown.Data() + m_buffer.Size(), 0, size - m_buffer.Size());
         }
-        OwnerPtr<IIODevice> device;
-        switch (m_mode)
-        {
-        case CommunicationIOMode::Load:
-            device = IIODevice::CreateMemoryIODeviceForLoad(grown.Data(), grown.Size());
-            break;
-        case CommunicationIOMode::Store:
-            device = IIODevice::CreateMemoryIODeviceForStore(grown.Data(), grown.Size());
-            break;
-        }
+        OwnerPtr<IIODevice> device = MakeDevice(grown.Data(), size);
+        NdbSharedBytes received;
+        if (share && !(received = grown.Share()))
+            throw std::bad_alloc();
         const bool known = m_mode == CommunicationIOMode::Load || m_mode == CommunicationIOMode::Store;
         const std::wstring warning = known ? std::wstring() : L"未知类型" + std::to_wstring(static_cast<int32_t>(m_mode));
         m_buffer.Swap(grown);
+        m_received = std::move(received);
         m_dataSize = 0;
         m_pDevice = std::move(device);
         if (known)
@@ -162,7 +194,8 @@ namespace varo
         }
         else
         {
-            if (!m_pDevice)
+            // Room enough; the buffer becomes the data object's own first.
+            if (!ReAllocate(bound) || !m_pDevice)
                 return false;
             OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(m_pDevice.get());
             const bool written = m_pDevice->Seek(0) && stream && stream->WriteInt32(kObjectDataType) &&
@@ -256,8 +289,15 @@ namespace varo
             own.assign(pBytes, pBytes + bound);
             pBytes = own.data();
         }
+        // An object's stored bytes are copied and their checksum checked in one pass (the
+        // buffer holds at least bound bytes), into a buffer shared with what is loaded from it;
+        // anything else goes through the device.
+        int32_t type = 0;
+        if (bound > 4)
+            for (int i = 0; i < 4; ++i)
+                type |= static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(pBytes[i])) << (8 * i));
         // Every byte the buffer gains is written at once.
-        if (!ReAllocate(bound, true))
+        if (!ReAllocate(bound, true, nullptr, type == kObjectDataType))
             return false;
         if (!m_pDevice)
         {
@@ -268,12 +308,6 @@ namespace varo
             m_dataSize = 0;
             return true;
         }
-        // An object's stored bytes are copied and their checksum checked in one pass (the
-        // buffer holds at least bound bytes); anything else goes through the device.
-        int32_t type = 0;
-        if (bound > 4)
-            for (int i = 0; i < 4; ++i)
-                type |= static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(pBytes[i])) << (8 * i));
         if (type == kObjectDataType && m_pDevice->Seek(0) && m_pDevice->Write(pBytes, 4))
         {
             const bool checked = IDbObjectArchiveUtils::CopyStoredBytes(m_buffer.Data() + 4, pBytes + 4, bound - 4u);
@@ -363,6 +397,7 @@ namespace varo
         std::wstring error;
         NdbLoadOptions options;
         options.verifyChecksum = !m_checkedObject;
+        options.sharedSource = m_received;
         OwnerPtr<IDbObject> loaded = IDbObjectArchiveUtils::LoadDbObject(
             m_buffer.Data() + start, static_cast<size_t>(m_dataSize - start), ok, error, options);
         if (!ok || !loaded)

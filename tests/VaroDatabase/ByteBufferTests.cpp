@@ -1,11 +1,13 @@
 // The byte buffer's kept block: which buffers give it up, which take it, and that it is never
-// handed to two buffers at once.
+// handed to two buffers at once; and a buffer's block shared with counted references.
 
 #include "IDbObjectArchiveUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -132,6 +134,85 @@ namespace varo::test
             for (std::thread& thread : threads)
                 thread.join();
             EXPECT_EQ(damaged, std::vector<int>(4, 0));
+            NdbByteBuffer::ReleaseRecycledBlock();
+        }
+        // A shared block outlives the buffer, is never written through the buffer while
+        // references are out, and goes back the buffer's way (kept for the next buffer) with the
+        // last of them.
+        TEST(ByteBufferTest, SharedBlocksOutliveTheirBufferAndAreNeverWrittenThrough)
+        {
+            NdbByteBuffer::ReleaseRecycledBlock();
+            const size_t size = 3 * kMiB;
+            const std::vector<char> pattern = [&]
+            {
+                std::vector<char> bytes(size);
+                for (size_t i = 0; i < size; ++i)
+                    bytes[i] = static_cast<char>(i * 7 + 1);
+                return bytes;
+            }();
+            // Each way of making room for a write while a reference is out: the buffer moves to a
+            // block of its own holding the same bytes, and the shared block keeps its bytes.
+            const struct
+            {
+                const char* name;
+                std::function<bool(NdbByteBuffer&)> write;
+            } writes[] = {
+                {"unshare", [](NdbByteBuffer& b) { return b.Unshare(); }},
+                {"resize within its room", [&](NdbByteBuffer& b) { return b.Resize(size - 1, false); }},
+                {"resize past its room", [&](NdbByteBuffer& b) { return b.Resize(size + kMiB, true); }},
+                {"reserve past its room", [&](NdbByteBuffer& b) { return b.Reserve(size * 2); }},
+            };
+            for (const auto& w : writes)
+            {
+                SCOPED_TRACE(w.name);
+                NdbByteBuffer buffer;
+                ASSERT_TRUE(buffer.Resize(size, false));
+                std::memcpy(buffer.Data(), pattern.data(), size);
+                const char* pShared = buffer.Data();
+                NdbSharedBytes reference = buffer.Share();
+                ASSERT_TRUE(reference);
+                EXPECT_TRUE(buffer.IsShared());
+                EXPECT_TRUE(buffer.Share().SameBlock(reference));
+                ASSERT_TRUE(w.write(buffer));
+                EXPECT_FALSE(buffer.IsShared());
+                EXPECT_NE(buffer.Data(), pShared);
+                EXPECT_EQ(std::memcmp(buffer.Data(), pattern.data(), std::min(buffer.Size(), size)), 0);
+                std::memset(buffer.Data(), 0, buffer.Size());
+                EXPECT_EQ(std::memcmp(pShared, pattern.data(), size), 0);
+            }
+
+            // The buffer given up first: the reference alone keeps the block, and gives it back
+            // the buffer's way.
+            const char* pShared = nullptr;
+            NdbSharedBytes reference;
+            {
+                NdbByteBuffer buffer;
+                ASSERT_TRUE(buffer.Resize(size, false));
+                std::memcpy(buffer.Data(), pattern.data(), size);
+                pShared = buffer.Data();
+                reference = buffer.Share();
+            }
+            EXPECT_EQ(std::memcmp(pShared, pattern.data(), size), 0);
+            NdbSharedBytes copy = reference;
+            reference.Reset();
+            EXPECT_EQ(pShared[size - 1], pattern[size - 1]);
+            copy.Reset();
+            {
+                NdbByteBuffer next;
+                ASSERT_TRUE(next.Reserve(size));
+                EXPECT_EQ(next.Data(), pShared) << "the block was not given up as the buffer would";
+            }
+
+            // No reference left: the buffer takes its block back where it lies.
+            NdbByteBuffer buffer = BufferOf(size);
+            const char* pOwn = buffer.Data();
+            buffer.Share().Reset();
+            EXPECT_TRUE(buffer.IsShared());
+            ASSERT_TRUE(buffer.Resize(size, false));
+            EXPECT_FALSE(buffer.IsShared());
+            EXPECT_EQ(buffer.Data(), pOwn);
+            EXPECT_EQ(buffer.Data()[0], 'x');
+            EXPECT_FALSE(NdbByteBuffer().Share());
             NdbByteBuffer::ReleaseRecycledBlock();
         }
     } // namespace

@@ -259,6 +259,58 @@ namespace varo::test
         EXPECT_EQ(clone->GetPolylinePoints(), Polyline(4, 21));
     }
 
+    // The writer places every polyline's points 8-byte aligned in the buffer it writes, whatever
+    // comes before them there (a prefix, texts and ids of any length), so that a load from a
+    // shared buffer leaves them where they lie; a shared block that does not hold the bytes is
+    // ignored, and the points are copied.
+    TEST(GraphicsNodeTest, StoredPointsLieAlignedAndLoadInPlaceFromASharedBuffer)
+    {
+        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        shape->SetElementId(ElementId(10));
+        for (size_t points : {1, 2, 3, 5, 32, 7000})
+            shape->AddChild(Node(10, static_cast<int64_t>(points) * 977, 31, points));
+        for (size_t prefix = 0; prefix < 8; ++prefix)
+        {
+            SCOPED_TRACE(prefix);
+            NdbByteBuffer bytes;
+            std::wstring error;
+            ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(shape.get(), bytes, prefix, error));
+            NdbLoadOptions options;
+            options.sharedSource = bytes.Share();
+            ASSERT_TRUE(options.sharedSource);
+            bool ok = false;
+            OwnerPtr<IGraphicsElementShape> loaded = TransferOwnershipCast<IGraphicsElementShape>(
+                IDbObjectArchiveUtils::LoadDbObject(bytes.Data() + prefix, bytes.Size() - prefix, ok, error, options));
+            ASSERT_TRUE(ok && loaded) << std::string(error.begin(), error.end());
+            ASSERT_EQ(loaded->GetChildCount(), shape->GetChildCount());
+            const char* pEnd = bytes.Data() + bytes.Size();
+            for (size_t i = 0; i < loaded->GetChildCount(); ++i)
+            {
+                const Vector3dSpan points = loaded->GetChild(i)->GetPolylinePoints();
+                const char* pAt = reinterpret_cast<const char*>(points.data());
+                EXPECT_TRUE(pAt >= bytes.Data() && pAt < pEnd) << "child " << i << " was copied";
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(pAt) % alignof(Vector3d), 0u);
+                EXPECT_EQ(points, shape->GetChild(i)->GetPolylinePoints());
+            }
+            // The loaded points keep the bytes after their buffer is gone.
+            bytes = NdbByteBuffer();
+            options.sharedSource.Reset();
+            EXPECT_TRUE(loaded->IsEqual(*shape));
+
+            // Bytes that the shared block does not hold: copied, as without one.
+            const std::vector<char> elsewhere = Store(*shape);
+            NdbByteBuffer unrelated;
+            ASSERT_TRUE(unrelated.Resize(16, true));
+            options.sharedSource = unrelated.Share();
+            OwnerPtr<IGraphicsElementShape> copied = TransferOwnershipCast<IGraphicsElementShape>(
+                IDbObjectArchiveUtils::LoadDbObject(elsewhere.data(), elsewhere.size(), ok, error, options));
+            ASSERT_TRUE(ok && copied);
+            const char* pPoints = reinterpret_cast<const char*>(copied->GetChild(0)->GetPolylinePoints().data());
+            EXPECT_FALSE(pPoints >= elsewhere.data() && pPoints < elsewhere.data() + elsewhere.size());
+            EXPECT_TRUE(copied->IsEqual(*shape));
+        }
+    }
+
     // The nodes of one load, handed to several threads and dropped there, free their shared
     // blocks once (the sanitizer builds check the counting).
     TEST(GraphicsNodeTest, NodesOfOneLoadAreDroppedOnSeveralThreads)

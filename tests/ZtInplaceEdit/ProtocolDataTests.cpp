@@ -1,6 +1,8 @@
 #include "../../Db/ZtInplaceEdit/ZtCommunicationProtocolData.h"
 #include "ICommunicationProtocolData.h"
 #include "IDbObjectArchiveUtils.h"
+#include "IGraphicsElementShape.h"
+#include "IGraphicsNode.h"
 #include "ProtocolTestSupport.h"
 #include "ReportRecorder.h"
 #include "RpcSharedObject.h"
@@ -427,6 +429,99 @@ namespace varo::test
         ASSERT_TRUE(arrived->SetRawData(payload.data(), static_cast<int32_t>(payload.size())));
         ASSERT_TRUE(arrived->SetData(std::wstring(L"文本")));
         EXPECT_FALSE(arrived->GetDataAsNdbObject());
+    }
+
+    // The points of an object loaded from a received payload stay where they lie in the data
+    // object's buffer, which they keep: they outlive the data object, and the data object's next
+    // payload, whatever it is, goes to a buffer of its own while they live.
+    TEST(ProtocolDataTest, LoadedPointsStayInTheReceivedBufferAndOutliveIt)
+    {
+        const auto polyline = [](size_t count, double seed)
+        {
+            std::vector<Vector3d> points;
+            for (size_t i = 0; i < count; ++i)
+                points.emplace_back(seed + double(i), -double(i), 0.25 * seed);
+            return points;
+        };
+        const auto shapeOf = [&](double seed)
+        {
+            OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+            for (size_t points : {1, 3, 32})
+            {
+                OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+                node->SetGraphicsStyleId(ElementId(int64_t(points) * 1000));
+                node->SetPolylinePoints(polyline(points, seed));
+                shape->AddChild(std::move(node));
+            }
+            return shape;
+        };
+        const auto sentBytes = [](const NdbObject& object)
+        {
+            OwnerPtr<ICommunicationProtocolData> sent = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+            EXPECT_TRUE(sent->SetData(&object));
+            return PayloadOf(*sent);
+        };
+        const auto loadShape = [](const ICommunicationProtocolData& data)
+        { return TransferOwnershipCast<IGraphicsElementShape>(data.GetDataAsNdbObject()); };
+        OwnerPtr<IGraphicsElementShape> first = shapeOf(1);
+        OwnerPtr<IGraphicsElementShape> second = shapeOf(2);
+        const std::vector<char> firstPayload = sentBytes(*QueryObjectAs<NdbObject>(first.get()));
+        const std::vector<char> secondPayload = sentBytes(*QueryObjectAs<NdbObject>(second.get()));
+
+        const struct
+        {
+            const char* name;
+            std::function<bool(ICommunicationProtocolData&)> next;
+            bool nextIsSecond;
+        } nextWrites[] = {
+            {"the next payload",
+             [&](ICommunicationProtocolData& d)
+             { return d.SetRawData(secondPayload.data(), static_cast<int32_t>(secondPayload.size())); },
+             true},
+            {"the same payload again",
+             [&](ICommunicationProtocolData& d)
+             { return d.SetRawData(firstPayload.data(), static_cast<int32_t>(firstPayload.size())); },
+             false},
+            {"a text", [](ICommunicationProtocolData& d) { return d.SetData(std::wstring(L"文本")); }, false},
+            {"an object",
+             [&](ICommunicationProtocolData& d) { return d.SetData(QueryObjectAs<NdbObject>(second.get())); }, true},
+        };
+        for (const auto& w : nextWrites)
+        {
+            SCOPED_TRACE(w.name);
+            OwnerPtr<ICommunicationProtocolData> arrived =
+                ICommunicationProtocolData::Create(CommunicationIOMode::Load);
+            ASSERT_TRUE(arrived->SetRawData(firstPayload.data(), static_cast<int32_t>(firstPayload.size())));
+            OwnerPtr<IGraphicsElementShape> loaded = loadShape(*arrived);
+            ASSERT_TRUE(loaded);
+            const char* pBegin = arrived->GetData();
+            for (size_t i = 0; i < loaded->GetChildCount(); ++i)
+            {
+                const char* pAt = reinterpret_cast<const char*>(loaded->GetChild(i)->GetPolylinePoints().data());
+                EXPECT_TRUE(pAt > pBegin && pAt < pBegin + arrived->GetDataSize()) << "child " << i << " was copied";
+            }
+            ASSERT_TRUE(w.next(*arrived));
+            EXPECT_NE(arrived->GetData(), pBegin);
+            if (w.nextIsSecond)
+            {
+                OwnerPtr<IGraphicsElementShape> next = loadShape(*arrived);
+                ASSERT_TRUE(next);
+                EXPECT_TRUE(next->IsEqual(*second));
+            }
+            arrived = nullptr;
+            EXPECT_TRUE(loaded->IsEqual(*first));
+        }
+
+        // Nothing loaded keeps the buffer: the next payload is written where it lies.
+        OwnerPtr<ICommunicationProtocolData> arrived = ICommunicationProtocolData::Create(CommunicationIOMode::Load);
+        ASSERT_TRUE(arrived->SetRawData(firstPayload.data(), static_cast<int32_t>(firstPayload.size())));
+        ASSERT_TRUE(loadShape(*arrived));
+        const char* pBuffer = arrived->GetData();
+        ASSERT_TRUE(arrived->SetRawData(secondPayload.data(), static_cast<int32_t>(secondPayload.size())));
+        EXPECT_EQ(arrived->GetData(), pBuffer);
+        OwnerPtr<IGraphicsElementShape> next = loadShape(*arrived);
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(next->IsEqual(*second));
     }
 
     TEST(ProtocolDataTest, PayloadsOfAnotherTypeGiveEmptyResultsWithoutWarnings)

@@ -229,6 +229,30 @@ namespace varo
             Unextend(format::kMaxLeafHeaderSize - header);
             return written;
         }
+        // The same with its body at an offset in the buffer that is a multiple of alignment (at
+        // most 8), so that a reader of bytes that lie so aligned can use the value where it
+        // lies: the length varint is padded (a varint may take more bytes than its value
+        // needs). The offset counts from the buffer's start, the caller's prefix included (a
+        // message's type code). Unaligned where no varint of up to 10 bytes reaches it.
+        uint64_t WriteAlignedValueBlock(uint32_t attributes, const void* pValue, uint32_t size, uint32_t alignment)
+        {
+            const uint64_t at = m_position;
+            char* p = Extend(format::kMaxLeafHeaderSize + uint64_t(size));
+            if (!p)
+                return 0;
+            const auto kind = static_cast<NdbPropertySchemaType>(attributes & 0xFF);
+            const uint64_t codes = format::HasCodes(kind) ? 3 : 1;
+            uint32_t varint = format::VarintSize(size);
+            while (alignment > 1 && (at + codes + varint) % alignment != 0 && varint < format::kMaxVarintSize)
+                ++varint;
+            if (alignment > 1 && (at + codes + varint) % alignment != 0)
+                varint = format::VarintSize(size);
+            const uint32_t header = format::PutLeafHeader(p, attributes, size, varint);
+            CopyValueLE(p + header, pValue, size);
+            const uint64_t written = header + uint64_t(size);
+            Unextend(format::kMaxLeafHeaderSize - header);
+            return written;
+        }
         uint64_t WriteWStringBlock(const std::wstring& text);
         // An element pointer as its id (null: -1), through the installed id provider.
         uint64_t WriteRawPointerBlock(const IElement* pElement);

@@ -75,6 +75,19 @@ namespace varo
             p[i++] = static_cast<char>(value);
             return i;
         }
+        // Writes value as a varint of exactly size bytes (at least VarintSize(value), at most
+        // kMaxVarintSize): the bytes past what the value needs hold zero bits with the top bit
+        // set, the last one zero. Readers take it as the value.
+        inline uint32_t PutPaddedVarint(char* p, uint64_t value, uint32_t size)
+        {
+            for (uint32_t i = 0; i + 1 < size; ++i)
+            {
+                p[i] = static_cast<char>(static_cast<uint8_t>(value & 0x7F) | 0x80);
+                value >>= 7;
+            }
+            p[size - 1] = static_cast<char>(value);
+            return size;
+        }
         // Reads a varint from [p, end); false when it runs past end, is longer than 10 bytes or
         // does not fit 64 bits. Never reads outside [p, end).
         inline bool GetVarint(const char* p, const char* end, uint64_t& value, uint32_t& size)
@@ -110,6 +123,20 @@ namespace varo
                 at = 3;
             }
             return at + PutVarint(p + at, length);
+        }
+        // The same with a length varint of varintSize bytes (PutPaddedVarint).
+        inline uint32_t PutLeafHeader(char* p, uint32_t attributes, uint64_t length, uint32_t varintSize)
+        {
+            const auto kind = static_cast<NdbPropertySchemaType>(attributes & 0xFF);
+            p[0] = static_cast<char>(attributes & 0xFF);
+            uint32_t at = 1;
+            if (HasCodes(kind))
+            {
+                p[1] = static_cast<char>((attributes >> 8) & 0xFF);
+                p[2] = static_cast<char>((attributes >> 16) & 0xFF);
+                at = 3;
+            }
+            return at + PutPaddedVarint(p + at, length, varintSize);
         }
         inline uint32_t LeafHeaderSize(NdbPropertySchemaType kind, uint64_t length)
         {

@@ -1,5 +1,7 @@
 #include "IDbObjectArchiveUtils.h"
 
+#include "SharedBlock.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +45,13 @@ namespace varo
 
     void NdbByteBuffer::GiveUp(char* pData, size_t capacity) noexcept
     {
-        if (!pData || capacity < kRecycledMinBytes || capacity > kRecycledMaxBytes)
+        GiveUpByteBlock(pData, capacity);
+    }
+
+    void GiveUpByteBlock(char* pData, size_t capacity) noexcept
+    {
+        using Buffer = NdbByteBuffer;
+        if (!pData || capacity < Buffer::kRecycledMinBytes || capacity > Buffer::kRecycledMaxBytes)
         {
             std::free(pData);
             return;
@@ -60,11 +68,13 @@ namespace varo
 
     NdbByteBuffer::~NdbByteBuffer()
     {
-        GiveUp(m_pData, m_capacity);
+        // A shared block is given up with its last reference.
+        if (!m_share)
+            GiveUp(m_pData, m_capacity);
     }
 
     NdbByteBuffer::NdbByteBuffer(NdbByteBuffer&& other) noexcept
-        : m_pData(other.m_pData), m_size(other.m_size), m_capacity(other.m_capacity)
+        : m_pData(other.m_pData), m_size(other.m_size), m_capacity(other.m_capacity), m_share(std::move(other.m_share))
     {
         other.m_pData = nullptr;
         other.m_size = other.m_capacity = 0;
@@ -85,12 +95,53 @@ namespace varo
         std::swap(m_pData, other.m_pData);
         std::swap(m_size, other.m_size);
         std::swap(m_capacity, other.m_capacity);
+        std::swap(m_share, other.m_share);
+    }
+
+    NdbSharedBytes NdbByteBuffer::Share() noexcept
+    {
+        if (!m_pData)
+            return NdbSharedBytes();
+        if (!m_share)
+        {
+            m_share.m_pBlock = NdbSharedBytes::Block::Adopt(m_pData, m_capacity);
+            if (!m_share)
+                return NdbSharedBytes();
+        }
+        return m_share;
+    }
+
+    bool NdbByteBuffer::Unshare() noexcept
+    {
+        if (!m_share)
+            return true;
+        if (m_share.m_pBlock->Unique())
+        {
+            // Nobody else refers to the block: it is the buffer's again, where it lies.
+            m_pData = m_share.m_pBlock->Disown();
+            m_share.m_pBlock = nullptr;
+            return true;
+        }
+        char* pOwn = TakeRecycled(m_capacity);
+        size_t capacity = pOwn ? KeptCapacity(pOwn) : m_capacity;
+        if (!pOwn)
+            pOwn = static_cast<char*>(std::malloc(capacity));
+        if (!pOwn)
+            return false;
+        if (m_size)
+            std::memcpy(pOwn, m_pData, m_size);
+        m_share.Reset();
+        m_pData = pOwn;
+        m_capacity = capacity;
+        return true;
     }
 
     bool NdbByteBuffer::Reserve(size_t capacity)
     {
         if (capacity <= m_capacity)
             return true;
+        if (!Unshare())
+            return false;
         if (!m_pData)
         {
             if (char* pKept = TakeRecycled(capacity))
@@ -111,7 +162,7 @@ namespace varo
 
     void NdbByteBuffer::ShrinkToFit()
     {
-        if (m_capacity == m_size)
+        if (m_capacity == m_size || !Unshare())
             return;
         if (m_size == 0)
         {
@@ -129,7 +180,8 @@ namespace varo
 
     bool NdbByteBuffer::Resize(size_t size, bool zeroNew)
     {
-        if (!Reserve(size))
+        // The caller writes what the buffer gains: never into a shared block.
+        if (!Unshare() || !Reserve(size))
             return false;
         if (zeroNew && size > m_size)
             std::memset(m_pData + m_size, 0, size - m_size);

@@ -69,6 +69,20 @@ namespace varo
         return WriteThroughStream(archive, attributes, body.data(), size);
     }
 
+    uint64_t NdbPropertySerializeUtils::SerializeAlignedValue(uint32_t size, IntBaseType intBaseType,
+                                                              IntOrFloatType intOrFloatType,
+                                                              NdbPropertySchemaType schemaType, const void* pValue,
+                                                              uint32_t alignment, IDbObjectArchive& archive,
+                                                              const NdbSerializeCallback& callback)
+    {
+        DbObjectArchive* pEngine = archive.GetEngineArchive();
+        if (!pEngine || !pValue || schemaType != NdbPropertySchemaType::Value || alignment == 0 || alignment > 8 ||
+            (alignment & (alignment - 1)) != 0)
+            return SerializeValue(size, intBaseType, intOrFloatType, schemaType, pValue, archive, callback);
+        const uint32_t attributes = NdbArchiveBlockHeader::CombineAttributes(schemaType, intOrFloatType, intBaseType);
+        return pEngine->IsOk() ? pEngine->WriteAlignedValueBlock(attributes, pValue, size, alignment) : 0;
+    }
+
     uint64_t NdbPropertySerializeUtils::SerializeElementId(uint32_t size, IntBaseType intBaseType,
                                                            IntOrFloatType intOrFloatType,
                                                            NdbPropertySchemaType schemaType, const ElementId& id,

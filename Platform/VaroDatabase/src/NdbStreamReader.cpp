@@ -22,6 +22,7 @@
 #include "NdbObjectMemoryModel.h"
 #include "NdbPropertyTypeOps.h"
 #include "OnePassLoad.h"
+#include "SharedBlock.h"
 #include "StreamParser.h"
 #include "Utf8.h"
 
@@ -35,71 +36,12 @@
 #include <typeinfo>
 #include <vector>
 
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
 namespace varo
 {
-    // The block's header; its bytes follow at kBytesAt.
-    struct NdbSharedBytes::Block
-    {
-        std::atomic<size_t> references{1};
-        size_t capacity = 0;
-        size_t used = 0;
-
-        static constexpr size_t kBytesAt = 32;
-        char* Bytes() { return reinterpret_cast<char*>(this) + kBytesAt; }
-
-        static Block* Make(size_t capacity)
-        {
-            static_assert(sizeof(Block) <= kBytesAt && kBytesAt % 16 == 0, "the bytes start 16-byte aligned");
-            static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "new gives 16-byte aligned room");
-            void* pRoom = ::operator new(kBytesAt + capacity); // a failure fails the load
-            Block* pBlock = new (pRoom) Block();
-            pBlock->capacity = capacity;
-            return pBlock;
-        }
-
-        void Release() noexcept
-        {
-            if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            {
-                this->~Block();
-                ::operator delete(static_cast<void*>(this));
-            }
-        }
-    };
-
-    NdbSharedBytes::NdbSharedBytes(const NdbSharedBytes& other) noexcept : m_pBlock(other.m_pBlock)
-    {
-        if (m_pBlock)
-            m_pBlock->references.fetch_add(1, std::memory_order_relaxed);
-    }
-
-    NdbSharedBytes& NdbSharedBytes::operator=(const NdbSharedBytes& other) noexcept
-    {
-        if (other.m_pBlock)
-            other.m_pBlock->references.fetch_add(1, std::memory_order_relaxed);
-        Reset();
-        m_pBlock = other.m_pBlock;
-        return *this;
-    }
-
-    NdbSharedBytes& NdbSharedBytes::operator=(NdbSharedBytes&& other) noexcept
-    {
-        if (this != &other)
-        {
-            Reset();
-            m_pBlock = other.m_pBlock;
-            other.m_pBlock = nullptr;
-        }
-        return *this;
-    }
-
-    void NdbSharedBytes::Reset() noexcept
-    {
-        if (m_pBlock)
-            m_pBlock->Release();
-        m_pBlock = nullptr;
-    }
-
     namespace onepass
     {
         // A declared property as the reader fills it: where the member lies and what it holds.
@@ -222,6 +164,21 @@ namespace varo
     using onepass::PropertyPlan;
     using onepass::Range;
 
+    namespace onepass
+    {
+        // Asks for the cache line at p ahead of its use; a hint only.
+        inline void FetchLine(const char* p)
+        {
+#if defined(__GNUC__) || defined(__clang__)
+            __builtin_prefetch(p);
+#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+            _mm_prefetch(p, _MM_HINT_T0);
+#else
+            (void)p;
+#endif
+        }
+    } // namespace onepass
+
     struct NdbStreamReader::State
     {
         const char* data = nullptr;
@@ -240,16 +197,27 @@ namespace varo
         std::vector<ClassPlan>* pPlans = nullptr;
         const INdbElementResolver* pResolver = nullptr;
         bool gaveUp = false;
-        // The shared block being filled (CopyToShared), and how many references to it the reader
-        // has counted in ahead and not yet handed out: handing one out then needs no atomic
-        // step.
+        // The shared block being filled (ShareValueBytes), and how many references to it the
+        // reader has counted in ahead and not yet handed out: handing one out then needs no
+        // atomic step.
         NdbSharedBytes shared;
         size_t sharedReserve = 0;
+        // The caller's block that holds the whole stream (null: none), and the references to it
+        // counted in ahead, as for the shared block. The caller's own reference outlives the
+        // load, so giving back what is left never frees it.
+        NdbSharedBytes::Block* pSource = nullptr;
+        size_t sourceReserve = 0;
+        static constexpr size_t kSourceReferencesAhead = 4096;
 
         State() = default;
         State(const State&) = delete;
         State& operator=(const State&) = delete;
-        ~State() { ReturnSharedReserve(); }
+        ~State()
+        {
+            ReturnSharedReserve();
+            if (pSource && sourceReserve)
+                pSource->references.fetch_sub(sourceReserve, std::memory_order_acq_rel);
+        }
 
         void ReturnSharedReserve() noexcept
         {
@@ -266,6 +234,26 @@ namespace varo
         // what is hashed, never while nothing is checked or all is hashed.
         uint64_t hashDue = UINT64_MAX;
         static constexpr uint64_t kHashAhead = 64 * 1024;
+
+        // Without a checksum to take, the bytes a little ahead are fetched into the cache
+        // instead, a few lines at a time: the blocks read are small and far apart (points in
+        // between stay where they lie), and each would otherwise wait for memory.
+        static constexpr uint64_t kFetchAhead = 8 * 1024;
+        static constexpr uint64_t kFetchStep = 1024;
+
+        void Ahead()
+        {
+            if (pChecksum)
+            {
+                HashTo(std::min(size, pos + kHashAhead));
+                return;
+            }
+            const uint64_t to = std::min(size, pos + kFetchAhead);
+            for (uint64_t at = hashedTo & ~uint64_t(63); at < to; at += 64)
+                onepass::FetchLine(data + at);
+            hashedTo = std::max(hashedTo, to);
+            hashDue = to >= size ? UINT64_MAX : pos + kFetchStep;
+        }
 
         void HashTo(uint64_t to)
         {
@@ -300,7 +288,7 @@ namespace varo
             if (gaveUp || end - pos < format::kMinBlockSize)
                 return Fail();
             if (pos > hashDue)
-                HashTo(std::min(size, pos + kHashAhead));
+                Ahead();
             const auto kind = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(data[pos]));
             uint64_t body = pos + 1;
             uint64_t length = 0;
@@ -682,8 +670,27 @@ namespace varo
         return static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(m_state.data[m_state.pos]));
     }
 
-    const char* NdbStreamReader::CopyToShared(const char* pData, size_t length, NdbSharedBytes& holder)
+    const char* NdbStreamReader::ShareValueBytes(const char* pData, size_t length, size_t alignment,
+                                                 NdbSharedBytes& holder)
     {
+        const char* pEnd = m_state.data + m_state.size;
+        const std::less<const char*> before;
+        const bool inStream =
+            !before(pData, m_state.data) && !before(pEnd, pData) && length <= static_cast<size_t>(pEnd - pData);
+        if (m_state.pSource && inStream && alignment != 0 && alignment <= 16 &&
+            reinterpret_cast<uintptr_t>(pData) % alignment == 0)
+        {
+            // In place, in the caller's block.
+            if (m_state.sourceReserve == 0)
+            {
+                m_state.pSource->references.fetch_add(State::kSourceReferencesAhead, std::memory_order_relaxed);
+                m_state.sourceReserve = State::kSourceReferencesAhead;
+            }
+            holder.Reset();
+            holder.m_pBlock = m_state.pSource;
+            --m_state.sourceReserve;
+            return pData;
+        }
         if (m_state.size < kSharedStreamBytes)
             return nullptr;
         const size_t room = std::max<size_t>(16, (length + 15) & ~size_t(15));
@@ -692,8 +699,6 @@ namespace varo
         {
             // A new block, no larger than what is left of the stream could fill, within
             // kSharedBlockBytes.
-            const char* pEnd = m_state.data + m_state.size;
-            const bool inStream = !std::less<const char*>()(pData, m_state.data) && std::less<const char*>()(pData, pEnd);
             const size_t rest = inStream ? static_cast<size_t>(pEnd - pData) : length;
             const size_t capacity = std::max(room, std::min(kSharedBlockBytes, (rest + 15) & ~size_t(15)));
             // Every copy takes at least 16 bytes: a block is never handed out more often than
@@ -756,11 +761,19 @@ namespace varo
         state.pPlans = &plans;
         state.pResolver = options.pResolver;
         state.size = size;
+        if (NdbSharedBytes::Block* pSource = options.sharedSource.m_pBlock)
+            if (pSource->Holds(data, size))
+                state.pSource = pSource;
         std::unique_ptr<StreamChecksumState> checksum;
         if (options.verifyChecksum)
         {
             checksum.reset(new StreamChecksumState());
             state.pChecksum = checksum.get();
+            state.hashedTo = format::kStreamHeaderSize;
+            state.hashDue = 0;
+        }
+        else
+        {
             state.hashedTo = format::kStreamHeaderSize;
             state.hashDue = 0;
         }

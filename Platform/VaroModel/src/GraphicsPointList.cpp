@@ -116,9 +116,9 @@ namespace varo
                 SwapDoubles(swapped.data(), count * 3);
                 pData = swapped.data();
             }
-            const uint64_t bytes = NdbPropertySerializeUtils::SerializeValue(
+            const uint64_t bytes = NdbPropertySerializeUtils::SerializeAlignedValue(
                 static_cast<uint32_t>(count * kPointSize), kPointIntBaseType, kPointIntOrFloatType,
-                NdbPropertySchemaType::Value, pData, archive, callback);
+                NdbPropertySchemaType::Value, pData, alignof(Vector3d), archive, callback);
             if (bytes == 0)
             {
                 archive.SetError(L"the points of a polyline could not be written");
@@ -195,10 +195,11 @@ namespace varo
                 return reader.GiveUp();
             if (count == 1 && kHostIsLittleEndian)
             {
-                // The usual polyline, one block: in a large load its points go to the load's
-                // shared blocks.
+                // The usual polyline, one block: its points stay where they lie in a shared
+                // input, or go to the shared blocks of a large load.
                 NdbSharedBytes shared;
-                if (const char* pAt = reader.CopyToShared(pData, static_cast<size_t>(length), shared))
+                if (const char* pAt =
+                        reader.ShareValueBytes(pData, static_cast<size_t>(length), alignof(Vector3d), shared))
                 {
                     m_points.clear();
                     m_shared = std::move(shared);

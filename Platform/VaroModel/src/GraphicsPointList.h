@@ -3,10 +3,11 @@
 // stored form is a vector container block (kind 10) whose elements are plain value blocks of
 // whole points, each point 24 bytes (x, y, z as little-endian doubles). A polyline of up to
 // kMaxPointsPerBlock points is one block, read back with one copy; longer ones take several.
-// A one-pass load puts the points of a one-block polyline into the load's shared blocks
-// (NdbStreamReader::CopyToShared) rather than a vector of their own; copies of the list share
-// them too, and the list takes a vector of its own when it is changed. Private to the module's
-// sources.
+// A one-pass load leaves the points of a one-block polyline where they lie in a shared input, or
+// puts them into the load's shared blocks (NdbStreamReader::ShareValueBytes), rather than a vector
+// of their own; copies of the list share them too, and the list takes a vector of its own when it
+// is changed. The writer puts the points of each block 8-byte aligned in the stream, so that they
+// can be used where they lie. Private to the module's sources.
 
 #include "NdbClassSchema.h"
 #include "NdbObjectContainer.h"

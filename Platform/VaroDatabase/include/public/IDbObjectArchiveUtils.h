@@ -5,6 +5,7 @@
 
 #include "ClassId.h"
 #include "IDbObject.h"
+#include "NdbSharedBytes.h"
 #include "OwnerPtr.h"
 #include "VaroDatabaseExport.h"
 
@@ -93,6 +94,10 @@ namespace varo
         // bytes on purpose (the fuzzer, the payload inspector) turn it off.
         bool verifyChecksum = true;
         NdbLoadPath path = NdbLoadPath::Fastest;
+        // The block the bytes lie in, shared by their buffer (NdbByteBuffer::Share): the loaded
+        // objects may keep values (such as points) where they lie there rather than copy them,
+        // and then keep the block. Ignored unless it holds all the bytes.
+        NdbSharedBytes sharedSource;
     };
 
     // How objects of one class are stored, for tests and tools that need the bytes an older
@@ -114,6 +119,12 @@ namespace varo
     // A growable byte buffer for stored bytes. Unlike std::vector<char>, making room does not zero
     // the bytes that are about to be written, and a large buffer grows without a copy where the
     // C library can move pages. Moves, never copies.
+    //
+    // Share hands out counted references to the buffer's block, so that objects loaded from it
+    // can keep their values in place (NdbLoadOptions::sharedSource); the block is then given up
+    // with the last of the buffer and those references. A shared buffer's bytes must not be
+    // written: Unshare first takes the block back, or moves the bytes to a block of the buffer's
+    // own when references are still out. Reserve, Resize and ShrinkToFit do that themselves.
     //
     // The process keeps the block of the last large buffer given up (kRecycledMinBytes to
     // kRecycledMaxBytes, the largest input a load accepts by default) and hands it to the next
@@ -145,6 +156,14 @@ namespace varo
         void ShrinkToFit();
         void Swap(NdbByteBuffer& other) noexcept;
 
+        // A reference to the buffer's block; empty when the buffer has none or no memory is left
+        // to count references in.
+        NdbSharedBytes Share() noexcept;
+        bool IsShared() const noexcept { return static_cast<bool>(m_share); }
+        // Makes the block the buffer's own again (see above). False, the buffer still shared,
+        // when memory runs out.
+        bool Unshare() noexcept;
+
         static constexpr size_t kRecycledMinBytes = size_t(1) << 20;
         static constexpr size_t kRecycledMaxBytes = size_t(1) << 30;
         // Gives the kept block back to the C library, for a host that wants its memory now.
@@ -157,6 +176,8 @@ namespace varo
         char* m_pData = nullptr;
         size_t m_size = 0;
         size_t m_capacity = 0;
+        // The buffer's own reference to its block while it is shared.
+        NdbSharedBytes m_share;
     };
 
     class VARO_DATABASE_API IDbObjectArchiveUtils

@@ -31,6 +31,12 @@ namespace varo
         static uint64_t SerializeValue(uint32_t size, IntBaseType intBaseType, IntOrFloatType intOrFloatType,
                                        NdbPropertySchemaType schemaType, const void* pValue, IDbObjectArchive& archive,
                                        const NdbSerializeCallback& callback);
+        // The same with the value's bytes at a stream offset that is a multiple of alignment (at
+        // most 8) where the archive can place them so, for values a reader may use where they
+        // lie (packed points). The bytes read back the same either way.
+        static uint64_t SerializeAlignedValue(uint32_t size, IntBaseType intBaseType, IntOrFloatType intOrFloatType,
+                                              NdbPropertySchemaType schemaType, const void* pValue, uint32_t alignment,
+                                              IDbObjectArchive& archive, const NdbSerializeCallback& callback);
         static uint64_t SerializeElementId(uint32_t size, IntBaseType intBaseType, IntOrFloatType intOrFloatType,
                                            NdbPropertySchemaType schemaType, const ElementId& id,
                                            IDbObjectArchive& archive, const NdbSerializeCallback& callback);

@@ -12,11 +12,12 @@
 //
 // Containers read their elements through the reader (NdbObjectContainer::NdbReadFromStream,
 // NdbPropertyUnserializeFromStream); after a false result they return at once. Containers of
-// packed values may copy them into the load's shared blocks (CopyToShared) instead of allocating
-// room of their own.
+// packed values may keep them in the load's shared blocks, or where they lie in a shared input
+// (ShareValueBytes), instead of allocating room of their own.
 
 #include "ElementId.h"
 #include "NdbPropertySchemaType.h"
+#include "NdbSharedBytes.h"
 #include "OwnerPtr.h"
 #include "VaroDatabaseExport.h"
 
@@ -30,29 +31,6 @@ namespace varo
     class IElement;
     class NdbObject;
     class NdbObjectSchematic;
-
-    // A counted reference to a shared block of a one-pass load: the objects of one load keep
-    // their packed values (such as points) in a few large blocks rather than one allocation
-    // each, and a block is freed with the last reference to it. The bytes of a block do not
-    // change once copied in; references may be copied, moved and dropped on any thread.
-    class VARO_DATABASE_API NdbSharedBytes
-    {
-    public:
-        NdbSharedBytes() noexcept = default;
-        NdbSharedBytes(const NdbSharedBytes& other) noexcept;
-        NdbSharedBytes(NdbSharedBytes&& other) noexcept : m_pBlock(other.m_pBlock) { other.m_pBlock = nullptr; }
-        NdbSharedBytes& operator=(const NdbSharedBytes& other) noexcept;
-        NdbSharedBytes& operator=(NdbSharedBytes&& other) noexcept;
-        ~NdbSharedBytes() { Reset(); }
-
-        void Reset() noexcept;
-        explicit operator bool() const noexcept { return m_pBlock != nullptr; }
-
-    private:
-        friend class NdbStreamReader;
-        struct Block;
-        Block* m_pBlock = nullptr;
-    };
 
     class VARO_DATABASE_API NdbStreamReader
     {
@@ -77,12 +55,16 @@ namespace varo
         bool ReadValueBytes(const char*& pData, uint64_t& length);
         // The kind of the next block, without reading it (Invalid when no block header fits).
         NdbPropertySchemaType PeekKind() const;
-        // Copies length bytes (from a value block just read) into the load's current shared
-        // block and returns where they lie, 16-byte aligned; holder then refers to that block.
-        // A block is sized from what is left of the stream, at most kSharedBlockBytes unless
-        // one copy needs more. Null, with nothing copied, for a stream of less than
-        // kSharedStreamBytes: a few values are kept better by their objects themselves.
-        const char* CopyToShared(const char* pData, size_t length, NdbSharedBytes& holder);
+        // Where the length bytes of a value block just read (pData, in the stream) can be kept
+        // for the objects of the load, aligned to alignment (a power of two, at most 16); holder
+        // then refers to the block they lie in. When the caller shares the buffer the stream
+        // lies in (NdbLoadOptions::sharedSource), bytes aligned there stay where they are, and
+        // the load's objects keep that buffer. Otherwise they are copied into the load's current
+        // shared block, 16-byte aligned; such a block is sized from what is left of the stream,
+        // at most kSharedBlockBytes unless one copy needs more. Null, with nothing kept, when
+        // neither applies (a stream of less than kSharedStreamBytes: a few values are kept better
+        // by their objects themselves).
+        const char* ShareValueBytes(const char* pData, size_t length, size_t alignment, NdbSharedBytes& holder);
         static constexpr size_t kSharedBlockBytes = size_t(1) << 20;
         static constexpr size_t kSharedStreamBytes = size_t(256) << 10;
 

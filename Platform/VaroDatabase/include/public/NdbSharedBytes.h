@@ -1,0 +1,35 @@
+#pragma once
+// Counted references to blocks of bytes that several owners keep alive together: the objects of
+// one load keep their packed values (such as points) in a few large blocks rather than one
+// allocation each, or in place in the bytes they were loaded from when the caller shares the
+// buffer those lie in (NdbByteBuffer::Share, NdbLoadOptions::sharedSource).
+
+#include "VaroDatabaseExport.h"
+
+namespace varo
+{
+    // A block is freed with the last reference to it. Its bytes do not change while more than
+    // one owner refers to it; references may be copied, moved and dropped on any thread.
+    class VARO_DATABASE_API NdbSharedBytes
+    {
+    public:
+        NdbSharedBytes() noexcept = default;
+        NdbSharedBytes(const NdbSharedBytes& other) noexcept;
+        NdbSharedBytes(NdbSharedBytes&& other) noexcept : m_pBlock(other.m_pBlock) { other.m_pBlock = nullptr; }
+        NdbSharedBytes& operator=(const NdbSharedBytes& other) noexcept;
+        NdbSharedBytes& operator=(NdbSharedBytes&& other) noexcept;
+        ~NdbSharedBytes() { Reset(); }
+
+        void Reset() noexcept;
+        explicit operator bool() const noexcept { return m_pBlock != nullptr; }
+        // Whether both refer to the same block.
+        bool SameBlock(const NdbSharedBytes& other) const noexcept { return m_pBlock == other.m_pBlock; }
+
+    private:
+        friend class NdbStreamReader;
+        friend class NdbByteBuffer;
+        friend class NdbOnePassLoad;
+        struct Block;
+        Block* m_pBlock = nullptr;
+    };
+} // namespace varo
