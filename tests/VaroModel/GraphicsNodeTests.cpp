@@ -292,7 +292,12 @@ namespace varo::test
                 EXPECT_EQ(reinterpret_cast<uintptr_t>(pAt) % alignof(Vector3d), 0u);
                 EXPECT_EQ(points, shape->GetChild(i)->GetPolylinePoints());
             }
-            // The loaded points keep the bytes after their buffer is gone.
+            // A store into the buffer writes to a block of its own, and the loaded points keep
+            // the bytes after their buffer is gone.
+            OwnerPtr<IGraphicsElementShape> other = IGraphicsElementShape::Create();
+            other->AddChild(Node(11, 1, 2, 64));
+            ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(other.get(), bytes, prefix, error));
+            EXPECT_TRUE(loaded->IsEqual(*shape));
             bytes = NdbByteBuffer();
             options.sharedSource.Reset();
             EXPECT_TRUE(loaded->IsEqual(*shape));

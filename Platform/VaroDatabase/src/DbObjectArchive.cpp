@@ -74,7 +74,10 @@ namespace varo
                                      uint32_t maxNestingDepth, size_t start)
         : m_pBytes(pBytes ? pBytes : &m_ownBytes), m_pOptions(pOptions), m_maxNestingDepth(maxNestingDepth)
     {
-        // The buffer's room counts as room already there; it is written over from start on.
+        // The buffer's room counts as room already there; it is written over from start on, so
+        // it must not be shared with objects loaded from it.
+        if (!m_pBytes->Unshare())
+            SetError(L"out of memory while storing");
         m_capacity = m_pBytes->Capacity();
         m_used = m_position = start <= m_capacity ? start : 0;
         if (start > m_capacity)
