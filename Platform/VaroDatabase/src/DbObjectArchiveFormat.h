@@ -109,33 +109,28 @@ namespace varo
             return false;
         }
 
+        // The kind and, for kinds that carry them, the two codes of a leaf block's header at p;
+        // returns where its length goes.
+        inline uint32_t PutLeafKindAndCodes(char* p, uint32_t attributes)
+        {
+            p[0] = static_cast<char>(attributes & 0xFF);
+            if (!HasCodes(static_cast<NdbPropertySchemaType>(attributes & 0xFF)))
+                return 1;
+            p[1] = static_cast<char>((attributes >> 8) & 0xFF);
+            p[2] = static_cast<char>((attributes >> 16) & 0xFF);
+            return 3;
+        }
         // The header of a leaf block (kinds 1, 2, 3, 7) with body length length at p, which has
         // room for kMaxLeafHeaderSize bytes; returns its size.
         inline uint32_t PutLeafHeader(char* p, uint32_t attributes, uint64_t length)
         {
-            const auto kind = static_cast<NdbPropertySchemaType>(attributes & 0xFF);
-            p[0] = static_cast<char>(attributes & 0xFF);
-            uint32_t at = 1;
-            if (HasCodes(kind))
-            {
-                p[1] = static_cast<char>((attributes >> 8) & 0xFF);
-                p[2] = static_cast<char>((attributes >> 16) & 0xFF);
-                at = 3;
-            }
+            const uint32_t at = PutLeafKindAndCodes(p, attributes);
             return at + PutVarint(p + at, length);
         }
         // The same with a length varint of varintSize bytes (PutPaddedVarint).
         inline uint32_t PutLeafHeader(char* p, uint32_t attributes, uint64_t length, uint32_t varintSize)
         {
-            const auto kind = static_cast<NdbPropertySchemaType>(attributes & 0xFF);
-            p[0] = static_cast<char>(attributes & 0xFF);
-            uint32_t at = 1;
-            if (HasCodes(kind))
-            {
-                p[1] = static_cast<char>((attributes >> 8) & 0xFF);
-                p[2] = static_cast<char>((attributes >> 16) & 0xFF);
-                at = 3;
-            }
+            const uint32_t at = PutLeafKindAndCodes(p, attributes);
             return at + PutPaddedVarint(p + at, length, varintSize);
         }
         inline uint32_t LeafHeaderSize(NdbPropertySchemaType kind, uint64_t length)
