@@ -236,8 +236,9 @@ namespace varo
         static constexpr uint64_t kHashAhead = 64 * 1024;
 
         // Without a checksum to take, the bytes a little ahead are fetched into the cache
-        // instead, a few lines at a time: the blocks read are small and far apart (points in
-        // between stay where they lie), and each would otherwise wait for memory.
+        // instead, a few lines at a time (hashedTo and hashDue then track the fetching): the
+        // blocks read are small and far apart (points in between stay where they lie), and each
+        // would otherwise wait for memory.
         static constexpr uint64_t kFetchAhead = 8 * 1024;
         static constexpr uint64_t kFetchStep = 1024;
 
