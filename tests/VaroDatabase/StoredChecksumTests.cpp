@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,38 @@ namespace varo::test
             }
             std::vector<char> copy(bytes.size());
             EXPECT_TRUE(IDbObjectArchiveUtils::CopyStoredBytes(copy.data(), bytes.data(), bytes.size()));
+        }
+
+        // A large payload's copy writes whole lines past the cache where it can: the bytes
+        // before and after the target's stretch stay as they were at every alignment of the
+        // target, for streams shorter than a line, longer than a chunk and large enough to be
+        // copied so.
+        TEST(StoredChecksumTest, CopiesAreExactAtEveryTargetAlignment)
+        {
+            FakeElementIds ids;
+            ProviderScope provider(&ids);
+            for (int leaves : {0, 1, 1500, 25000})
+            {
+                const std::vector<char> bytes = Store(*Record(leaves, 0, false));
+                ASSERT_FALSE(bytes.empty());
+                if (leaves == 25000)
+                {
+                    ASSERT_GT(bytes.size(), 1024 * 1024u);
+                }
+                for (size_t offset = 0; offset < 16; ++offset)
+                {
+                    SCOPED_TRACE(testing::Message() << leaves << " leaves, target offset " << offset);
+                    std::vector<char> target(bytes.size() + 96, '#');
+                    EXPECT_TRUE(IDbObjectArchiveUtils::CopyStoredBytes(target.data() + 32 + offset, bytes.data(),
+                                                                       bytes.size()));
+                    EXPECT_EQ(
+                        std::vector<char>(target.begin() + 32 + offset, target.begin() + 32 + offset + bytes.size()),
+                        bytes);
+                    EXPECT_EQ(std::count(target.begin(), target.end(), '#') -
+                                  std::count(bytes.begin(), bytes.end(), '#'),
+                              96);
+                }
+            }
         }
     } // namespace
 } // namespace varo::test

@@ -229,8 +229,8 @@ namespace varo
             Unextend(format::kMaxLeafHeaderSize - header);
             return written;
         }
-        // The same with its body at an offset in the buffer that is a multiple of alignment (at
-        // most 8), so that a reader of bytes that lie so aligned can use the value where it
+        // The same with its body at an offset in the buffer that is a multiple of alignment (a
+        // power of two, at most 8), so that a reader of bytes that lie so aligned can use the value where it
         // lies: the length varint is padded (a varint may take more bytes than its value
         // needs). The offset counts from the buffer's start, the caller's prefix included (a
         // message's type code). Unaligned where no varint of up to 10 bytes reaches it.
@@ -242,11 +242,11 @@ namespace varo
                 return 0;
             const auto kind = static_cast<NdbPropertySchemaType>(attributes & 0xFF);
             const uint64_t codes = format::HasCodes(kind) ? 3 : 1;
+            // alignment is a power of two: the padding is the distance up to its next multiple.
             uint32_t varint = format::VarintSize(size);
-            while (alignment > 1 && (at + codes + varint) % alignment != 0 && varint < format::kMaxVarintSize)
-                ++varint;
-            if (alignment > 1 && (at + codes + varint) % alignment != 0)
-                varint = format::VarintSize(size);
+            const uint32_t padding = static_cast<uint32_t>(-(at + codes + varint) & uint64_t(alignment - 1));
+            if (varint + padding <= format::kMaxVarintSize)
+                varint += padding;
             const uint32_t header = format::PutLeafHeader(p, attributes, size, varint);
             CopyValueLE(p + header, pValue, size);
             const uint64_t written = header + uint64_t(size);
