@@ -239,8 +239,8 @@ namespace varo
         // instead, a few lines at a time (hashedTo and hashDue then track the fetching): the
         // blocks read are small and far apart (points in between stay where they lie), and each
         // would otherwise wait for memory.
-        static constexpr uint64_t kFetchAhead = 8 * 1024;
-        static constexpr uint64_t kFetchStep = 1024;
+        static constexpr uint64_t kFetchAhead = 16 * 1024;
+        static constexpr uint64_t kFetchStep = 2048;
 
         void Ahead()
         {
