@@ -213,8 +213,9 @@ namespace varo
         // Recomputes the checksum of stored bytes after a tool edited them; false when the bytes
         // do not start with a stream header.
         static bool SealStoredBytes(char* data, size_t size);
-        // Copies size bytes from source to target (which must not overlap) and checks, in the
-        // same pass, whether the copy is stored bytes whose checksum holds. A load of a copy that
+        // Copies size bytes from source to target (which must not overlap, and source must not
+        // change meanwhile) and checks, in the same pass, whether the copy is stored bytes whose
+        // checksum holds. A load of a copy that
         // passed can leave the checksum out (NdbLoadOptions::verifyChecksum); every other check
         // still runs. False for anything else (too short, another magic, a checksum that does not
         // hold); the bytes are copied all the same.
