@@ -230,10 +230,11 @@ namespace varo
             return written;
         }
         // The same with its body at an offset in the buffer that is a multiple of alignment (a
-        // power of two, at most 8), so that a reader of bytes that lie so aligned can use the value where it
-        // lies: the length varint is padded (a varint may take more bytes than its value
-        // needs). The offset counts from the buffer's start, the caller's prefix included (a
-        // message's type code). Unaligned where no varint of up to 10 bytes reaches it.
+        // power of two, at most 8), so that a reader of bytes that lie so aligned can use the
+        // value where it lies: the length varint is padded (a varint may take more bytes than
+        // its value needs). The offset counts from the buffer's start, the caller's prefix
+        // included (a message's type code). Unaligned where no varint of up to 10 bytes reaches
+        // it.
         uint64_t WriteAlignedValueBlock(uint32_t attributes, const void* pValue, uint32_t size, uint32_t alignment)
         {
             const uint64_t at = m_position;

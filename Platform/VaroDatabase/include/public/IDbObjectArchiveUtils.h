@@ -215,10 +215,10 @@ namespace varo
         static bool SealStoredBytes(char* data, size_t size);
         // Copies size bytes from source to target (which must not overlap, and source must not
         // change meanwhile) and checks, in the same pass, whether the copy is stored bytes whose
-        // checksum holds. A load of a copy that
-        // passed can leave the checksum out (NdbLoadOptions::verifyChecksum); every other check
-        // still runs. False for anything else (too short, another magic, a checksum that does not
-        // hold); the bytes are copied all the same.
+        // checksum holds. A load of a copy that passed can leave the checksum out
+        // (NdbLoadOptions::verifyChecksum); every other check still runs. False for anything
+        // else (too short, another magic, a checksum that does not hold); the bytes are copied
+        // all the same.
         static bool CopyStoredBytes(char* target, const char* source, size_t size);
 
         // Installed by the document model; returns the one it replaces. Not owned.
