@@ -428,6 +428,13 @@ namespace varo
             FailAt(L"too many classes");
             return nullptr;
         }
+        for (size_t i = 0; i < entry.properties.size(); ++i)
+        {
+            const ArchivePropertyEntry& property = entry.properties[i];
+            if ((property.kind == NdbPropertySchemaType::Vector || property.kind == NdbPropertySchemaType::Map) &&
+                property.pOps && property.pOps->getContainer)
+                entry.containers.push_back(static_cast<uint32_t>(i));
+        }
         // Runs of plain values and ids, from the last property back.
         for (size_t i = entry.properties.size(); i-- > 0;)
         {

@@ -62,6 +62,9 @@ namespace varo
         ClassId storedClassId;
         uint32_t version;
         std::vector<ArchivePropertyEntry> properties;
+        // The container properties whose elements a store fetches ahead (see WriteObjectBlock),
+        // as indices into properties.
+        std::vector<uint32_t> containers;
     };
     // The writer holds an entry's property table while nested objects add entries; the table
     // stays where it is only if entries move rather than copy when the list grows.

@@ -2,6 +2,7 @@
 
 #include "DbObjectArchive.h"
 
+#include "CacheFetch.h"
 #include "DbObjectArchiveByteOrder.h"
 #include "DbObjectArchiveFormat.h"
 #include "ElementId.h"
@@ -148,6 +149,16 @@ namespace varo
         // Nested objects may add dictionary entries and so move this entry (pEntry is not used
         // past here), but not its property table (see ArchiveClassEntry).
         const ArchivePropertyEntry* const properties = pEntry->properties.data();
+        // The elements of the containers are fetched into the cache now, while the properties
+        // before them are written: a content built piece by piece has them far from the object.
+        for (const uint32_t c : pEntry->containers)
+        {
+            const ArchivePropertyEntry& property = properties[c];
+            const NdbObjectContainer* pContainer =
+                property.pOps->getContainer(const_cast<char*>(base) + property.offset);
+            if (const void* pElements = pContainer ? pContainer->FirstElementsAddress() : nullptr)
+                FetchLine(pElements);
+        }
         for (size_t i = 0; i < propertyCount && m_ok;)
         {
             const ArchivePropertyEntry& property = properties[i];

@@ -10,6 +10,7 @@
 
 #include "NdbStreamReader.h"
 
+#include "CacheFetch.h"
 #include "DbObjectArchiveByteOrder.h"
 #include "DbObjectArchiveChecksum.h"
 #include "DbObjectArchiveFormat.h"
@@ -164,21 +165,6 @@ namespace varo
     using onepass::PropertyPlan;
     using onepass::Range;
 
-    namespace onepass
-    {
-        // Asks for the cache line at p ahead of its use; a hint only.
-        inline void FetchLine(const char* p)
-        {
-#if defined(__GNUC__) || defined(__clang__)
-            __builtin_prefetch(p);
-#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
-            _mm_prefetch(p, _MM_HINT_T0);
-#else
-            (void)p;
-#endif
-        }
-    } // namespace onepass
-
     struct NdbStreamReader::State
     {
         const char* data = nullptr;
@@ -251,7 +237,7 @@ namespace varo
             }
             const uint64_t to = std::min(size, pos + kFetchAhead);
             for (uint64_t at = hashedTo & ~uint64_t(63); at < to; at += 64)
-                onepass::FetchLine(data + at);
+                FetchLine(data + at);
             hashedTo = std::max(hashedTo, to);
             hashDue = to >= size ? UINT64_MAX : pos + kFetchStep;
         }

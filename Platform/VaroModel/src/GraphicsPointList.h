@@ -60,6 +60,11 @@ namespace varo
         void ReplaceElementIds(const NdbElementIdReplacements& replacements) override;
         bool DetectElementId() const override { return false; }
         NdbPropertySchemaType GetSchemaType() const override { return kSchemaType; }
+        const void* FirstElementsAddress() const override
+        {
+            const Vector3dSpan points = Get();
+            return points.empty() ? nullptr : static_cast<const void*>(points.data());
+        }
         OwnerPtr<NdbObject> Clone() const override;
         void MoveFrom(OwnerPtr<NdbObject> other) override;
         // A failed write is recorded in the archive (SetError) and ends the store.

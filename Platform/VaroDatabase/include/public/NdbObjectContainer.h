@@ -64,6 +64,9 @@ namespace varo
         // model.
         virtual bool NdbReadFromStream(NdbStreamReader& reader, uint64_t count);
         virtual void CollectModuleGroups(NdbModuleGroupSet& groups) const = 0;
+        // Where the first elements lie in memory, or null (none, or not one place): a store
+        // fetches them into the cache while it writes the properties before the container.
+        virtual const void* FirstElementsAddress() const { return nullptr; }
     };
 
     // An object held by value in a property that copies, stores and loads itself.

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,13 @@ namespace varo
             pOther->m_vector.clear();
         }
 
+        const void* FirstElementsAddress() const override
+        {
+            if constexpr (std::is_same<T, bool>::value)
+                return nullptr;
+            else
+                return m_vector.empty() ? nullptr : static_cast<const void*>(m_vector.data());
+        }
         uint64_t Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const override
         {
             uint64_t written = NdbPropertySerializeUtils::SerializeContainerHeader(
