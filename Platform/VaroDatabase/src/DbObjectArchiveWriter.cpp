@@ -21,6 +21,8 @@ namespace varo
 {
     namespace
     {
+        // How much of a container's elements a store fetches ahead: a polyline of up to 42 points.
+        constexpr size_t kElementFetchBytes = 1024;
         const uint32_t kWStringAttributes =
             NdbArchiveBlockHeader::CombineAttributes(NdbPropertySchemaType::WString, 0, 0);
         const uint32_t kRawPointerAttributes =
@@ -149,15 +151,22 @@ namespace varo
         // Nested objects may add dictionary entries and so move this entry (pEntry is not used
         // past here), but not its property table (see ArchiveClassEntry).
         const ArchivePropertyEntry* const properties = pEntry->properties.data();
-        // The elements of the containers are fetched into the cache now, while the properties
-        // before them are written: a content built piece by piece has them far from the object.
+        // The elements of the containers are fetched into the cache now (their first
+        // kElementFetchBytes), while the properties before them are written: a content built
+        // piece by piece has them far from the object, and a store that waits for each line
+        // of a polyline's points as it copies them spends most of its time waiting.
         for (const uint32_t c : pEntry->containers)
         {
             const ArchivePropertyEntry& property = properties[c];
             const NdbObjectContainer* pContainer =
                 property.pOps->getContainer(const_cast<char*>(base) + property.offset);
-            if (const void* pElements = pContainer ? pContainer->FirstElementsAddress() : nullptr)
-                FetchLine(pElements);
+            if (!pContainer)
+                continue;
+            const NdbElementBytes elements = pContainer->ElementBytes();
+            const char* pFirst = static_cast<const char*>(elements.pFirst);
+            const size_t size = elements.size < kElementFetchBytes ? elements.size : kElementFetchBytes;
+            for (size_t at = 0; at < size; at += 64)
+                FetchLine(pFirst + at);
         }
         for (size_t i = 0; i < propertyCount && m_ok;)
         {

@@ -60,10 +60,10 @@ namespace varo
         void ReplaceElementIds(const NdbElementIdReplacements& replacements) override;
         bool DetectElementId() const override { return false; }
         NdbPropertySchemaType GetSchemaType() const override { return kSchemaType; }
-        const void* FirstElementsAddress() const override
+        NdbElementBytes ElementBytes() const override
         {
             const Vector3dSpan points = Get();
-            return points.empty() ? nullptr : static_cast<const void*>(points.data());
+            return NdbElementBytes{points.data(), points.size() * sizeof(Vector3d)};
         }
         OwnerPtr<NdbObject> Clone() const override;
         void MoveFrom(OwnerPtr<NdbObject> other) override;

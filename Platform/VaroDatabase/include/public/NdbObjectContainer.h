@@ -9,6 +9,7 @@
 #include "OwnerPtr.h"
 #include "VaroDatabaseExport.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -27,6 +28,13 @@ namespace varo
     using NdbElementIdReplacements = std::unordered_map<ElementId, ElementId, ElementIdHash>;
     using NdbSerializeCallback = std::function<int(int)>;
     using NdbModuleGroupSet = std::set<GUID, GuidComparer>;
+
+    // A piece of memory that holds a container's elements: where it starts, how many bytes.
+    struct NdbElementBytes
+    {
+        const void* pFirst = nullptr;
+        size_t size = 0;
+    };
 
     class VARO_DATABASE_API NdbObjectContainer : public NdbObject
     {
@@ -64,9 +72,10 @@ namespace varo
         // model.
         virtual bool NdbReadFromStream(NdbStreamReader& reader, uint64_t count);
         virtual void CollectModuleGroups(NdbModuleGroupSet& groups) const = 0;
-        // Where the first elements lie in memory, or null (none, or not one place): a store
-        // fetches them into the cache while it writes the properties before the container.
-        virtual const void* FirstElementsAddress() const { return nullptr; }
+        // Where the elements lie when they lie in one piece, as a vector's do: a store fetches
+        // them into the cache while it writes the properties before the container. Empty when
+        // there are none or they are not in one piece.
+        virtual NdbElementBytes ElementBytes() const { return NdbElementBytes(); }
     };
 
     // An object held by value in a property that copies, stores and loads itself.

@@ -125,12 +125,13 @@ namespace varo
             pOther->m_vector.clear();
         }
 
-        const void* FirstElementsAddress() const override
+        NdbElementBytes ElementBytes() const override
         {
+            // A vector of bool packs its bits and has no element storage to hand out.
             if constexpr (std::is_same<T, bool>::value)
-                return nullptr;
+                return NdbElementBytes();
             else
-                return m_vector.empty() ? nullptr : static_cast<const void*>(m_vector.data());
+                return NdbElementBytes{m_vector.data(), m_vector.size() * sizeof(T)};
         }
         uint64_t Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const override
         {
