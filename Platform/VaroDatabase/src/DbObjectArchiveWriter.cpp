@@ -158,8 +158,7 @@ namespace varo
         for (const uint32_t c : pEntry->containers)
         {
             const ArchivePropertyEntry& property = properties[c];
-            const NdbObjectContainer* pContainer =
-                property.pOps->getContainer(const_cast<char*>(base) + property.offset);
+            const NdbObjectContainer* pContainer = property.pOps->getContainer(base + property.offset);
             if (!pContainer)
                 continue;
             const NdbElementBytes elements = pContainer->ElementBytes();
