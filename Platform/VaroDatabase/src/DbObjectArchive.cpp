@@ -16,10 +16,6 @@
 namespace varo
 {
     IDbObjectArchive::~IDbObjectArchive() = default;
-    DbObjectArchive* IDbObjectArchive::GetEngineArchive()
-    {
-        return nullptr;
-    }
 
     ArchivePropertyEntry MakeArchivePropertyEntry(const NdbPropertySchema& property)
     {
@@ -70,9 +66,10 @@ namespace varo
         DbObjectArchive& m_archive;
     };
 
-    DbObjectArchive::DbObjectArchive(NdbByteBuffer* pBytes, const NdbStoreOptions* pOptions,
-                                     uint32_t maxNestingDepth, size_t start)
-        : m_pBytes(pBytes ? pBytes : &m_ownBytes), m_pOptions(pOptions), m_maxNestingDepth(maxNestingDepth)
+    DbObjectArchive::DbObjectArchive(NdbByteBuffer* pBytes, const NdbStoreOptions* pOptions, uint32_t maxNestingDepth,
+                                     size_t start)
+        : IDbObjectArchive(this), m_pBytes(pBytes ? pBytes : &m_ownBytes), m_pOptions(pOptions),
+          m_maxNestingDepth(maxNestingDepth)
     {
         // The buffer's room counts as room already there; it is written over from start on, so
         // it must not be shared with objects loaded from it.

@@ -86,7 +86,6 @@ namespace varo
         bool IsOk() const override { return m_ok; }
         const std::wstring& GetError() const override { return m_error; }
         void SetError(const std::wstring& error) override;
-        DbObjectArchive* GetEngineArchive() override { return this; }
 
         // ---- Bytes. Writes go to the position (the end, unless the device was moved). ----
         const char* GetData() const { return m_pBytes->Data(); }
@@ -207,6 +206,29 @@ namespace varo
             p[size++] = static_cast<char>(static_cast<uint8_t>(kind));
             Unextend(2 + format::kMaxVarintSize - size);
             return size;
+        }
+        // An empty container's whole block (kind 5 or 6, the container header of version 1 with
+        // no elements), as a group around its Serialize would write it.
+        uint64_t WriteEmptyContainerBlock(NdbPropertySchemaType kind)
+        {
+            constexpr uint32_t kBody = format::kMinContainerHeaderSize;
+            constexpr uint32_t kSize = format::kGroupHeaderSize + kBody;
+            if (m_openGroups.size() + m_openBlocks.size() + 1 > m_maxNestingDepth)
+            {
+                FailNesting();
+                return 0;
+            }
+            char* p = Extend(kSize);
+            if (!p)
+                return 0;
+            p[0] = static_cast<char>(static_cast<uint8_t>(kind));
+            StoreLE32(p + 1, kBody);
+            p[5] = static_cast<char>(format::kContainerVersion);
+            p[6] = 0;
+            p[7] = static_cast<char>(static_cast<uint8_t>(kind));
+            if (m_position >= m_hashCheckAt)
+                HashFinalChunks();
+            return kSize;
         }
         // An owning pointer's block (kind 8 or 9) around pObject, or around the null marker.
         uint64_t WriteOwnerBlock(NdbPropertySchemaType kind, const NdbObjectSchematic* pObject)

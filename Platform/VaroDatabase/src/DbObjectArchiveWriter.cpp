@@ -309,6 +309,8 @@ namespace varo
                 FailAt(L"the container property is not a container object");
                 return 0;
             }
+            if (pContainer->IsEmpty())
+                return WriteEmptyContainerBlock(property.kind);
             const uint64_t handle = BeginGroup();
             pContainer->Serialize(*this, NdbSerializeCallback());
             return EndGroup(handle, property.kind);

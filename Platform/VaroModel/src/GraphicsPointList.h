@@ -65,6 +65,7 @@ namespace varo
             const Vector3dSpan points = Get();
             return NdbElementBytes{points.data(), points.size() * sizeof(Vector3d)};
         }
+        bool IsEmpty() const override { return Get().size() == 0; }
         OwnerPtr<NdbObject> Clone() const override;
         void MoveFrom(OwnerPtr<NdbObject> other) override;
         // A failed write is recorded in the archive (SetError) and ends the store.

@@ -22,7 +22,18 @@ namespace varo
         virtual void SetError(const std::wstring& error) = 0;
         // The storage engine's own archive behind this interface; null for an archive made
         // elsewhere. The serialisers use it to reach the stream's class dictionary (objects can
-        // only be written to the engine's archives) and to append without a call per byte.
-        virtual DbObjectArchive* GetEngineArchive();
+        // only be written to the engine's archives) and to append without a call per byte. Not
+        // virtual: every value a store writes asks for it.
+        DbObjectArchive* GetEngineArchive() const { return m_pEngine; }
+
+    protected:
+        IDbObjectArchive() noexcept = default;
+        // For the engine's archive, which names itself.
+        explicit IDbObjectArchive(DbObjectArchive* pEngine) noexcept : m_pEngine(pEngine) {}
+        IDbObjectArchive(const IDbObjectArchive&) = delete;
+        IDbObjectArchive& operator=(const IDbObjectArchive&) = delete;
+
+    private:
+        DbObjectArchive* m_pEngine = nullptr;
     };
 } // namespace varo

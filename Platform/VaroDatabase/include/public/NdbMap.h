@@ -209,6 +209,7 @@ namespace varo
             pOther->m_map.clear();
         }
 
+        bool IsEmpty() const override { return m_map.empty(); }
         uint64_t Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const override
         {
             uint64_t written = NdbPropertySerializeUtils::SerializeContainerHeader(

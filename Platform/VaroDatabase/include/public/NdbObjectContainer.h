@@ -76,6 +76,10 @@ namespace varo
         // them into the cache while it writes the properties before the container. Empty when
         // there are none or they are not in one piece.
         virtual NdbElementBytes ElementBytes() const { return NdbElementBytes(); }
+        // True when the container holds nothing and so stores as its Serialize would write an
+        // empty container: a header of version 1, no elements, and the kind of the property that
+        // holds it. A store then writes that block itself. The default, false, always serialises.
+        virtual bool IsEmpty() const { return false; }
     };
 
     // An object held by value in a property that copies, stores and loads itself.

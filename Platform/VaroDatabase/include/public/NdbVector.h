@@ -133,6 +133,7 @@ namespace varo
             else
                 return NdbElementBytes{m_vector.data(), m_vector.size() * sizeof(T)};
         }
+        bool IsEmpty() const override { return m_vector.empty(); }
         uint64_t Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const override
         {
             uint64_t written = NdbPropertySerializeUtils::SerializeContainerHeader(
