@@ -42,6 +42,12 @@ function(zt_add_library name)
       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name}Objects PUBLIC ${ARG_LINKS})
   zt_set_warnings(${name}Objects)
+  if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    # A library's calls to its own functions bind inside it, as they do in a Windows DLL, so the
+    # compiler may inline them and they need no PLT: the store and load walks make several such
+    # calls per value.
+    target_compile_options(${name}Objects PRIVATE -fno-semantic-interposition)
+  endif()
 
   add_library(${name} SHARED $<TARGET_OBJECTS:${name}Objects>)
   add_library(ZtInplaceEdit::${name} ALIAS ${name})
