@@ -17,11 +17,15 @@
 // medians and ratios is printed, with the bytes of each form and the peak heap of one load (every
 // byte allocated at the peak, the result included, per stored byte; for the host path with and
 // without the data object's copy of the received bytes).
-// Each benchmark is warmed up before it is timed, as a host that sends payloads one after another
-// is: the first store or load of a size pays for memory the process has not used before (on a
-// machine where the system's fresh pages are dear, that is more than the store itself), the
-// ones after it reuse what the one before gave back.
-// Run pinned to one core:  taskset -c 2 build/release/bench/PayloadProtoBench
+// Each timed run starts with one untimed store or load of its own, as a host that sends payloads
+// one after another is warmed up: the first store or load of a size pays for memory the process
+// has not used before (on a machine where the system's fresh pages are dear, that is more than
+// the store itself), the ones after it reuse what the one before gave back. So the repetitions
+// can be interleaved at random, which spreads a shared machine's slow spells over every row
+// rather than over the few rows that happen to run during one.
+// Run pinned to one core:
+//   taskset -c 2 build/release/bench/PayloadProtoBench --benchmark_repetitions=5
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 #include "BenchPayload.h"
 #include "ICommunicationProtocolData.h"
@@ -417,35 +421,53 @@ namespace
         return;                                                                                                        \
     }
 
+    // Runs op (false: it failed) once untimed, then for the timed iterations. A host sends
+    // payloads one after another, so a store or load finds the memory of its size that the one
+    // before gave back; the untimed run makes that so whatever benchmark ran before this one
+    // (with --benchmark_enable_random_interleaving, any of them).
+    template <class Op> void RunWarm(benchmark::State& state, const char* failure, Op&& op)
+    {
+        if (!op())
+        {
+            state.SkipWithError(failure);
+            return;
+        }
+        for (auto _ : state)
+        {
+            if (!op())
+            {
+                state.SkipWithError(failure);
+                break;
+            }
+        }
+    }
+
     void BM_HostStore(benchmark::State& state)
     {
         ZT_PAYLOAD_OR_SKIP(state)
-        for (auto _ : state)
-        {
-            OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
-            if (!data->SetData(payload.content.get()))
-            {
-                state.SkipWithError("SetData failed");
-                break;
-            }
-            benchmark::DoNotOptimize(data->GetData());
-        }
+        RunWarm(state, "SetData failed",
+                [&]
+                {
+                    OwnerPtr<ICommunicationProtocolData> data =
+                        ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+                    if (!data->SetData(payload.content.get()))
+                        return false;
+                    benchmark::DoNotOptimize(data->GetData());
+                    return true;
+                });
         Report(state, payload, payload.message.size());
     }
 
     void BM_HostLoad(benchmark::State& state)
     {
         ZT_PAYLOAD_OR_SKIP(state)
-        for (auto _ : state)
-        {
-            OwnerPtr<NdbObject> object = HostLoad(payload.message);
-            if (!object)
-            {
-                state.SkipWithError("GetDataAsNdbObject failed");
-                break;
-            }
-            benchmark::DoNotOptimize(object.get());
-        }
+        RunWarm(state, "GetDataAsNdbObject failed",
+                [&]
+                {
+                    OwnerPtr<NdbObject> object = HostLoad(payload.message);
+                    benchmark::DoNotOptimize(object.get());
+                    return bool(object);
+                });
         Report(state, payload, payload.message.size());
     }
 
@@ -453,16 +475,14 @@ namespace
     {
         ZT_PAYLOAD_OR_SKIP(state)
         std::wstring error;
-        for (auto _ : state)
-        {
-            std::vector<char> bytes;
-            if (!IDbObjectArchiveUtils::StoreDbObject(payload.content.get(), bytes, error))
-            {
-                state.SkipWithError("store failed");
-                break;
-            }
-            benchmark::DoNotOptimize(bytes.data());
-        }
+        RunWarm(state, "store failed",
+                [&]
+                {
+                    std::vector<char> bytes;
+                    const bool ok = IDbObjectArchiveUtils::StoreDbObject(payload.content.get(), bytes, error);
+                    benchmark::DoNotOptimize(bytes.data());
+                    return ok;
+                });
         Report(state, payload, payload.bytes.size());
     }
 
@@ -471,15 +491,13 @@ namespace
         ZT_PAYLOAD_OR_SKIP(state)
         std::wstring error;
         std::vector<char> bytes;
-        for (auto _ : state)
-        {
-            if (!IDbObjectArchiveUtils::StoreDbObject(payload.content.get(), bytes, error))
-            {
-                state.SkipWithError("store failed");
-                break;
-            }
-            benchmark::DoNotOptimize(bytes.data());
-        }
+        RunWarm(state, "store failed",
+                [&]
+                {
+                    const bool ok = IDbObjectArchiveUtils::StoreDbObject(payload.content.get(), bytes, error);
+                    benchmark::DoNotOptimize(bytes.data());
+                    return ok;
+                });
         Report(state, payload, payload.bytes.size());
     }
 
@@ -489,18 +507,15 @@ namespace
         std::wstring error;
         NdbLoadOptions options;
         options.path = path;
-        for (auto _ : state)
-        {
-            bool ok = false;
-            OwnerPtr<IDbObject> object =
-                IDbObjectArchiveUtils::LoadDbObject(payload.bytes.data(), payload.bytes.size(), ok, error, options);
-            if (!ok)
-            {
-                state.SkipWithError("load failed");
-                break;
-            }
-            benchmark::DoNotOptimize(object.get());
-        }
+        RunWarm(state, "load failed",
+                [&]
+                {
+                    bool ok = false;
+                    OwnerPtr<IDbObject> object = IDbObjectArchiveUtils::LoadDbObject(
+                        payload.bytes.data(), payload.bytes.size(), ok, error, options);
+                    benchmark::DoNotOptimize(object.get());
+                    return ok;
+                });
         Report(state, payload, payload.bytes.size());
     }
 
@@ -517,16 +532,14 @@ namespace
     void BM_ProtoSerialize(benchmark::State& state)
     {
         ZT_PAYLOAD_OR_SKIP(state)
-        for (auto _ : state)
-        {
-            std::string out;
-            if (!payload.proto.SerializeToString(&out))
-            {
-                state.SkipWithError("serialize failed");
-                break;
-            }
-            benchmark::DoNotOptimize(out.data());
-        }
+        RunWarm(state, "serialize failed",
+                [&]
+                {
+                    std::string out;
+                    const bool ok = payload.proto.SerializeToString(&out);
+                    benchmark::DoNotOptimize(out.data());
+                    return ok;
+                });
         Report(state, payload, payload.protoBytes.size());
     }
 
@@ -534,48 +547,42 @@ namespace
     {
         ZT_PAYLOAD_OR_SKIP(state)
         std::string out;
-        for (auto _ : state)
-        {
-            if (!payload.proto.SerializeToString(&out))
-            {
-                state.SkipWithError("serialize failed");
-                break;
-            }
-            benchmark::DoNotOptimize(out.data());
-        }
+        RunWarm(state, "serialize failed",
+                [&]
+                {
+                    const bool ok = payload.proto.SerializeToString(&out);
+                    benchmark::DoNotOptimize(out.data());
+                    return ok;
+                });
         Report(state, payload, payload.protoBytes.size());
     }
 
     void BM_ProtoParse(benchmark::State& state)
     {
         ZT_PAYLOAD_OR_SKIP(state)
-        for (auto _ : state)
-        {
-            ztbench::ViewContent parsed;
-            if (!parsed.ParseFromString(payload.protoBytes))
-            {
-                state.SkipWithError("parse failed");
-                break;
-            }
-            benchmark::DoNotOptimize(&parsed);
-        }
+        RunWarm(state, "parse failed",
+                [&]
+                {
+                    ztbench::ViewContent parsed;
+                    const bool ok = parsed.ParseFromString(payload.protoBytes);
+                    benchmark::DoNotOptimize(&parsed);
+                    return ok;
+                });
         Report(state, payload, payload.protoBytes.size());
     }
 
     void BM_ProtoArenaParse(benchmark::State& state)
     {
         ZT_PAYLOAD_OR_SKIP(state)
-        for (auto _ : state)
-        {
-            google::protobuf::Arena arena;
-            auto* pParsed = google::protobuf::Arena::CreateMessage<ztbench::ViewContent>(&arena);
-            if (!pParsed->ParseFromString(payload.protoBytes))
-            {
-                state.SkipWithError("parse failed");
-                break;
-            }
-            benchmark::DoNotOptimize(pParsed);
-        }
+        RunWarm(state, "parse failed",
+                [&]
+                {
+                    google::protobuf::Arena arena;
+                    auto* pParsed = google::protobuf::Arena::CreateMessage<ztbench::ViewContent>(&arena);
+                    const bool ok = pParsed->ParseFromString(payload.protoBytes);
+                    benchmark::DoNotOptimize(pParsed);
+                    return ok;
+                });
         Report(state, payload, payload.protoBytes.size());
     }
 
