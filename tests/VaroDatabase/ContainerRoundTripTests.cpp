@@ -4,7 +4,9 @@
 
 #include "ContainerTestClasses.h"
 #include "IDbObjectArchiveUtils.h"
+#include "NdbCustomUpgraderPropertyUtils.h"
 #include "NdbDataInterface.h"
+#include "NdbPropertySerializeUtils.h"
 #include "ReportRecorder.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +215,40 @@ namespace varo
             EXPECT_TRUE(loaded->Names().empty());
             EXPECT_TRUE(loaded->Views().empty());
             EXPECT_EQ(reports.Warnings(), std::vector<std::wstring>());
+        }
+
+        // The store writes an empty container's block itself; it is the block that the
+        // container's own Serialize gives inside a filled-in header.
+        TEST_F(ContainerRoundTripTest, AnEmptyContainerStoresAsItsSerializeWritesIt)
+        {
+            ContainerHolder holder;
+            const std::vector<char> stored = Store(holder);
+            const auto serialized = [](const NdbObjectContainer& container, NdbPropertySchemaType kind)
+            {
+                OwnerPtr<IDbObjectArchive> archive = NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive();
+                const NdbPropertySerializeUtils::BlockHandle handle =
+                    NdbPropertySerializeUtils::SerializeBlockHeaderPlaceholder(*archive);
+                const uint64_t body = container.Serialize(*archive, NdbSerializeCallback());
+                NdbPropertySerializeUtils::FillBackBlockHeader(handle, kind, body, *archive);
+                IIODevice* pDevice = archive->GetIOStream().GetDevice();
+                std::vector<char> written(static_cast<size_t>(pDevice->GetSize()));
+                EXPECT_TRUE(pDevice->Seek(0) && pDevice->Read(written.data(), written.size()));
+                return written;
+            };
+            const auto count = [&](const std::vector<char>& block)
+            {
+                int found = 0;
+                for (auto at = stored.begin();
+                     (at = std::search(at, stored.end(), block.begin(), block.end())) != stored.end(); ++at)
+                    ++found;
+                return found;
+            };
+            // Three maps and three vectors, all empty.
+            const std::vector<char> map = serialized(holder.NamesContainer(), NdbPropertySchemaType::Map);
+            const std::vector<char> vector = serialized(holder.ViewsContainer(), NdbPropertySchemaType::Vector);
+            EXPECT_EQ(map, std::vector<char>({12, 3, 0, 0, 0, 1, 0, 12}));
+            EXPECT_EQ(count(map), 3);
+            EXPECT_EQ(count(vector), 3);
         }
 
         // Owners that hold nothing, and vectors of nothing but empty owners.

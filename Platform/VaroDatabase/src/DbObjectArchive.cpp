@@ -322,7 +322,7 @@ namespace varo
     uint64_t DbObjectArchive::OpenBlock()
     {
         const uint64_t handle = m_position;
-        if (m_openGroups.size() + m_openBlocks.size() + 1 > m_maxNestingDepth)
+        if (OpensTooDeep())
             FailNesting();
         m_openBlocks.push_back(handle);
         if (char* p = Extend(format::kGroupHeaderSize))

@@ -159,7 +159,7 @@ namespace varo
         uint64_t BeginGroup()
         {
             const uint64_t handle = m_position;
-            if (m_openGroups.size() + m_openBlocks.size() + 1 > m_maxNestingDepth)
+            if (OpensTooDeep())
                 FailNesting();
             m_openGroups.push_back(handle);
             if (char* p = Extend(format::kGroupHeaderSize))
@@ -207,13 +207,13 @@ namespace varo
             Unextend(2 + format::kMaxVarintSize - size);
             return size;
         }
-        // An empty container's whole block (kind 5 or 6, the container header of version 1 with
+        // An empty container's whole block (kind 10 or 12, the container header of version 1 with
         // no elements), as a group around its Serialize would write it.
         uint64_t WriteEmptyContainerBlock(NdbPropertySchemaType kind)
         {
             constexpr uint32_t kBody = format::kMinContainerHeaderSize;
             constexpr uint32_t kSize = format::kGroupHeaderSize + kBody;
-            if (m_openGroups.size() + m_openBlocks.size() + 1 > m_maxNestingDepth)
+            if (OpensTooDeep())
             {
                 FailNesting();
                 return 0;
@@ -302,6 +302,8 @@ namespace varo
         std::wstring PropertyPath() const;
 
     private:
+        // True when one more block would nest deeper than the loader accepts.
+        bool OpensTooDeep() const { return m_openGroups.size() + m_openBlocks.size() + 1 > m_maxNestingDepth; }
         char* Grow(uint64_t count);
         void FailAt(const std::wstring& reason);
         void FailNesting();
