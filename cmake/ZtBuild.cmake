@@ -31,7 +31,9 @@ endif()
 
 # zt_add_library(NAME EXPORT_DEFINE define INCLUDE_DIR dir SOURCE_GLOBS globs... [LINKS ...])
 # Builds the sources once as an OBJECT library (NAMEObjects, linked directly by tests of
-# internal classes) and once as the installed SHARED library NAME.
+# internal classes) and once as the installed SHARED library NAME. Its public headers are
+# installed in include/NAME, which the installed target adds to its users' include path (the
+# targets it links add theirs), so a host's includes stay short: #include "IDocument.h".
 function(zt_add_library name)
   cmake_parse_arguments(ARG "" "EXPORT_DEFINE;INCLUDE_DIR" "SOURCE_GLOBS;LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_SOURCE_GLOBS})
@@ -48,13 +50,18 @@ function(zt_add_library name)
     # calls per value.
     target_compile_options(${name}Objects PRIVATE -fno-semantic-interposition)
   endif()
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    # Reports (__FILE__) and debug information name files relative to the source tree, so an
+    # installed library never shows the folders of the machine that built it.
+    target_compile_options(${name}Objects PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+  endif()
 
   add_library(${name} SHARED $<TARGET_OBJECTS:${name}Objects>)
   add_library(ZtInplaceEdit::${name} ALIAS ${name})
   target_compile_definitions(${name} PRIVATE ${ARG_EXPORT_DEFINE})
   target_include_directories(${name} PUBLIC
       $<BUILD_INTERFACE:${ARG_INCLUDE_DIR}>
-      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/ZtInplaceEdit>)
+      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${name}>)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
   if(WIN32)
@@ -64,7 +71,7 @@ function(zt_add_library name)
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(DIRECTORY ${ARG_INCLUDE_DIR}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ZtInplaceEdit
+  install(DIRECTORY ${ARG_INCLUDE_DIR}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${name}
           FILES_MATCHING PATTERN "*.h")
 endfunction()
 
