@@ -18,3 +18,5 @@ cmake -S tests/install -B "$prefix/consumer" -G Ninja --toolchain "$PWD/cmake/to
 cmake --build "$prefix/consumer" >/dev/null
 cp "$prefix/consumer/zt_consumer.exe" "$prefix/bin/"
 cmake/wine-run.sh "$prefix/bin/zt_consumer.exe"
+# The two example hosts, cross-built against the same installed package and run under Wine.
+tools/examples.sh "$prefix" windows
