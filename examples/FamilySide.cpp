@@ -145,7 +145,10 @@ namespace
         mode->SetEditingElementId(ownElement);
         if (!document->ActivateEditMode(mode))
             return false;
-        InplaceEditModeBehavior::GetFw(document)->SetProjectAppPort(content.GetProjectAppPort());
+        InplaceEditModeBehavior* behavior = InplaceEditModeBehavior::GetFw(document);
+        if (!behavior)
+            return false;
+        behavior->SetProjectAppPort(content.GetProjectAppPort());
 
         for (const OwnerPtr<InplaceEditSharedModelViewInfo>& info : content.GetViewInfos())
         {
@@ -267,9 +270,9 @@ namespace
         // Draw. The edit mode's registry tells which reference element stands for which project
         // element.
         ProjectIds projectIds;
-        for (int64_t projectId : projectElements)
-            projectIds[InplaceEditModeBehavior::Get(document.get())->GetReferenceElementId(projectId).AsInt64()] =
-                projectId;
+        if (const InplaceEditModeBehavior* behavior = InplaceEditModeBehavior::Get(document.get()))
+            for (int64_t projectId : projectElements)
+                projectIds[behavior->GetReferenceElementId(projectId).AsInt64()] = projectId;
         const std::vector<OwnerPtr<IGraphicsNode>> drawn = DrawAll(*document, &projectIds);
 
         // Save, open again and draw again: the same shapes.
@@ -322,6 +325,11 @@ int main(int argc, char** argv)
     catch (const std::exception& e)
     {
         std::fprintf(stderr, "family side: %s\n", e.what());
+        return kExitStepFailed;
+    }
+    catch (...)
+    {
+        std::fprintf(stderr, "family side: stopped by an unknown exception\n");
         return kExitStepFailed;
     }
 }

@@ -212,4 +212,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "project side: %s\n", e.what());
         return example::kExitStepFailed;
     }
+    catch (...)
+    {
+        std::fprintf(stderr, "project side: stopped by an unknown exception\n");
+        return example::kExitStepFailed;
+    }
 }
