@@ -5,7 +5,7 @@
 //   zt_example_family <message file> <output folder>
 //
 // It prints every shape each model view draws, and writes the family document to
-// <output folder>/family.zfam.
+// <output folder>/family.zfam (the folder is made when missing).
 
 #include "ExampleMessages.h"
 
@@ -281,6 +281,10 @@ namespace
         if (!document->SaveToBytes(saved, why))
             return fail(kExitStepFailed, "the family document could not be saved: " + Utf8::Narrow(why));
         // The file name is this host's own: a path sent by the other process never chooses it.
+        std::error_code code;
+        std::filesystem::create_directories(outputFolder, code);
+        if (code)
+            return fail(kExitStepFailed, "cannot make " + outputFolder.string() + ": " + code.message());
         const std::filesystem::path familyFile = outputFolder / "family.zfam";
         if (!WriteFileWhole(familyFile, std::string(saved.begin(), saved.end()), error))
             return fail(kExitStepFailed, error);

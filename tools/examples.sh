@@ -11,7 +11,7 @@ prefix=$1
 target=${2:-native}
 build="$prefix/examples-build"
 run="$prefix/examples-run"
-rm -rf "$run" && mkdir -p "$run/out"
+rm -rf "$run" && mkdir -p "$run"
 
 if [ "$target" = windows ]; then
   cmake -S examples -B "$build" -G Ninja --toolchain "$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
