@@ -23,6 +23,7 @@ namespace ztdemo
         double width = 1.0; // pixels
         varo::Color fill = varo::Color(0xFF, 0xFF, 0xFF);
         double fillOpacity = 0.0; // 0 leaves closed polylines unfilled
+        std::string label;        // the legend's name for what is drawn with the pen (UTF-8)
     };
 
     struct DrawnShape
