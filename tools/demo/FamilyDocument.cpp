@@ -255,6 +255,7 @@ namespace ztdemo
             drawing.type = view->GetViewType();
             drawing.projectData = InplaceEditModelViewProjectData::Get(view) != nullptr;
             drawing.view.title = drawing.name;
+            drawing.view.plan = drawing.type == BuiltInViewType::FloorPlan;
             drawing.view.up = view->GetCameraUpDirection();
             drawing.view.right = Cross(view->GetCameraViewDirection(), view->GetCameraUpDirection());
             CollectingSink sink(drawing.drawing, m_familyElement);
