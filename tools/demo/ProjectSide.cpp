@@ -192,8 +192,13 @@ namespace ztdemo
             for (const auto& entry : journal)
             {
                 const std::string key = Utf8::Narrow(entry.first);
-                if (key.rfind("count.", 0) == 0)
-                    counts.push_back({key.substr(6), Printable(Utf8::Narrow(entry.second))});
+                if (key.rfind("count.", 0) != 0)
+                    continue;
+                // "count.elementInfos" is shown as "element infos".
+                std::string words;
+                for (char c : key.substr(6))
+                    words += c >= 'A' && c <= 'Z' ? std::string(" ") + static_cast<char>(c - 'A' + 'a') : std::string(1, c);
+                counts.push_back({Printable(words), Printable(Utf8::Narrow(entry.second))});
             }
             return counts;
         }

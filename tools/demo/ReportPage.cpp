@@ -89,7 +89,8 @@ namespace ztdemo
                "text-align:left;vertical-align:top}\n"
                "td.n{text-align:right;white-space:nowrap}.failed{color:#d0342c;font-weight:bold}\n"
                ".ok{color:#2b8a3e;font-weight:bold}svg.chart text{font-size:13px}\n"
-               "figure{margin:0 0 20px 0}figure img{max-width:100%;border:1px solid #c8c8c8}\n"
+               ".pictures{display:grid;grid-template-columns:repeat(auto-fill,minmax(560px,1fr));gap:16px}\n"
+               "figure{margin:0}figure img{width:100%;border:1px solid #c8c8c8}\n"
                "figcaption{font-size:16px;font-weight:bold;margin:4px 0}\n"
                "</style>\n</head>\n<body>\n";
         out += "<h1>ZtInplaceEdit demo: the family 窗 edited in place</h1>\n";
@@ -125,9 +126,11 @@ namespace ztdemo
         out += "<h2>Pictures</h2>\n";
         if (input.pictures.empty())
             out += "<p>no pictures were written</p>\n";
+        out += "<div class=\"pictures\">\n";
         for (const ReportPicture& picture : input.pictures)
             out += "<figure><figcaption>" + Html(picture.title) + "</figcaption><img src=\"" + Html(picture.file) +
                    "\" alt=\"" + Html(picture.title) + "\"></figure>\n";
+        out += "</div>\n";
 
         out += "<h2>Journal</h2>\n<p>What the family editor sent back in its journal content.</p>\n<table>\n";
         for (const auto& entry : input.journal)
