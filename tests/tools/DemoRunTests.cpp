@@ -419,6 +419,24 @@ namespace
             umount(out.c_str());
     }
 
+    TEST(DemoOutput, PicturesOfAnEarlierRunThatThisRunDoesNotDrawAreRemoved)
+    {
+        TempDir work;
+        const fs::path out = work.Path() / "out";
+        fs::create_directories(out);
+        // An earlier run of a taller building drew more floor plans; other files are not the demo's.
+        std::ofstream(out / "view-09-project-floor-plan-8.svg") << "<svg/>";
+        std::ofstream(out / "notes.txt") << "mine";
+        const Outcome run = RunDemo({"--elements", "10", "--out", out.string(), "--quiet"}, work.Path());
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_FALSE(fs::exists(out / "view-09-project-floor-plan-8.svg"));
+        EXPECT_EQ(ReadFile(out / "notes.txt"), "mine");
+        size_t pictures = 0;
+        for (const auto& entry : fs::directory_iterator(out))
+            pictures += entry.path().extension() == ".svg";
+        EXPECT_EQ(pictures, SampleProject(10).GetViews().size() + 1);
+    }
+
     TEST(DemoOutput, LostStandardOutputFailsTheRun)
     {
         TempDir work;

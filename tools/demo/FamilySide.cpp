@@ -178,11 +178,12 @@ namespace ztdemo
         {
             std::error_code ec;
             std::vector<std::filesystem::path> stale;
-            for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+            // Stepped with an error code: a folder that changes while it is read ends the listing.
+            for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
             {
-                const std::string name = entry.path().filename().string();
-                if (name.rfind("view-", 0) == 0 && entry.path().extension() == ".svg" && !current.count(name))
-                    stale.push_back(entry.path());
+                const std::string name = it->path().filename().string();
+                if (name.rfind("view-", 0) == 0 && it->path().extension() == ".svg" && !current.count(name))
+                    stale.push_back(it->path());
             }
             for (const auto& path : stale)
                 std::filesystem::remove(path, ec);
