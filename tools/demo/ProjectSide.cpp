@@ -29,8 +29,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 extern char** environ;
@@ -197,7 +197,11 @@ namespace ztdemo
                 // "count.elementInfos" is shown as "element infos".
                 std::string words;
                 for (char c : key.substr(6))
-                    words += c >= 'A' && c <= 'Z' ? std::string(" ") + static_cast<char>(c - 'A' + 'a') : std::string(1, c);
+                {
+                    if (c >= 'A' && c <= 'Z')
+                        words += ' ';
+                    words += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+                }
                 counts.push_back({Printable(words), Printable(Utf8::Narrow(entry.second))});
             }
             return counts;

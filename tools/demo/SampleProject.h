@@ -89,9 +89,9 @@ namespace ztdemo
         varo::OwnerPtr<varo::InplaceEditSharedContent> MakeContent() const;
         // The view content of a view; the ids of the styles and materials its shapes use are
         // added to styleIds and materialIds when given.
-        varo::OwnerPtr<varo::InplaceEditSharedViewContent> MakeViewContent(size_t view,
-                                                                          std::set<int64_t>* styleIds = nullptr,
-                                                                          std::set<int64_t>* materialIds = nullptr) const;
+        varo::OwnerPtr<varo::InplaceEditSharedViewContent>
+        MakeViewContent(size_t view, std::set<int64_t>* styleIds = nullptr,
+                        std::set<int64_t>* materialIds = nullptr) const;
 
         // The name of one of the project's categories (柱, 楼板, 墙, 窗, 门); "其他" for another.
         static std::wstring CategoryName(const varo::UniIdentity& categoryUid);
