@@ -134,6 +134,8 @@ int main(int argc, char** argv)
 {
     // A peer that goes away turns writes into errors, not into a signal that ends the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // Likewise a file size limit: a write past it fails with its reason instead of ending the run.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     ztdemo::DemoOptions options;
     std::string error;
