@@ -5,6 +5,9 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-d
           libprotobuf-dev protobuf-compiler libxxhash-dev)
 # JSON for the tools (the payload inspector); header-only, also used by the Windows build.
 packages+=(nlohmann-json3-dev)
+# The demo: a CJK font for the Chinese view names in its pictures and report page, Chromium to
+# render the report page in its test, GNU time for the large-run measurement (tools/demo-large.sh).
+packages+=(fonts-wqy-microhei chromium time)
 # The Windows cross build (windows-cross preset): MinGW-w64 with POSIX threads, Wine to run its
 # tests, GoogleTest's sources to build it for Windows.
 packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest)

@@ -14,8 +14,18 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <system_error>
 
 #include <chrono>
 #include <filesystem>
@@ -70,9 +80,10 @@ namespace
 
     // Runs the demo program with args, standard input from stdinFile; a run that takes longer
     // than two minutes is stopped and counts as failed.
-    Outcome RunDemo(const std::vector<std::string>& args, const fs::path& work, const std::string& stdinFile = "/dev/null")
+    Outcome RunDemo(const std::vector<std::string>& args, const fs::path& work,
+                    const std::string& stdinFile = "/dev/null", const std::string& stdoutFile = std::string())
     {
-        const std::string outFile = (work / "stdout.txt").string();
+        const std::string outFile = stdoutFile.empty() ? (work / "stdout.txt").string() : stdoutFile;
         const std::string errFile = (work / "stderr.txt").string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -108,7 +119,7 @@ namespace
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        outcome.out = ReadFile(outFile);
+        outcome.out = stdoutFile.empty() ? ReadFile(outFile) : std::string();
         outcome.err = ReadFile(errFile);
         return outcome;
     }
@@ -135,7 +146,8 @@ namespace
     {
         TempDir work;
         const fs::path out = work.Path() / "out";
-        const Outcome run = RunDemo({"--elements", "60", "--out", out.string(), "--quiet", "--timeout", "60"}, work.Path());
+        const Outcome run =
+            RunDemo({"--elements", "60", "--out", out.string(), "--quiet", "--timeout", "60"}, work.Path());
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         EXPECT_NE(run.out.find("every stage succeeded"), std::string::npos) << run.out;
         for (const char* stage : {"build", "store", "carry", "load", "file", "draw", "save", "open"})
@@ -148,8 +160,9 @@ namespace
         for (size_t v = 0; v < project.GetViews().size(); ++v)
         {
             const ProjectView& view = project.GetViews()[v];
-            const std::string suffix =
-                view.storey >= 0 ? "-project-floor-plan-" + std::to_string(view.storey + 1) + ".svg" : "-project-elevation.svg";
+            const std::string suffix = view.storey >= 0
+                                           ? "-project-floor-plan-" + std::to_string(view.storey + 1) + ".svg"
+                                           : "-project-elevation.svg";
             SCOPED_TRACE(suffix);
             const fs::path picture = PictureEndingIn(out, suffix);
             ASSERT_FALSE(picture.empty());
@@ -178,14 +191,25 @@ namespace
     TEST(DemoRun, BadOptionsAreRefusedWithTheUsage)
     {
         TempDir work;
-        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-                 {"--elements", "0"}, {"--elements", "12x"}, {"--timeout"}, {"--colour", "red"}, {"--role", "family"}})
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--elements", "0"},
+                                                                                          {"--elements", "1000001"},
+                                                                                          {"--elements", "12x"},
+                                                                                          {"--timeout"},
+                                                                                          {"--timeout", "3601"},
+                                                                                          {"--colour", "red"},
+                                                                                          {"--role", "family"},
+                                                                                          {"--out", ""}})
         {
             SCOPED_TRACE(args.front());
             const Outcome run = RunDemo(args, work.Path());
             EXPECT_EQ(run.exitCode, 2);
             EXPECT_NE(run.err.find("usage: zt_demo"), std::string::npos) << run.err;
         }
+        // The help names every option with its range.
+        const Outcome help = RunDemo({"--help"}, work.Path());
+        EXPECT_EQ(help.exitCode, 0);
+        for (const char* range : {"--elements N", "1 to 1000000", "--timeout S", "1 to 3600", "--out DIR", "--quiet"})
+            EXPECT_NE(help.out.find(range), std::string::npos) << range << "\n" << help.out;
     }
 
     std::vector<char> MessageBytes(DemoFunction function, const varo::NdbObject& record)
@@ -238,8 +262,8 @@ namespace
             {"a record of another class", MessageBytes(DemoFunction::EditFamily, noViews),
              "another class than varo::EditFamilySharedContent"},
             {"data that is no record", EncodeFrame(notARecord), "the edit-family request cannot be read"},
-            {"an edit content without views", Join(requestBytes, MessageBytes(DemoFunction::InplaceEditContent, noViews)),
-             "names 0 views"},
+            {"an edit content without views",
+             Join(requestBytes, MessageBytes(DemoFunction::InplaceEditContent, noViews)), "names 0 views"},
             {"the channel ends before the view contents",
              Join(requestBytes, MessageBytes(DemoFunction::InplaceEditContent, *SampleProject(60).MakeContent())),
              "the channel closed before the view content arrived"},
@@ -253,11 +277,279 @@ namespace
                 std::ofstream file(input, std::ios::binary);
                 file.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
             }
-            const Outcome run = RunDemo({"--role", "family", "--channel-fd", "0", "--timeout", "10", "--out",
-                                         work.Path().string(), "--quiet"},
-                                        work.Path(), input.string());
+            const Outcome run = RunDemo(
+                {"--role", "family", "--channel-fd", "0", "--timeout", "10", "--out", work.Path().string(), "--quiet"},
+                work.Path(), input.string());
             EXPECT_EQ(run.exitCode, 3) << run.err;
             EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
         }
     }
-}
+} // namespace
+
+namespace
+{
+    using namespace ztdemo;
+    namespace fs = std::filesystem;
+
+    // The files a run lists in its summary ("pictures:", "saved family:", "report page:").
+    std::vector<fs::path> ListedFiles(const std::string& out)
+    {
+        std::vector<fs::path> files;
+        std::istringstream lines(out);
+        std::string line;
+        bool inPictures = false;
+        while (std::getline(lines, line))
+        {
+            if (line == "pictures:")
+            {
+                inPictures = true;
+                continue;
+            }
+            if (inPictures && line.rfind("  ", 0) == 0)
+            {
+                files.push_back(line.substr(2));
+                continue;
+            }
+            inPictures = false;
+            for (const char* prefix : {"saved family: ", "report page: "})
+                if (line.rfind(prefix, 0) == 0)
+                    files.push_back(line.substr(std::string(prefix).size()));
+        }
+        return files;
+    }
+
+    // Names in the folder that a run must never leave: temporary files of unfinished writes.
+    std::vector<std::string> TemporaryFiles(const fs::path& dir)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().front() == '.')
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    class DemoRange : public ::testing::TestWithParam<int>
+    {
+    };
+
+    TEST_P(DemoRange, EverySizeRunsAndPassesItsOwnChecks)
+    {
+        TempDir work;
+        const fs::path out = work.Path() / "out";
+        const int elements = GetParam();
+        const Outcome run =
+            RunDemo({"--elements", std::to_string(elements), "--out", out.string(), "--quiet"}, work.Path());
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("every stage succeeded"), std::string::npos) << run.out;
+
+        const SampleProject project(elements);
+        const std::vector<fs::path> listed = ListedFiles(run.out);
+        // A picture per model view (the project's views and the family's own), the family, the page.
+        EXPECT_EQ(listed.size(), project.GetViews().size() + 1 + 2) << run.out;
+        for (const fs::path& file : listed)
+        {
+            EXPECT_EQ(file.parent_path(), out);
+            EXPECT_GT(fs::file_size(file), 0u) << file;
+        }
+        EXPECT_TRUE(fs::is_regular_file(out / "window.zfam"));
+        EXPECT_TRUE(fs::is_regular_file(out / "index.html"));
+        EXPECT_TRUE(TemporaryFiles(out).empty());
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Sizes, DemoRange, ::testing::Values(1, 2, 10, 30, 40, 404, 5000));
+
+    TEST(DemoOutput, AFolderThatCannotBeWrittenIsRefusedBeforeAnyStage)
+    {
+        TempDir work;
+        const fs::path file = work.Path() / "a-file";
+        std::ofstream(file) << "not a folder";
+        const Outcome underFile = RunDemo({"--out", (file / "out").string(), "--quiet"}, work.Path());
+        EXPECT_EQ(underFile.exitCode, 2);
+        EXPECT_NE(underFile.err.find(std::generic_category().message(ENOTDIR)), std::string::npos) << underFile.err;
+        EXPECT_EQ(underFile.out.find("stage"), std::string::npos) << underFile.out;
+
+        // A folder that is there but read-only (a read-only mount stops root too).
+        const fs::path readOnly = work.Path() / "read-only";
+        fs::create_directories(readOnly);
+        if (mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+            GTEST_SKIP() << "no read-only mount here: " << std::strerror(errno);
+        const Outcome run = RunDemo({"--out", readOnly.string(), "--quiet"}, work.Path());
+        umount(readOnly.c_str());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(std::generic_category().message(EROFS)), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("stage"), std::string::npos) << run.out;
+    }
+
+    TEST(DemoOutput, AFullDiskLeavesNoPartialFileKeepsTheEarlierOnesAndFails)
+    {
+        TempDir work;
+        const fs::path out = work.Path() / "out";
+        fs::create_directories(out);
+        // A small disk where one can be mounted; elsewhere a file size limit makes writes fail
+        // past it in the same way.
+        const bool mounted = mount("tmpfs", out.c_str(), "tmpfs", 0, "size=200k") == 0;
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+
+        // An earlier small run fits.
+        const Outcome first = RunDemo({"--elements", "1", "--out", out.string(), "--quiet"}, work.Path());
+        ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+        const std::string earlierFamily = ReadFile(out / "window.zfam");
+
+        if (!mounted)
+        {
+            rlimit limited = before;
+            limited.rlim_cur = 100 * 1024;
+            setrlimit(RLIMIT_FSIZE, &limited);
+        }
+        const Outcome run = RunDemo({"--elements", "404", "--out", out.string(), "--quiet"}, work.Path());
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find(std::generic_category().message(mounted ? ENOSPC : EFBIG)), std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadFile(out / "window.zfam"), earlierFamily);
+        EXPECT_TRUE(TemporaryFiles(out).empty());
+        for (const fs::path& file : ListedFiles(run.out))
+            EXPECT_TRUE(fs::is_regular_file(file)) << file;
+        EXPECT_EQ(run.out.find("saved family: "), std::string::npos) << run.out;
+        if (mounted)
+            umount(out.c_str());
+    }
+
+    TEST(DemoOutput, PicturesOfAnEarlierRunThatThisRunDoesNotDrawAreRemoved)
+    {
+        TempDir work;
+        const fs::path out = work.Path() / "out";
+        fs::create_directories(out);
+        // An earlier run of a taller building drew more floor plans; other files are not the demo's.
+        std::ofstream(out / "view-09-project-floor-plan-8.svg") << "<svg/>";
+        std::ofstream(out / "notes.txt") << "mine";
+        const Outcome run = RunDemo({"--elements", "10", "--out", out.string(), "--quiet"}, work.Path());
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_FALSE(fs::exists(out / "view-09-project-floor-plan-8.svg"));
+        EXPECT_EQ(ReadFile(out / "notes.txt"), "mine");
+        size_t pictures = 0;
+        for (const auto& entry : fs::directory_iterator(out))
+            pictures += entry.path().extension() == ".svg";
+        EXPECT_EQ(pictures, SampleProject(10).GetViews().size() + 1);
+    }
+
+    TEST(DemoOutput, LostStandardOutputFailsTheRun)
+    {
+        TempDir work;
+        const Outcome run = RunDemo({"--elements", "10", "--out", (work.Path() / "out").string(), "--quiet"},
+                                    work.Path(), "/dev/null", "/dev/full");
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.err.find("the standard output could not be written: " + std::generic_category().message(ENOSPC)),
+                  std::string::npos)
+            << run.err;
+        const Outcome help = RunDemo({"--help"}, work.Path(), "/dev/null", "/dev/full");
+        EXPECT_NE(help.exitCode, 0);
+    }
+
+    // Whether a PNG file shows more than one colour: its image data, inflated, holds many
+    // different bytes (a blank page's rows are one value repeated).
+    bool PngHasContent(const std::string& png, std::string& why)
+    {
+        static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+        if (png.size() < 8 || png.compare(0, 8, kSignature, 8) != 0)
+            return why = "not a PNG", false;
+        std::string data;
+        for (size_t at = 8; at + 12 <= png.size();)
+        {
+            const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(png[i])); };
+            const uint32_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+            if (length > png.size() - at - 12)
+                return why = "a cut chunk", false;
+            if (png.compare(at + 4, 4, "IDAT") == 0)
+                data.append(png, at + 8, length);
+            at += 12 + length;
+        }
+        std::vector<unsigned char> pixels(64 * 1024 * 1024);
+        uLongf size = pixels.size();
+        const int rc = uncompress(pixels.data(), &size, reinterpret_cast<const Bytef*>(data.data()), data.size());
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            return why = "the image data does not inflate", false;
+        std::set<unsigned char> values(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(size));
+        why = std::to_string(values.size()) + " different bytes in " + std::to_string(size);
+        return values.size() > 32;
+    }
+
+    TEST(DemoReportPage, ChromiumRendersThePageWithItsPictures)
+    {
+        const char* const chromium = "/usr/bin/chromium";
+        if (access(chromium, X_OK) != 0)
+            GTEST_SKIP() << "chromium is not installed";
+        TempDir work;
+        const fs::path out = work.Path() / "out";
+        const Outcome run = RunDemo({"--elements", "60", "--out", out.string(), "--quiet"}, work.Path());
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string page = ReadFile(out / "index.html");
+        // Self-contained: no script, nothing from elsewhere; every picture and every stage on it.
+        EXPECT_EQ(page.find("<script"), std::string::npos);
+        EXPECT_EQ(page.find("http://"), page.find("http://www.w3.org/2000/svg"));
+        EXPECT_EQ(page.find("https://"), std::string::npos);
+        for (const auto& entry : fs::directory_iterator(out))
+        {
+            if (entry.path().extension() == ".svg")
+            {
+                EXPECT_NE(page.find("src=\"" + entry.path().filename().string() + "\""), std::string::npos)
+                    << entry.path();
+            }
+        }
+        for (const char* stage : {"build", "store", "carry", "load", "file", "draw", "save", "open"})
+            EXPECT_NE(page.find("<tr><td>" + std::string(stage) + "</td>"), std::string::npos) << stage;
+        EXPECT_NE(page.find("<svg class=\"chart\""), std::string::npos);
+        EXPECT_NE(page.find("标高 1"), std::string::npos);
+
+        const fs::path profile = work.Path() / "profile";
+        const fs::path png = work.Path() / "page.png";
+        std::vector<std::string> args = {"--headless",
+                                         "--disable-gpu",
+                                         "--disable-quic",
+                                         "--no-first-run",
+                                         "--disable-background-networking",
+                                         "--disable-component-update",
+                                         "--disable-sync",
+                                         "--user-data-dir=" + profile.string(),
+                                         "--window-size=1280,2000",
+                                         "--screenshot=" + png.string()};
+        if (geteuid() == 0)
+            args.push_back("--no-sandbox");
+        args.push_back("file://" + (out / "index.html").string());
+        std::vector<char*> argv = {const_cast<char*>(chromium)};
+        for (std::string& arg : args)
+            argv.push_back(&arg[0]);
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string log = (work.Path() / "chromium.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, chromium, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (waitpid(pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                FAIL() << "chromium did not end within a minute\n" << ReadFile(log);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(log);
+        ASSERT_TRUE(fs::is_regular_file(png)) << ReadFile(log);
+        std::string why;
+        EXPECT_TRUE(PngHasContent(ReadFile(png), why)) << why;
+        if (const char* keep = std::getenv("ZT_KEEP_SCREENSHOT"))
+            fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
+    }
+} // namespace

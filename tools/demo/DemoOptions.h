@@ -29,5 +29,9 @@ namespace ztdemo
     constexpr int kExitBadMessage = 3;   // the channel or a message from the other side was bad
 
     int RunProjectSide(const DemoOptions& options, const char* argv0);
+
+    // The exit code once standard output and standard error are flushed: kExitStageFailed in
+    // place of kExitOk when either could not be written (the reason goes to standard error).
+    int ExitCodeAfterOutput(int code);
     int RunFamilySide(const DemoOptions& options);
 }

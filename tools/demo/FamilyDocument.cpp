@@ -105,6 +105,7 @@ namespace ztdemo
         SetStyle(*shape, style->GetElementId());
         body->GetElementShapeComponentFw()->SetShape(std::move(shape));
         family->m_familyElement = body->GetElementId();
+        family->m_ownStyle = style->GetElementId();
 
         // The family's own model view: its front elevation, which shows no project data.
         IModelView* own = IModelView::Create(doc, kFamilyViewName, BuiltInViewType::Elevation);
@@ -120,7 +121,7 @@ namespace ztdemo
     std::unique_ptr<FamilyDocument> FamilyDocument::Open(const std::vector<char>& bytes, std::string& error)
     {
         std::wstring why;
-        OwnerPtr<IDocument> document = IDocument::OpenFromBytes(bytes.data(), bytes.size(), why);
+        OwnerPtr<IDocument> document = IDocument::OpenFromBytes(bytes.data(), bytes.size(), why, FileOptions());
         if (!document)
         {
             error = "the saved family does not open: " + Narrow(why);
@@ -254,6 +255,7 @@ namespace ztdemo
             drawing.type = view->GetViewType();
             drawing.projectData = InplaceEditModelViewProjectData::Get(view) != nullptr;
             drawing.view.title = drawing.name;
+            drawing.view.plan = drawing.type == BuiltInViewType::FloorPlan;
             drawing.view.up = view->GetCameraUpDirection();
             drawing.view.right = Cross(view->GetCameraViewDirection(), view->GetCameraUpDirection());
             CollectingSink sink(drawing.drawing, m_familyElement);
@@ -279,10 +281,23 @@ namespace ztdemo
         return pen;
     }
 
-    bool FamilyDocument::Save(std::vector<char>& bytes, std::string& error) const
+    ElementId FamilyDocument::FamilyStyleOf(const ElementId& projectStyleId) const
+    {
+        const InplaceEditProjectStyleMaterialMap* map = InplaceEditProjectStyleMaterialMap::Get(m_document.get());
+        return map ? map->GetFamilyStyleId(projectStyleId) : ElementId();
+    }
+
+    DocumentFileOptions FamilyDocument::FileOptions()
+    {
+        DocumentFileOptions options;
+        options.maxDocumentBytes = uint64_t(4) << 30;
+        return options;
+    }
+
+    bool FamilyDocument::Save(const std::string& path, uint64_t& bytes, std::string& error) const
     {
         std::wstring why;
-        if (!m_document->SaveToBytes(bytes, why))
+        if (!m_document->SaveToFile(Utf8::Widen(path), why, FileOptions(), &bytes))
         {
             error = "the family document could not be saved: " + Narrow(why);
             return false;

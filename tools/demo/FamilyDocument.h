@@ -45,6 +45,11 @@ namespace ztdemo
         // A new family document holding the family's own style, element and model view, placed
         // where the content says the family is inserted. Null, with error, on failure.
         static std::unique_ptr<FamilyDocument> Create(const varo::InplaceEditSharedContent& content, std::string& error);
+        // The limits of the demo's family files. The largest sample building saves a family of
+        // about 1.4 GB, over the document model's default limit, so the demo raises it for its own
+        // files (saving and opening alike).
+        static varo::DocumentFileOptions FileOptions();
+
         // A saved family document opened again; null, with error, when the bytes do not open.
         static std::unique_ptr<FamilyDocument> Open(const std::vector<char>& bytes, std::string& error);
 
@@ -63,14 +68,21 @@ namespace ztdemo
         std::vector<ModelViewDrawing> DrawModelViews() const;
         // The pen of a family graphics style.
         Pen PenOf(const varo::ElementId& styleId) const;
+        // The family style a project style was mapped to (invalid when it was not mapped).
+        varo::ElementId FamilyStyleOf(const varo::ElementId& projectStyleId) const;
+        // The style of the family's own element.
+        varo::ElementId GetOwnStyleId() const { return m_ownStyle; }
 
-        bool Save(std::vector<char>& bytes, std::string& error) const;
+        // Saves the document to the file at path, written safely (complete or not there, an
+        // earlier file kept on failure); bytes is the file's size.
+        bool Save(const std::string& path, uint64_t& bytes, std::string& error) const;
 
     private:
         explicit FamilyDocument(varo::OwnerPtr<varo::IDocument> document);
 
         varo::OwnerPtr<varo::IDocument> m_document;
         varo::ElementId m_familyElement;
+        varo::ElementId m_ownStyle;
         // The model views made for the project's views (owned by the document).
         std::vector<varo::IModelView*> m_projectViews;
     };

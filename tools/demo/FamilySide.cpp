@@ -4,6 +4,7 @@
 // and a load-family-to-project request.
 
 #include "DemoChannel.h"
+#include "DemoFiles.h"
 #include "DemoMessages.h"
 #include "DemoOptions.h"
 #include "DemoReports.h"
@@ -142,6 +143,52 @@ namespace ztdemo
             const std::string number = std::to_string(index);
             return "view-" + std::string(number.size() < 2 ? 2 - number.size() : 0, '0') + number + "-" + kind + ".svg";
         }
+        // The legend's text of each family style the pictures may draw: the categories of the
+        // project elements drawn with the project style it maps, or the family's own element.
+        std::map<int64_t, std::string> StyleLabels(const FamilyDocument& family,
+                                                   const std::map<int64_t, std::set<std::string>>& styleCategories)
+        {
+            std::map<int64_t, std::string> labels;
+            for (const auto& entry : styleCategories)
+            {
+                std::string names;
+                for (const std::string& name : entry.second)
+                    names += (names.empty() ? "" : "、") + name;
+                const ElementId familyStyle = family.FamilyStyleOf(ElementId(entry.first));
+                if (familyStyle.IsValid())
+                    labels[familyStyle.AsInt64()] = names;
+            }
+            labels[family.GetOwnStyleId().AsInt64()] = Utf8::Narrow(WindowFamily::kName) + " (the family being edited)";
+            return labels;
+        }
+
+        PenOf LabelledPens(PenOf pens, const std::map<int64_t, std::string>& labels)
+        {
+            return [pens, &labels](const ElementId& id) {
+                Pen pen = pens(id);
+                const auto found = labels.find(id.AsInt64());
+                if (found != labels.end())
+                    pen.label = found->second;
+                return pen;
+            };
+        }
+
+        // Removes the pictures an earlier run left in the folder that this run did not write.
+        void RemoveStalePictures(const std::filesystem::path& dir, const std::set<std::string>& current)
+        {
+            std::error_code ec;
+            std::vector<std::filesystem::path> stale;
+            // Stepped with an error code: a folder that changes while it is read ends the listing.
+            for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            {
+                const std::string name = it->path().filename().string();
+                if (name.rfind("view-", 0) == 0 && it->path().extension() == ".svg" && !current.count(name))
+                    stale.push_back(it->path());
+            }
+            for (const auto& path : stale)
+                std::filesystem::remove(path, ec);
+        }
+
         // The picture of a drawn model view, with a subtitle that says what it shows.
         std::string PictureOf(const ModelViewDrawing& drawing, const PenOf& penOf)
         {
@@ -237,6 +284,8 @@ namespace ztdemo
         std::string error;
         std::vector<ElementId> projectStyles;
         std::vector<ElementId> projectMaterials;
+        // The category names of the elements drawn with each project style, for the legends.
+        std::map<int64_t, std::set<std::string>> styleCategories;
         {
             // The ids the shapes use; the project sent a style or material info for each of them.
             std::set<int64_t> styles;
@@ -244,7 +293,14 @@ namespace ztdemo
             for (const auto& view : viewContents)
                 for (const auto& info : view->GetSharedElementInfos())
                     if (const IGraphicsElementShape* shape = info ? info->GetGRep() : nullptr)
-                        CollectIds(*shape, styles, materials);
+                    {
+                        std::set<int64_t> shapeStyles;
+                        CollectIds(*shape, shapeStyles, materials);
+                        const std::string category = Utf8::Narrow(SampleProject::CategoryName(info->GetCategoryUid()));
+                        for (int64_t id : shapeStyles)
+                            styleCategories[id].insert(category);
+                        styles.insert(shapeStyles.begin(), shapeStyles.end());
+                    }
             for (int64_t id : styles)
                 projectStyles.push_back(ElementId(id));
             for (int64_t id : materials)
@@ -273,13 +329,17 @@ namespace ztdemo
             return fail({kExitStageFailed, "filing failed: " + error});
 
         // draw: every model view of the family document, as the platform draws it, into a picture.
+        // Each picture is written whole or not at all; pictures of an earlier run that this run
+        // does not make again are removed, so the folder holds this run's pictures only.
         Stopwatch drawClock;
         const std::filesystem::path outDir(options.outDir.empty() ? std::string(".") : options.outDir);
         uint64_t pictureBytes = 0;
-        bool drawn = true;
+        std::string drawError;
         std::vector<std::string> pictures;
+        std::set<std::string> pictureNames;
         const std::vector<ModelViewDrawing> drawings = family->DrawModelViews();
-        const PenOf penOf = [&family](const ElementId& id) { return family->PenOf(id); };
+        const std::map<int64_t, std::string> labels = StyleLabels(*family, styleCategories);
+        const PenOf penOf = LabelledPens([&family](const ElementId& id) { return family->PenOf(id); }, labels);
         {
             Progress progress(kSide, "draw", options.quiet);
             for (size_t v = 0; v < drawings.size(); ++v)
@@ -287,76 +347,85 @@ namespace ztdemo
                 const ModelViewDrawing& drawing = drawings[v];
                 const std::string text = PictureOf(drawing, penOf);
                 pictures.push_back(text);
-                const std::filesystem::path file = outDir / PictureName(v + 1, drawing.name, drawing.type, drawing.projectData);
-                std::ofstream out(file, std::ios::binary);
-                out.write(text.data(), static_cast<std::streamsize>(text.size()));
-                if (!out)
+                const std::string name = PictureName(v + 1, drawing.name, drawing.type, drawing.projectData);
+                pictureNames.insert(name);
+                const std::filesystem::path file = outDir / name;
+                std::string why;
+                if (WriteOutputFile(file, text, why))
                 {
-                    drawn = false;
-                    error = "the picture " + file.string() + " cannot be written";
+                    pictureBytes += text.size();
+                    const std::wstring key = L"picture." + std::to_wstring(v + 1);
+                    journal[key] = Utf8::Widen(file.string());
+                    journal[key + L".title"] = drawing.name;
                 }
-                pictureBytes += text.size();
-                journal[L"picture." + std::to_wstring(v + 1)] = Utf8::Widen(file.string());
+                else if (drawError.empty())
+                    drawError = why;
                 progress.Update(v + 1, drawings.size(), "model views");
             }
         }
+        RemoveStalePictures(outDir, pictureNames);
+        const bool drawn = drawError.empty();
         stages.push_back({"draw", "family", drawClock.ElapsedMs(), pictureBytes,
-                          drawn ? std::to_string(drawings.size()) + " model views drawn into SVG pictures" : error, drawn});
+                          drawn ? std::to_string(drawings.size()) + " model views drawn into SVG pictures" : drawError,
+                          drawn});
 
-        // save: the family document into a file.
+        // save: the family document into its file, written safely by the document model.
         Stopwatch saveClock;
         std::unique_ptr<Progress> saveProgress(new Progress(kSide, "save", options.quiet));
         const std::filesystem::path savedFile = outDir / "window.zfam";
-        std::vector<char> saved;
-        bool ok = family->Save(saved, error);
-        if (ok)
+        uint64_t savedBytes = 0;
+        const bool saved = family->Save(savedFile.string(), savedBytes, error);
+        stages.push_back({"save", "family", saveClock.ElapsedMs(), savedBytes,
+                          saved ? "the family document saved to " + savedFile.filename().string() : error, saved});
+        if (saved)
         {
-            std::ofstream out(savedFile, std::ios::binary);
-            out.write(saved.data(), static_cast<std::streamsize>(saved.size()));
-            ok = static_cast<bool>(out);
-            if (!ok)
-                error = "the family cannot be written to " + savedFile.string();
+            journal[L"family.file"] = Utf8::Widen(savedFile.string());
+            journal[L"family.bytes"] = std::to_wstring(savedBytes);
         }
-        stages.push_back({"save", "family", saveClock.ElapsedMs(), saved.size(),
-                          ok ? "the family document saved to " + savedFile.filename().string() : error, ok});
-        journal[L"family.file"] = Utf8::Widen(savedFile.string());
         family.reset();
         saveProgress.reset();
 
-        // open: the saved file opened again and drawn again; the drawings must not change.
-        Stopwatch openClock;
-        std::unique_ptr<Progress> openProgress(new Progress(kSide, "open", options.quiet));
-        std::vector<char> reread;
+        // open: the saved file opened again and drawn again; the drawings must not change. Not
+        // run when nothing was saved.
+        if (saved)
         {
-            std::ifstream in(savedFile, std::ios::binary);
-            reread.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        std::unique_ptr<FamilyDocument> reopened = ok ? FamilyDocument::Open(reread, error) : nullptr;
-        bool same = reopened != nullptr;
-        if (reopened)
-        {
-            const std::vector<ModelViewDrawing> again = reopened->DrawModelViews();
-            const PenOf reopenedPens = [&reopened](const ElementId& id) { return reopened->PenOf(id); };
-            same = again.size() == drawings.size();
-            if (!same)
-                error = "the reopened family has " + std::to_string(again.size()) + " model views, not " +
-                        std::to_string(drawings.size());
-            // The same shapes, and the same pictures: the styles came back too.
-            for (size_t v = 0; same && v < again.size(); ++v)
+            Stopwatch openClock;
+            std::unique_ptr<Progress> openProgress(new Progress(kSide, "open", options.quiet));
+            std::vector<char> reread;
             {
-                same = again[v].name == drawings[v].name && again[v].drawing.IsEqual(drawings[v].drawing) &&
-                       PictureOf(again[v], reopenedPens) == pictures[v];
-                if (!same)
-                    error = "the reopened family draws " + Utf8::Narrow(again[v].name) + " differently";
-                openProgress->Update(v + 1, again.size(), "model views compared");
+                std::ifstream in(savedFile, std::ios::binary);
+                reread.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             }
+            const uint64_t rereadBytes = reread.size();
+            std::unique_ptr<FamilyDocument> reopened = FamilyDocument::Open(reread, error);
+            reread = std::vector<char>(); // the document holds what it needs
+            bool same = reopened != nullptr;
+            if (reopened)
+            {
+                const std::vector<ModelViewDrawing> again = reopened->DrawModelViews();
+                const PenOf reopenedPens =
+                    LabelledPens([&reopened](const ElementId& id) { return reopened->PenOf(id); }, labels);
+                same = again.size() == drawings.size();
+                if (!same)
+                    error = "the reopened family has " + std::to_string(again.size()) + " model views, not " +
+                            std::to_string(drawings.size());
+                // The same shapes, and the same pictures: the styles came back too.
+                for (size_t v = 0; same && v < again.size(); ++v)
+                {
+                    same = again[v].name == drawings[v].name && again[v].drawing.IsEqual(drawings[v].drawing) &&
+                           PictureOf(again[v], reopenedPens) == pictures[v];
+                    if (!same)
+                        error = "the reopened family draws " + Utf8::Narrow(again[v].name) + " differently";
+                    openProgress->Update(v + 1, again.size(), "model views compared");
+                }
+            }
+            openProgress.reset();
+            stages.push_back({"open", "family", openClock.ElapsedMs(), rereadBytes,
+                              same ? "opened again: all " + std::to_string(drawings.size()) +
+                                         " model views draw the same shapes"
+                                   : error,
+                              same});
         }
-        openProgress.reset();
-        stages.push_back({"open", "family", openClock.ElapsedMs(), reread.size(),
-                          same ? "opened again: all " + std::to_string(drawings.size()) +
-                                     " model views draw the same shapes"
-                               : error,
-                          same});
 
         journal[L"count.viewContents"] = std::to_wstring(viewInfos.size());
         journal[L"count.elementInfos"] = std::to_wstring(elementInfos);
@@ -365,7 +434,7 @@ namespace ztdemo
         journal[L"count.materialsMapped"] = std::to_wstring(counts.materialsMapped);
         journal[L"count.modelViews"] = std::to_wstring(counts.modelViews);
         journal[L"count.markedViews"] = std::to_wstring(counts.markedViews);
-        ok = true;
+        bool ok = true;
         for (const StageFigure& stage : stages)
             ok = ok && stage.ok;
         journal[L"result"] = ok ? L"ok" : L"a stage failed";

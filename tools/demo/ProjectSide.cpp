@@ -4,10 +4,12 @@
 // request, checks what the family side says it did, and prints the summary.
 
 #include "DemoChannel.h"
+#include "DemoFiles.h"
 #include "DemoMessages.h"
 #include "DemoOptions.h"
 #include "DemoReports.h"
 #include "DemoStages.h"
+#include "ReportPage.h"
 #include "SampleProject.h"
 
 #include "EditFamilySharedContent.h"
@@ -25,8 +27,10 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 extern char** environ;
@@ -57,19 +61,6 @@ namespace ztdemo
             for (char c : text.substr(0, 300))
                 out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
             return out;
-        }
-
-        // Removes what an earlier run left in the output folder (only the demo's own file names).
-        void ClearOldOutput(const std::filesystem::path& dir)
-        {
-            std::error_code ec;
-            for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-            {
-                const std::string name = entry.path().filename().string();
-                const bool picture = name.rfind("view-", 0) == 0 && entry.path().extension() == ".svg";
-                if (picture || name == "window.zfam")
-                    std::filesystem::remove(entry.path(), ec);
-            }
         }
 
         struct Child
@@ -155,7 +146,92 @@ namespace ztdemo
             }
         };
 
-        void PrintSummary(const Run& run, const SampleProject& project, const Child& child, const std::string& outDir)
+        // A file the family side says it wrote, by its name in the output folder: only a plain
+        // name (no folder of its own) of a file that is there. Empty otherwise.
+        std::string OutputName(const std::string& path, const std::string& outDir)
+        {
+            const std::filesystem::path file(path);
+            const std::string name = file.filename().string();
+            std::error_code ec;
+            if (name.empty() || name == "." || name == ".." || file.parent_path() != std::filesystem::path(outDir) ||
+                !std::filesystem::is_regular_file(std::filesystem::path(outDir) / name, ec))
+                return std::string();
+            return name;
+        }
+
+        // The pictures the journal names, in its order, that are in the output folder.
+        std::vector<ReportPicture> PicturesOf(const std::map<std::wstring, std::wstring>& journal,
+                                              const std::string& outDir)
+        {
+            std::vector<ReportPicture> pictures;
+            for (int i = 1; i <= 64; ++i)
+            {
+                const std::string key = "picture." + std::to_string(i);
+                const std::string path = JournalText(journal, key);
+                if (path.empty())
+                    continue; // a picture that was not written
+                const std::string name = OutputName(path, outDir);
+                if (!name.empty())
+                    pictures.push_back({Printable(JournalText(journal, key + ".title")), name});
+            }
+            return pictures;
+        }
+
+        std::string SavedFamilyOf(const std::map<std::wstring, std::wstring>& journal, const std::string& outDir)
+        {
+            const std::string path = JournalText(journal, "family.file");
+            return path.empty() ? std::string() : OutputName(path, outDir);
+        }
+
+        std::vector<std::pair<std::string, std::string>> CountsOf(const std::map<std::wstring, std::wstring>& journal,
+                                                                  const SampleProject& project)
+        {
+            std::vector<std::pair<std::string, std::string>> counts = {
+                {"project elements", std::to_string(project.GetElementCount())},
+                {"project views", std::to_string(project.GetViews().size())}};
+            for (const auto& entry : journal)
+            {
+                const std::string key = Utf8::Narrow(entry.first);
+                if (key.rfind("count.", 0) != 0)
+                    continue;
+                // "count.elementInfos" is shown as "element infos".
+                std::string words;
+                for (char c : key.substr(6))
+                {
+                    if (c >= 'A' && c <= 'Z')
+                        words += ' ';
+                    words += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+                }
+                counts.push_back({Printable(words), Printable(Utf8::Narrow(entry.second))});
+            }
+            return counts;
+        }
+
+        // Writes index.html beside the pictures; its path, or empty with the reason in the run's
+        // problems.
+        std::string WriteReportPage(Run& run, const SampleProject& project, const std::string& outDir)
+        {
+            ReportInput input;
+            input.stages = run.stages;
+            input.counts = CountsOf(run.journal, project);
+            input.pictures = PicturesOf(run.journal, outDir);
+            input.familyFile = SavedFamilyOf(run.journal, outDir);
+            if (!input.familyFile.empty())
+                input.familyBytes = std::strtoull(JournalText(run.journal, "family.bytes").c_str(), nullptr, 10);
+            input.problems = run.failures;
+            input.journal = run.journal;
+            const std::filesystem::path page = std::filesystem::path(outDir) / "index.html";
+            std::string error;
+            if (!WriteOutputFile(page, BuildReportPage(input), error))
+            {
+                run.Fail("the report page cannot be written: " + error);
+                return std::string();
+            }
+            return page.string();
+        }
+
+        void PrintSummary(const Run& run, const SampleProject& project, const Child& child, const std::string& outDir,
+                          const std::string& page)
         {
             std::printf("\n%-6s %-8s %10s %11s  %s\n", "stage", "side", "time", "bytes", "what");
             for (const StageFigure& stage : run.stages)
@@ -176,18 +252,17 @@ namespace ztdemo
                             Printable(JournalText(j, "count.materialsMapped")).c_str(),
                             Printable(JournalText(j, "count.modelViews")).c_str(),
                             Printable(JournalText(j, "count.markedViews")).c_str());
-                std::printf("pictures:\n");
-                for (int i = 1; i <= 64; ++i)
-                {
-                    const std::string picture = JournalText(j, "picture." + std::to_string(i));
-                    if (picture.empty())
-                        break;
-                    std::printf("  %s\n", Printable(picture).c_str());
-                }
-                const std::string saved = JournalText(j, "family.file");
-                if (!saved.empty())
-                    std::printf("saved family: %s\n", Printable(saved).c_str());
             }
+            const std::vector<ReportPicture> pictures = PicturesOf(j, outDir);
+            if (!pictures.empty())
+                std::printf("pictures:\n");
+            for (const ReportPicture& picture : pictures)
+                std::printf("  %s\n", Printable((std::filesystem::path(outDir) / picture.file).string()).c_str());
+            const std::string saved = SavedFamilyOf(j, outDir);
+            if (!saved.empty())
+                std::printf("saved family: %s\n", Printable((std::filesystem::path(outDir) / saved).string()).c_str());
+            if (!page.empty())
+                std::printf("report page: %s\n", Printable(page).c_str());
             std::printf("output folder: %s\n", outDir.c_str());
             std::printf("family editor process: %s\n", ChildOutcome(child).c_str());
             if (run.failures.empty())
@@ -201,7 +276,8 @@ namespace ztdemo
         }
 
         // Checks the family side's journal against what was sent.
-        void CheckJournal(Run& run, const SampleProject& project, size_t elementInfosSent)
+        void CheckJournal(Run& run, const SampleProject& project, size_t elementInfosSent, size_t usedStyles,
+                          size_t usedMaterials)
         {
             const auto& j = run.journal;
             auto expect = [&](const char* key, size_t expected, const char* what) {
@@ -213,8 +289,9 @@ namespace ztdemo
             expect("count.viewContents", project.GetViews().size(), "view contents");
             expect("count.elementInfos", elementInfosSent, "element infos");
             expect("count.referenceElements", project.GetElementCount() - 1, "reference elements");
-            expect("count.stylesMapped", project.GetStyleCount(), "mapped styles");
-            expect("count.materialsMapped", project.GetMaterialCount(), "mapped materials");
+            // Every style and material the sent shapes use is mapped, and no other.
+            expect("count.stylesMapped", usedStyles, "mapped styles");
+            expect("count.materialsMapped", usedMaterials, "mapped materials");
             expect("count.markedViews", project.GetViews().size(), "model views with project data");
             const std::string result = JournalText(j, "result");
             if (result != "ok")
@@ -229,16 +306,24 @@ namespace ztdemo
         std::string outDir = options.outDir;
         if (outDir.empty())
             outDir = (std::filesystem::path(program).parent_path() / "demo-out").string();
+        // The output folder must take files before any stage runs; one that cannot is a bad --out.
         std::error_code ec;
         std::filesystem::create_directories(outDir, ec);
         if (ec)
         {
-            std::fprintf(stderr, "[%s] the output folder %s cannot be made: %s\n", kSide, outDir.c_str(),
+            std::fprintf(stderr, "zt_demo: the output folder %s cannot be made: %s\n", outDir.c_str(),
                          ec.message().c_str());
-            return kExitStageFailed;
+            return kExitUsage;
         }
-        outDir = std::filesystem::absolute(outDir, ec).string();
-        ClearOldOutput(outDir);
+        outDir = std::filesystem::absolute(outDir, ec).lexically_normal().string();
+        while (outDir.size() > 1 && outDir.back() == '/')
+            outDir.pop_back();
+        std::string writeError;
+        if (!CanWriteIn(outDir, writeError))
+        {
+            std::fprintf(stderr, "zt_demo: the output folder cannot be written: %s\n", writeError.c_str());
+            return kExitUsage;
+        }
 
         Run run;
         Child child;
@@ -250,11 +335,13 @@ namespace ztdemo
         records.emplace_back(DemoFunction::EditFamily, OwnerPtr<NdbObject>(project.MakeEditFamilyRequest()));
         records.emplace_back(DemoFunction::InplaceEditContent, OwnerPtr<NdbObject>(project.MakeContent()));
         size_t elementInfosSent = 0;
+        std::set<int64_t> usedStyles;
+        std::set<int64_t> usedMaterials;
         {
             Progress progress(kSide, "build", options.quiet);
             for (size_t v = 0; v < project.GetViews().size(); ++v)
             {
-                OwnerPtr<InplaceEditSharedViewContent> view = project.MakeViewContent(v);
+                OwnerPtr<InplaceEditSharedViewContent> view = project.MakeViewContent(v, &usedStyles, &usedMaterials);
                 elementInfosSent += view->GetSharedElementInfos().size();
                 records.emplace_back(DemoFunction::ViewContent, OwnerPtr<NdbObject>(std::move(view)));
                 progress.Update(v + 1, project.GetViews().size(), "view contents");
@@ -382,7 +469,7 @@ namespace ztdemo
                         if (!stage.ok)
                             run.Fail("the family editor's " + Printable(stage.name) + " stage failed: " +
                                      Printable(stage.note));
-                    CheckJournal(run, project, elementInfosSent);
+                    CheckJournal(run, project, elementInfosSent, usedStyles.size(), usedMaterials.size());
                     for (StageFigure& stage : run.stages)
                         if (stage.name == "carry" && stage.side == "project")
                             stage.note += "; the journal content came back in " +
@@ -436,7 +523,8 @@ namespace ztdemo
         if (DemoReports::WarningCount() > 0)
             run.Fail(std::to_string(DemoReports::WarningCount()) + " library warnings on the project side");
 
-        PrintSummary(run, project, child, outDir);
+        const std::string page = WriteReportPage(run, project, outDir);
+        PrintSummary(run, project, child, outDir, page);
         if (run.failures.empty())
             return kExitOk;
         return run.badMessage ? kExitBadMessage : kExitStageFailed;

@@ -456,7 +456,17 @@ namespace ztdemo
         return content;
     }
 
-    OwnerPtr<InplaceEditSharedViewContent> SampleProject::MakeViewContent(size_t viewIndex) const
+    std::wstring SampleProject::CategoryName(const UniIdentity& categoryUid)
+    {
+        static const wchar_t* const kNames[] = {L"柱", L"楼板", L"墙", L"窗", L"门"};
+        for (const CategoryDef& def : kCategories)
+            if (CategoryUid(def.kind) == categoryUid)
+                return kNames[static_cast<size_t>(def.kind)];
+        return L"其他";
+    }
+
+    OwnerPtr<InplaceEditSharedViewContent> SampleProject::MakeViewContent(size_t viewIndex, std::set<int64_t>* styleIds,
+                                                                          std::set<int64_t>* materialIds) const
     {
         OwnerPtr<InplaceEditSharedViewContent> content(new InplaceEditSharedViewContent());
         if (viewIndex >= m_views.size())
@@ -507,6 +517,10 @@ namespace ztdemo
             infos.push_back(std::move(info));
         }
 
+        if (styleIds)
+            styleIds->insert(styles.begin(), styles.end());
+        if (materialIds)
+            materialIds->insert(materials.begin(), materials.end());
         // Every style and material the shapes use, converted from the project's data.
         for (const StyleDef& def : kStyles)
         {

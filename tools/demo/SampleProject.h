@@ -17,6 +17,7 @@
 #include "InplaceEditSharedContent.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,14 @@ namespace ztdemo
 
         varo::OwnerPtr<varo::EditFamilySharedContent> MakeEditFamilyRequest() const;
         varo::OwnerPtr<varo::InplaceEditSharedContent> MakeContent() const;
-        varo::OwnerPtr<varo::InplaceEditSharedViewContent> MakeViewContent(size_t view) const;
+        // The view content of a view; the ids of the styles and materials its shapes use are
+        // added to styleIds and materialIds when given.
+        varo::OwnerPtr<varo::InplaceEditSharedViewContent>
+        MakeViewContent(size_t view, std::set<int64_t>* styleIds = nullptr,
+                        std::set<int64_t>* materialIds = nullptr) const;
+
+        // The name of one of the project's categories (柱, 楼板, 墙, 窗, 门); "其他" for another.
+        static std::wstring CategoryName(const varo::UniIdentity& categoryUid);
 
         static const wchar_t* const kProjectPath;
         static const wchar_t* const kFamilyPath;

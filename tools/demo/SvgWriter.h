@@ -23,6 +23,7 @@ namespace ztdemo
         double width = 1.0; // pixels
         varo::Color fill = varo::Color(0xFF, 0xFF, 0xFF);
         double fillOpacity = 0.0; // 0 leaves closed polylines unfilled
+        std::string label;        // the legend's name for what is drawn with the pen (UTF-8)
     };
 
     struct DrawnShape
@@ -46,6 +47,7 @@ namespace ztdemo
         std::wstring subtitle; // what the picture shows, in counts
         varo::Vector3d right = varo::Vector3d(1, 0, 0);
         varo::Vector3d up = varo::Vector3d(0, 1, 0);
+        bool plan = false; // a floor plan: the picture gets a north arrow
     };
 
     // The pen of a graphics style id; the node's style, or its nearest ancestor's when it names
@@ -54,6 +56,9 @@ namespace ztdemo
 
     // The SVG text of drawing. Every shape is one <g class="shape"> element (the family's own
     // element <g class="shape family">, drawn after the project geometry so it stays on top).
+    // Closed outlines the view sees edge-on are left out, and outlines of a shape that coincide
+    // in the view are drawn once. Under the drawing: a scale bar in metres and a legend with one
+    // entry per style drawn (<g class="legend-entry">); on plans a north arrow.
     std::string WriteSvg(const SvgView& view, const Drawing& drawing, const PenOf& penOf);
 
     // The number of shape groups in an SVG text written by WriteSvg, and how many of them are the
@@ -64,4 +69,4 @@ namespace ztdemo
         size_t familyShapes = 0;
     };
     SvgCounts CountSvgShapes(const std::string& svg);
-}
+} // namespace ztdemo

@@ -19,10 +19,14 @@ namespace ztdemo
     {
         return "usage: zt_demo [--elements N] [--out DIR] [--quiet] [--timeout SECONDS] [--help]\n"
                "  --elements N   size of the sample building, about N elements (1 to 1000000, default 400)\n"
-               "  --out DIR      where the pictures and the saved family go (default: demo-out beside\n"
-               "                 the program, in the build directory)\n"
+               "  --out DIR      where the pictures, the report page (index.html) and the saved family go:\n"
+               "                 a folder that exists or can be made, and can be written (default: demo-out\n"
+               "                 beside the program, in the build directory)\n"
                "  --quiet        only the summary, no progress lines\n"
-               "  --timeout S    how long one message may take to arrive (default 120)\n";
+               "  --timeout S    how long one message may take to arrive, in seconds (1 to 3600, default 120)\n"
+               "  --help         this text\n"
+               "exit codes: 0 every stage succeeded, 1 a stage failed or the output could not be written,\n"
+               "            2 a bad command line, 3 a bad channel or message from the other side\n";
     }
 
     namespace
@@ -37,6 +41,19 @@ namespace ztdemo
             value = static_cast<int>(parsed);
             return true;
         }
+    }
+
+    int ExitCodeAfterOutput(int code)
+    {
+        // Output that did not arrive is a failure even when every stage succeeded.
+        const bool outLost = std::fflush(stdout) != 0 || std::ferror(stdout);
+        const int outErrno = errno;
+        const bool errLost = std::fflush(stderr) != 0 || std::ferror(stderr);
+        if (outLost)
+            std::fprintf(stderr, "zt_demo: the standard output could not be written: %s\n", std::strerror(outErrno));
+        if ((outLost || errLost) && code == kExitOk)
+            return kExitStageFailed;
+        return code;
     }
 
     bool ParseOptions(int argc, char** argv, DemoOptions& options, std::string& error)
@@ -117,18 +134,21 @@ int main(int argc, char** argv)
 {
     // A peer that goes away turns writes into errors, not into a signal that ends the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // Likewise a file size limit: a write past it fails with its reason instead of ending the run.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     ztdemo::DemoOptions options;
     std::string error;
     if (!ztdemo::ParseOptions(argc, argv, options, error))
     {
         std::fprintf(stderr, "zt_demo: %s\n%s", error.c_str(), ztdemo::UsageText());
-        return ztdemo::kExitUsage;
+        return ztdemo::ExitCodeAfterOutput(ztdemo::kExitUsage);
     }
     if (options.help)
     {
         std::fputs(ztdemo::UsageText(), stdout);
-        return ztdemo::kExitOk;
+        return ztdemo::ExitCodeAfterOutput(ztdemo::kExitOk);
     }
-    return options.familyRole ? ztdemo::RunFamilySide(options) : ztdemo::RunProjectSide(options, argv[0]);
+    const int code = options.familyRole ? ztdemo::RunFamilySide(options) : ztdemo::RunProjectSide(options, argv[0]);
+    return ztdemo::ExitCodeAfterOutput(code);
 }

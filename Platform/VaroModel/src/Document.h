@@ -330,6 +330,8 @@ namespace varo
         std::wstring GetName() const override { return m_name; }
         void SetName(const std::wstring& name) { m_name = name; }
         bool SaveToBytes(std::vector<char>& bytes, std::wstring& error) const override;
+        bool SaveToBytes(std::vector<char>& bytes, std::wstring& error,
+                         const DocumentFileOptions& options) const override;
         const IElement* GetElement(const ElementId& id) const override;
         IElement* GetElementFw(const ElementId& id) override;
         size_t GetElementCount() const override { return m_liveCount; }
@@ -368,7 +370,7 @@ namespace varo
                                                  const IGraphicsStyleData* pStyleData) override;
 
     private:
-        bool WriteDocument(std::vector<char>& out, std::wstring& error) const;
+        bool WriteDocument(std::vector<char>& out, uint64_t maxBytes, std::wstring& error) const;
         void Insert(OwnerPtr<ElementCore> element, const ElementId& id);
         bool IsEditableCore(const ElementCore& element) const;
         bool OwnsModelView(const IModelView* pModelView) const;

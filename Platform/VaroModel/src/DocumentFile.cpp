@@ -8,6 +8,7 @@
 
 #include "DevServiceMacros.h"
 #include "IDbObjectArchiveUtils.h"
+#include "SafeFileWriter.h"
 #include "Utf8.h"
 
 #include <cstring>
@@ -40,9 +41,6 @@ namespace varo
         constexpr size_t kHeaderSize = 16;       // magic, version, next element id
         constexpr size_t kRecordHeaderSize = 24; // tag, key length, element id, payload length
         constexpr size_t kGuidSize = 16;
-        // A document bigger than this is refused before it is looked at (as the storage engine
-        // refuses objects over its input limit).
-        constexpr uint64_t kMaxDocumentBytes = uint64_t(1) << 30;
         constexpr uint32_t kMaxKeyBytes = 4096;
 
         enum class Tag : uint32_t
@@ -104,10 +102,26 @@ namespace varo
             return guid;
         }
 
+        std::wstring OverLimit(uint64_t maxBytes)
+        {
+            return L"the document is larger than the " + std::to_wstring(maxBytes) +
+                   L" bytes a document may have (the limit of its file options), so it would not open";
+        }
+
         class Writer
         {
         public:
-            explicit Writer(std::vector<char>& out) : m_out(out) {}
+            Writer(std::vector<char>& out, uint64_t maxBytes) : m_out(out), m_maxBytes(maxBytes) {}
+
+            // Whether what was written so far is within the limit; checked after every record, so
+            // a document over it is refused before all of it is in memory.
+            bool WithinLimit(std::wstring& error) const
+            {
+                if (m_out.size() <= m_maxBytes)
+                    return true;
+                error = OverLimit(m_maxBytes);
+                return false;
+            }
 
             void Record(Tag tag, const ElementId& id, const std::string& key, const std::vector<char>& payload)
             {
@@ -130,11 +144,12 @@ namespace varo
                     return false;
                 }
                 Record(tag, id, key, m_scratch);
-                return true;
+                return WithinLimit(error);
             }
 
         private:
             std::vector<char>& m_out;
+            uint64_t m_maxBytes;
             std::vector<char> m_scratch;
         };
 
@@ -147,12 +162,17 @@ namespace varo
 
     bool Document::SaveToBytes(std::vector<char>& bytes, std::wstring& error) const
     {
+        return SaveToBytes(bytes, error, DocumentFileOptions());
+    }
+
+    bool Document::SaveToBytes(std::vector<char>& bytes, std::wstring& error, const DocumentFileOptions& options) const
+    {
         bytes.clear(); // keeps its capacity, so saving again writes into memory already there
         error.clear();
         // Running out of memory is a failed save, never an exception.
         try
         {
-            if (WriteDocument(bytes, error))
+            if (WriteDocument(bytes, options.maxDocumentBytes, error))
                 return true;
         }
         catch (...)
@@ -163,12 +183,12 @@ namespace varo
         return false;
     }
 
-    bool Document::WriteDocument(std::vector<char>& out, std::wstring& error) const
+    bool Document::WriteDocument(std::vector<char>& out, uint64_t maxBytes, std::wstring& error) const
     {
         Append(out, kMagic, sizeof(kMagic));
         PutU32(out, kFormatVersion);
         PutU64(out, static_cast<uint64_t>(m_nextId));
-        Writer writer(out);
+        Writer writer(out, maxBytes);
         const std::string noKey;
         std::string name;
         if (!Utf8::FromWide(m_name.data(), m_name.size(), name) || name.size() > kMaxKeyBytes)
@@ -246,6 +266,25 @@ namespace varo
             writer.Record(Tag::CategoryStyle, entry.second, noKey, guid);
         }
         writer.Record(Tag::End, ElementId::InvalidID, noKey, {});
+        return writer.WithinLimit(error);
+    }
+
+    bool IDocument::SaveToFile(const std::wstring& path, std::wstring& error, const DocumentFileOptions& options,
+                               uint64_t* bytesWritten) const
+    {
+        if (bytesWritten)
+            *bytesWritten = 0;
+        std::vector<char> bytes;
+        if (!SaveToBytes(bytes, error, options))
+        {
+            if (!error.empty())
+                error = L"the document cannot be saved to " + path + L": " + error;
+            return false;
+        }
+        if (!SafeFileWriter::Write(path, bytes.data(), bytes.size(), error))
+            return false;
+        if (bytesWritten)
+            *bytesWritten = bytes.size();
         return true;
     }
 
@@ -294,7 +333,8 @@ namespace varo
     }
 
     bool DocumentFileRecords::Read(const char* data, size_t size, int64_t& nextElementId,
-                                   std::vector<DocumentFileRecord>& records, std::wstring& what, uint64_t& at)
+                                   std::vector<DocumentFileRecord>& records, std::wstring& what, uint64_t& at,
+                                   uint64_t maxDocumentBytes)
     {
         records.clear();
         const auto fail = [&](uint64_t offset, std::wstring text)
@@ -306,8 +346,9 @@ namespace varo
         const auto* p = reinterpret_cast<const unsigned char*>(data);
         if (!data && size)
             return fail(0, L"no bytes");
-        if (size > kMaxDocumentBytes)
-            return fail(0, L"more bytes than a document may have");
+        if (size > maxDocumentBytes)
+            return fail(0, L"more bytes than a document may have (" + std::to_wstring(size) + L" bytes, the limit is " +
+                               std::to_wstring(maxDocumentBytes) + L")");
         if (size < kHeaderSize || std::memcmp(data, kMagic, 4) != 0)
             return fail(0, L"no document header");
         if (GetU32(p + 4) != kFormatVersion)
@@ -375,7 +416,10 @@ namespace varo
         class Opener
         {
         public:
-            Opener(const char* data, size_t size, std::wstring& error) : m_data(data), m_size(size), m_error(error) {}
+            Opener(const char* data, size_t size, std::wstring& error, const DocumentFileOptions& options)
+                : m_data(data), m_size(size), m_error(error), m_maxBytes(options.maxDocumentBytes)
+            {
+            }
 
             OwnerPtr<IDocument> Open()
             {
@@ -412,7 +456,7 @@ namespace varo
                 std::vector<DocumentFileRecord> records;
                 std::wstring what;
                 uint64_t at = 0;
-                if (!DocumentFileRecords::Read(m_data, m_size, m_nextId, records, what, at))
+                if (!DocumentFileRecords::Read(m_data, m_size, m_nextId, records, what, at, m_maxBytes))
                     return Fail(at, what), false;
                 m_records.reserve(records.size());
                 for (DocumentFileRecord& record : records)
@@ -569,6 +613,7 @@ namespace varo
             const char* m_data;
             size_t m_size;
             std::wstring& m_error;
+            uint64_t m_maxBytes;
             int64_t m_nextId = 1;
             bool m_named = false;
             std::vector<RawRecord> m_records;
@@ -578,12 +623,18 @@ namespace varo
 
     OwnerPtr<IDocument> IDocument::OpenFromBytes(const char* data, size_t size, std::wstring& error)
     {
+        return OpenFromBytes(data, size, error, DocumentFileOptions());
+    }
+
+    OwnerPtr<IDocument> IDocument::OpenFromBytes(const char* data, size_t size, std::wstring& error,
+                                                 const DocumentFileOptions& options)
+    {
         error.clear();
         // Running out of memory refuses the bytes, never raises an exception; what was made is
         // freed on the way out.
         try
         {
-            return Opener(data, size, error).Open();
+            return Opener(data, size, error, options).Open();
         }
         catch (...)
         {

@@ -5,6 +5,7 @@
 // records are the storage engine's stored objects or fixed-size values.
 
 #include "ElementId.h"
+#include "IDocument.h"
 #include "VaroModelExport.h"
 
 #include <cstddef>
@@ -43,8 +44,10 @@ namespace varo
         // the byte offset where, when the bytes are not a document's records (no header, an
         // unknown version or tag, a cut-off record, no end record, bytes after it, ...); nothing
         // of the records themselves is interpreted.
+        // Bytes over maxDocumentBytes are refused (IDocument.h, DocumentFileOptions).
         static bool Read(const char* data, size_t size, int64_t& nextElementId,
-                         std::vector<DocumentFileRecord>& records, std::wstring& what, uint64_t& offset);
+                         std::vector<DocumentFileRecord>& records, std::wstring& what, uint64_t& offset,
+                         uint64_t maxDocumentBytes = DocumentFileOptions::DefaultMaxDocumentBytes());
 
         // The record kind a tag stands for ("element", "external object", ...); "unknown" for
         // other tags.

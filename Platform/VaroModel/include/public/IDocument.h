@@ -61,6 +61,21 @@ namespace varo
         const char* objectKind = nullptr;
     };
 
+    // The limits of saved document bytes. Saving and opening take the same options, so that a
+    // document saved with them opens with them.
+    struct DocumentFileOptions
+    {
+        // 1 GiB: the largest document opened or saved unless a host says otherwise.
+        static constexpr uint64_t DefaultMaxDocumentBytes() { return uint64_t(1) << 30; }
+
+        // The largest document, in bytes. Opening holds the whole document in memory and builds
+        // every element from it, so bytes over the limit are refused before anything is made from
+        // them (bytes from elsewhere cannot make the platform take unbounded memory); saving
+        // refuses a document over the limit before any of it is written. A host that works with
+        // larger documents of its own raises it, for saving and opening alike.
+        uint64_t maxDocumentBytes = DefaultMaxDocumentBytes();
+    };
+
     class VARO_MODEL_API IDocument
     {
     public:
@@ -73,6 +88,9 @@ namespace varo
         // treated as hostile: bytes that do not open give an empty owner and the reason in error
         // (what was wrong and where); nothing they say can crash the platform.
         static OwnerPtr<IDocument> OpenFromBytes(const char* data, size_t size, std::wstring& error);
+        // As above, with the host's limits: bytes over options.maxDocumentBytes are refused.
+        static OwnerPtr<IDocument> OpenFromBytes(const char* data, size_t size, std::wstring& error,
+                                                 const DocumentFileOptions& options);
         virtual ~IDocument();
 
         virtual std::wstring GetName() const = 0;
@@ -80,6 +98,20 @@ namespace varo
         // the reason in error and bytes empty, when an object of the document cannot be stored
         // (a class without a registered schema).
         virtual bool SaveToBytes(std::vector<char>& bytes, std::wstring& error) const = 0;
+        // As above, with the host's limits: a document larger than options.maxDocumentBytes is
+        // refused (false, bytes empty, the size and the limit in error), so what is saved opens
+        // with the same options.
+        virtual bool SaveToBytes(std::vector<char>& bytes, std::wstring& error,
+                                 const DocumentFileOptions& options) const = 0;
+        // Saves the document to the file at path (its folder must exist), written safely: the
+        // bytes go to a temporary file in the same folder, are flushed and synced to the disk and
+        // then renamed to path (see SafeFileWriter). False, with the reason in error (the system's
+        // reason for a failed write), when the document cannot be saved or over the limit or the
+        // file cannot be written; then no partial file is left and an earlier file at path is
+        // kept. bytesWritten, when given, receives the file's size.
+        bool SaveToFile(const std::wstring& path, std::wstring& error,
+                        const DocumentFileOptions& options = DocumentFileOptions(),
+                        uint64_t* bytesWritten = nullptr) const;
 
         // Elements.
         // Null when no element has the id.

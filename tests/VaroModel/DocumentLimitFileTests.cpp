@@ -1,0 +1,206 @@
+// The size limit that saving and opening share, and saving a document to a file: the file is
+// complete or not there, and an earlier file of its name survives a failed save.
+
+#include "IDocument.h"
+#include "IModelView.h"
+#include "SafeFileWriter.h"
+#include "Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace varo::test
+{
+    namespace
+    {
+        namespace fs = std::filesystem;
+
+        // A family document of some kilobytes: its size grows with the model views it holds.
+        OwnerPtr<IDocument> MakeDocument(int views)
+        {
+            OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"窗 Window");
+            for (int i = 0; i < views; ++i)
+                IModelView::Create(doc.get(), L"视图 " + std::to_wstring(i), BuiltInViewType::FloorPlan);
+            return doc;
+        }
+
+        std::vector<char> ReadAll(const fs::path& path)
+        {
+            std::ifstream in(path, std::ios::binary);
+            return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+
+        class TempFolder
+        {
+        public:
+            TempFolder()
+            {
+                static int s_count = 0;
+                m_path =
+                    fs::temp_directory_path() / ("zt-document-file-" + std::to_string(++s_count) + "-" +
+                                                 std::to_string(std::hash<std::string>()(
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name())));
+                fs::remove_all(m_path);
+                fs::create_directories(m_path);
+            }
+            ~TempFolder()
+            {
+                std::error_code ec;
+                fs::remove_all(m_path, ec);
+            }
+            const fs::path& Path() const { return m_path; }
+            // The names of the files in the folder.
+            std::vector<std::string> Files() const
+            {
+                std::vector<std::string> names;
+                for (const auto& entry : fs::directory_iterator(m_path))
+                    names.push_back(entry.path().filename().string());
+                return names;
+            }
+
+        private:
+            fs::path m_path;
+        };
+
+        std::wstring Wide(const fs::path& path)
+        {
+            return Utf8::Widen(path.string());
+        }
+    } // namespace
+
+    TEST(DocumentLimit, SavingRefusesWhatOpeningWithTheSameLimitWouldRefuse)
+    {
+        OwnerPtr<IDocument> doc = MakeDocument(40);
+        std::vector<char> bytes;
+        std::wstring error;
+        ASSERT_TRUE(doc->SaveToBytes(bytes, error)) << Utf8::Narrow(error);
+        const uint64_t size = bytes.size();
+
+        struct Case
+        {
+            uint64_t limit;
+            bool fits;
+        };
+        for (const Case& c : {Case{size, true}, Case{size - 1, false}, Case{size / 2, false}, Case{16, false}})
+        {
+            SCOPED_TRACE(c.limit);
+            DocumentFileOptions options;
+            options.maxDocumentBytes = c.limit;
+            std::vector<char> saved = {'x'};
+            const bool savedOk = doc->SaveToBytes(saved, error, options);
+            EXPECT_EQ(savedOk, c.fits) << Utf8::Narrow(error);
+            OwnerPtr<IDocument> opened = IDocument::OpenFromBytes(bytes.data(), bytes.size(), error, options);
+            EXPECT_EQ(static_cast<bool>(opened), c.fits) << Utf8::Narrow(error);
+            if (c.fits)
+                EXPECT_EQ(saved, bytes);
+            else
+            {
+                EXPECT_TRUE(saved.empty());
+                EXPECT_NE(error.find(L"more bytes than a document may have"), std::wstring::npos)
+                    << Utf8::Narrow(error);
+                doc->SaveToBytes(saved, error, options);
+                EXPECT_NE(error.find(L"larger than the " + std::to_wstring(c.limit) + L" bytes"), std::wstring::npos)
+                    << Utf8::Narrow(error);
+            }
+        }
+    }
+
+    TEST(DocumentSaveToFile, TheFileHoldsTheSavedBytesAndOpensAgain)
+    {
+        TempFolder folder;
+        OwnerPtr<IDocument> doc = MakeDocument(5);
+        const fs::path file = folder.Path() / "窗.zfam";
+        std::wstring error;
+        uint64_t written = 0;
+        ASSERT_TRUE(doc->SaveToFile(Wide(file), error, DocumentFileOptions(), &written)) << Utf8::Narrow(error);
+        std::vector<char> bytes;
+        ASSERT_TRUE(doc->SaveToBytes(bytes, error));
+        EXPECT_EQ(ReadAll(file), bytes);
+        EXPECT_EQ(written, bytes.size());
+        EXPECT_TRUE(IDocument::OpenFromBytes(bytes.data(), bytes.size(), error)) << Utf8::Narrow(error);
+        // Saving again replaces the file; no temporary file stays behind.
+        OwnerPtr<IDocument> bigger = MakeDocument(50);
+        ASSERT_TRUE(bigger->SaveToFile(Wide(file), error)) << Utf8::Narrow(error);
+        ASSERT_TRUE(bigger->SaveToBytes(bytes, error));
+        EXPECT_EQ(ReadAll(file), bytes);
+        EXPECT_EQ(folder.Files(), std::vector<std::string>{file.filename().string()});
+    }
+
+    TEST(DocumentSaveToFile, AFailedSaveLeavesNoPartialFileAndKeepsTheEarlierOne)
+    {
+        TempFolder folder;
+        const fs::path file = folder.Path() / "window.zfam";
+        {
+            std::ofstream earlier(file, std::ios::binary);
+            earlier << "earlier";
+        }
+        const std::vector<char> earlier = ReadAll(file);
+        OwnerPtr<IDocument> doc = MakeDocument(200);
+        std::wstring error;
+
+        // Over the limit: refused before anything is written.
+        DocumentFileOptions small;
+        small.maxDocumentBytes = 1000;
+        EXPECT_FALSE(doc->SaveToFile(Wide(file), error, small));
+        EXPECT_NE(error.find(L"larger than the 1000 bytes"), std::wstring::npos) << Utf8::Narrow(error);
+
+        // A folder that is not there (under a regular file, which stops root as well).
+        const fs::path underFile = file / "window.zfam";
+        EXPECT_FALSE(doc->SaveToFile(Wide(underFile), error));
+        EXPECT_NE(error.find(Utf8::Widen(underFile.string())), std::wstring::npos) << Utf8::Narrow(error);
+        EXPECT_NE(error.find(Utf8::Widen(std::generic_category().message(
+#ifdef _WIN32
+                      ENOENT
+#else
+                      ENOTDIR
+#endif
+                      ))),
+                  std::wstring::npos)
+            << Utf8::Narrow(error);
+        EXPECT_FALSE(SafeFileWriter::CanWriteIn(Wide(file), error));
+
+#ifndef _WIN32
+        // The disk fills up while the file is written: writes past a file size limit fail with
+        // the system's reason, as on a full disk.
+        std::vector<char> bytes;
+        ASSERT_TRUE(doc->SaveToBytes(bytes, error));
+        ASSERT_GT(bytes.size(), 4096u);
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool saved = doc->SaveToFile(Wide(file), error);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(saved);
+        EXPECT_NE(error.find(L"writing: " + Utf8::Widen(std::generic_category().message(EFBIG))), std::wstring::npos)
+            << Utf8::Narrow(error);
+#endif
+        EXPECT_EQ(ReadAll(file), earlier);
+        EXPECT_EQ(folder.Files(), std::vector<std::string>{"window.zfam"});
+    }
+
+    TEST(DocumentSaveToFile, AWritableFolderIsToldFromOneThatIsNot)
+    {
+        TempFolder folder;
+        std::wstring error;
+        EXPECT_TRUE(SafeFileWriter::CanWriteIn(Wide(folder.Path()), error)) << Utf8::Narrow(error);
+        EXPECT_TRUE(folder.Files().empty());
+        EXPECT_FALSE(SafeFileWriter::CanWriteIn(Wide(folder.Path() / "missing"), error));
+        EXPECT_NE(error.find(L"no file can be made in the folder"), std::wstring::npos);
+    }
+} // namespace varo::test
