@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 namespace ztdemo
@@ -113,22 +115,47 @@ namespace ztdemo
     }
 }
 
+namespace
+{
+    int RunDemo(int argc, char** argv)
+    {
+        ztdemo::DemoOptions options;
+        std::string error;
+        if (!ztdemo::ParseOptions(argc, argv, options, error))
+        {
+            std::fprintf(stderr, "zt_demo: %s\n%s", error.c_str(), ztdemo::UsageText());
+            return ztdemo::kExitUsage;
+        }
+        if (options.help)
+        {
+            std::fputs(ztdemo::UsageText(), stdout);
+            return ztdemo::kExitOk;
+        }
+        return options.familyRole ? ztdemo::RunFamilySide(options) : ztdemo::RunProjectSide(options, argv[0]);
+    }
+}
+
 int main(int argc, char** argv)
 {
     // A peer that goes away turns writes into errors, not into a signal that ends the process.
     std::signal(SIGPIPE, SIG_IGN);
 
-    ztdemo::DemoOptions options;
-    std::string error;
-    if (!ztdemo::ParseOptions(argc, argv, options, error))
+    // Whatever a stage could not cope with ends the run as a failed stage, never as an abort.
+    try
     {
-        std::fprintf(stderr, "zt_demo: %s\n%s", error.c_str(), ztdemo::UsageText());
-        return ztdemo::kExitUsage;
+        return RunDemo(argc, argv);
     }
-    if (options.help)
+    catch (const std::bad_alloc&)
     {
-        std::fputs(ztdemo::UsageText(), stdout);
-        return ztdemo::kExitOk;
+        std::fputs("zt_demo: out of memory; the run stops\n", stderr);
     }
-    return options.familyRole ? ztdemo::RunFamilySide(options) : ztdemo::RunProjectSide(options, argv[0]);
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "zt_demo: the run stops: %s\n", e.what());
+    }
+    catch (...)
+    {
+        std::fputs("zt_demo: the run stops on an unexpected failure\n", stderr);
+    }
+    return ztdemo::kExitStageFailed;
 }
