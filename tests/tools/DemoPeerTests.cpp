@@ -109,7 +109,9 @@ namespace
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
             _exit(120);
-        if (channelFd >= 0 && dup2(channelFd, 3) < 0)
+        // Descriptor 3 is the only one of the channel the program keeps (the pair is made
+        // close-on-exec, so the test's end does not stay open in the child).
+        if (channelFd >= 0 && (channelFd == 3 ? fcntl(3, F_SETFD, 0) : dup2(channelFd, 3)) < 0)
             _exit(121);
         if (addressLimit > 0)
         {
@@ -176,10 +178,11 @@ namespace
             SCOPED_TRACE(c.name);
             WorkDir work;
             int fds[2];
-            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-            const pid_t pid = StartDemo(
-                {"--role", "family", "--channel-fd", "3", "--timeout", "1", "--quiet", "--out", work.path.string()},
-                work.path, fds[1], 700ull * 1000 * 1000);
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+            // A short time-out for the silent peer; time enough for the others' bytes on a busy machine.
+            const pid_t pid = StartDemo({"--role", "family", "--channel-fd", "3", "--timeout", c.close ? "30" : "1",
+                                         "--quiet", "--out", work.path.string()},
+                                        work.path, fds[1], 700ull * 1000 * 1000);
             close(fds[1]);
             bool sending = WriteAll(fds[0], header.data(), header.size());
             for (uint64_t sent = 0; sending && sent < c.sent; sent += block.size())
