@@ -6,6 +6,8 @@
 #include "DemoChannel.h"
 #include "DemoMessages.h"
 
+#include "SanitizerBuild.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,13 +29,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZT_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZT_TEST_SANITIZED 1
-#endif
-#endif
 
 namespace
 {
@@ -125,6 +120,7 @@ namespace
         _exit(123);
     }
 
+#ifndef ZT_TEST_SANITIZED
     bool WriteAll(int fd, const char* bytes, size_t size)
     {
         while (size > 0)
@@ -139,6 +135,7 @@ namespace
         }
         return true;
     }
+#endif
 
     struct Announced
     {

@@ -10,6 +10,7 @@
 
 #include "NonFiniteShapes.h"
 #include "ReportRecorder.h"
+#include "SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,9 @@ namespace
         std::vector<char> saved;
         EXPECT_TRUE(family->Save(saved, error)) << error;
 
+#ifdef ZT_TEST_SANITIZED
+        GTEST_SKIP() << "a sanitizer's quarantine and shadow memory make resident memory grow by design";
+#endif
         if (settledBytes == 0)
             GTEST_SKIP() << "the system does not tell this process's resident memory";
         std::printf("resident memory after %zu view contents: %.1f MiB; highest after that: %.1f MiB (%.1f%%)\n",
