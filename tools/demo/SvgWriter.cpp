@@ -85,11 +85,14 @@ namespace ztdemo
                     ForEachPolyline(*child, style, visit);
         }
 
-        // Every number the pictures hold is written here.
+        // A number as the picture writes it: never NaN or infinite (written as 0), and never longer
+        // than the buffer (a value beyond +-1e15, far off any page, is written at that bound).
         void Append(std::string& out, double value)
         {
+            constexpr double kFarthest = 1e15;
+            const double written = std::isfinite(value) ? std::max(-kFarthest, std::min(value, kFarthest)) : 0.0;
             char text[32];
-            std::snprintf(text, sizeof text, "%.1f", value);
+            std::snprintf(text, sizeof text, "%.1f", written);
             out += text;
         }
 
@@ -117,6 +120,9 @@ namespace ztdemo
         void AppendScaleBar(std::string& out, double y, double scale)
         {
             const double wantedMetres = (kWidth - 2 * kMargin) / 5 / scale / 1000.0;
+            // A drawing too large or too small for any bar of metres gets none.
+            if (!std::isfinite(wantedMetres) || wantedMetres <= 0)
+                return;
             const double base = std::pow(10.0, std::floor(std::log10(wantedMetres)));
             double metres = base;
             for (double step : {2.0, 5.0, 10.0})
@@ -275,6 +281,9 @@ namespace ztdemo
                                 {
                                     const double u = Dot(p, view.right);
                                     const double v = Dot(p, view.up);
+                                    // A point without a place is no bound of the picture.
+                                    if (!std::isfinite(u) || !std::isfinite(v))
+                                        continue;
                                     bounds.u0 = std::min(bounds.u0, u);
                                     bounds.u1 = std::max(bounds.u1, u);
                                     bounds.v0 = std::min(bounds.v0, v);
