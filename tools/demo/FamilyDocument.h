@@ -66,6 +66,10 @@ namespace ztdemo
 
         bool Save(std::vector<char>& bytes, std::string& error) const;
 
+        // The document and the family's own element, for the edits made in context.
+        varo::IDocument* GetDocument() const { return m_document.get(); }
+        varo::ElementId GetFamilyElement() const { return m_familyElement; }
+
     private:
         explicit FamilyDocument(varo::OwnerPtr<varo::IDocument> document);
 

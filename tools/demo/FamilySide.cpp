@@ -9,6 +9,7 @@
 #include "DemoReports.h"
 #include "DemoStages.h"
 #include "FamilyDocument.h"
+#include "InContextEdit.h"
 #include "SampleProject.h"
 #include "SvgWriter.h"
 
@@ -271,6 +272,11 @@ namespace ztdemo
                           filed});
         if (!filed)
             return fail({kExitStageFailed, "filing failed: " + error});
+
+        // edit: the window fitted to the wall it sits in, as the project shows it.
+        stages.push_back(RunEditStage(*family, content->GetInsertionPoint(), "edit.1.", journal));
+        if (!stages.back().ok)
+            return fail({kExitStageFailed, "the edit in context failed: " + stages.back().note});
 
         // draw: every model view of the family document, as the platform draws it, into a picture.
         Stopwatch drawClock;
