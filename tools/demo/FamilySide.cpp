@@ -3,6 +3,7 @@
 // view, draws every model view into a picture, and sends back a journal content with what it did
 // and a load-family-to-project request.
 
+#include "ContextRefresh.h"
 #include "DemoChannel.h"
 #include "DemoMessages.h"
 #include "DemoOptions.h"
@@ -277,6 +278,52 @@ namespace ztdemo
         stages.push_back(RunEditStage(*family, content->GetInsertionPoint(), "edit.1.", journal));
         if (!stages.back().ok)
             return fail({kExitStageFailed, "the edit in context failed: " + stages.back().note});
+
+        // refresh: the project changed its building while the family is open; it says so and sends
+        // the new view contents, which refresh the filed context; the edit then runs again.
+        {
+            Stopwatch receiveClock;
+            double refreshLoadMs = 0.0;
+            uint64_t refreshBytes = 0;
+            message = ReceiveMessage(channel, DemoFunction::ContextChange, failure);
+            OwnerPtr<InplaceEditSharedJournalContent> change =
+                message ? LoadAs<InplaceEditSharedJournalContent>(*message, refreshLoadMs, refreshBytes, failure)
+                        : OwnerPtr<InplaceEditSharedJournalContent>();
+            if (!change)
+                return fail(failure);
+            const std::string said = JournalText(change->GetJournalMessage(), Utf8::Narrow(kRefreshViewsKey));
+            // Only a short run of digits is taken as a count.
+            size_t count = said.empty() || said.size() > 2 ? 0 : 1;
+            size_t announced = 0;
+            for (char c : said)
+            {
+                if (c < '0' || c > '9')
+                    count = 0;
+                announced = announced * 10 + static_cast<size_t>(c - '0');
+            }
+            count = count ? announced : 0;
+            if (count == 0 || count > kMaxViews)
+                return fail({kExitBadMessage, "the context change announces " + said.substr(0, 20) +
+                                                  " view contents (1 to " + std::to_string(kMaxViews) + " accepted)"});
+            std::vector<OwnerPtr<InplaceEditSharedViewContent>> refreshed;
+            for (size_t v = 0; v < count; ++v)
+            {
+                message = ReceiveMessage(channel, DemoFunction::RefreshedViewContent, failure);
+                OwnerPtr<InplaceEditSharedViewContent> view =
+                    message ? LoadAs<InplaceEditSharedViewContent>(*message, refreshLoadMs, refreshBytes, failure)
+                            : OwnerPtr<InplaceEditSharedViewContent>();
+                if (!view)
+                    return fail(failure);
+                refreshed.push_back(std::move(view));
+            }
+            stages.push_back(RefreshFamily(*family, refreshed, receiveClock.ElapsedMs(), refreshBytes, journal));
+            if (!stages.back().ok)
+                return fail(
+                    {kExitStageFailed, "the refresh failed: " + stages.back().note + DemoReports::LastWarningSince(0)});
+            stages.push_back(RunEditStage(*family, content->GetInsertionPoint(), "edit.2.", journal));
+            if (!stages.back().ok)
+                return fail({kExitStageFailed, "the edit in the refreshed context failed: " + stages.back().note});
+        }
 
         // draw: every model view of the family document, as the platform draws it, into a picture.
         Stopwatch drawClock;

@@ -327,10 +327,12 @@ namespace ztdemo
         PutFit(fit, prefix, journal);
         char text[400];
         std::snprintf(text, sizeof text,
-                      "window fitted to wall %lld: %.0f x %.0f x %.0f mm -> %.0f x %.0f x %.0f mm, %d mullions; "
-                      "an edit of the wall's reference element was refused; %zu model views drawn again",
+                      "window fitted to wall %lld: %.0f x %.0f x %.0f mm -> %.0f x %.0f x %.0f mm, %d mullions, "
+                      "sill middle at (%.0f, %.0f, %.0f); an edit of the wall's reference element was refused; "
+                      "%zu model views drawn again",
                       static_cast<long long>(fit.measured.front().second), fit.oldWidth, fit.oldHeight, fit.oldDepth,
-                      fit.newWidth, fit.newHeight, fit.newDepth, fit.mullions, fit.viewsDrawn);
+                      fit.newWidth, fit.newHeight, fit.newDepth, fit.mullions, fit.placement.GetX(),
+                      fit.placement.GetY(), fit.placement.GetZ(), fit.viewsDrawn);
         stage.note = text;
         return stage;
     }

@@ -3,6 +3,7 @@
 // one view content per view, then reads back the journal content and the load-family-to-project
 // request, checks what the family side says it did, and prints the summary.
 
+#include "ContextRefresh.h"
 #include "DemoChannel.h"
 #include "DemoMessages.h"
 #include "DemoOptions.h"
@@ -350,6 +351,14 @@ namespace ztdemo
                                       std::to_string(sent) + " frames to the family editor", sent == records.size()});
             }
 
+            // refresh: the building changes while the family is open; the changed views go again.
+            if (run.failures.empty())
+            {
+                run.stages.push_back(SendContextRefresh(channel, project));
+                if (!run.stages.back().ok)
+                    run.Fail(run.stages.back().note);
+            }
+
             // The answers: the journal content, then the load-family-to-project request.
             if (run.failures.empty())
             {
@@ -383,6 +392,8 @@ namespace ztdemo
                             run.Fail("the family editor's " + Printable(stage.name) + " stage failed: " +
                                      Printable(stage.note));
                     CheckJournal(run, project, elementInfosSent);
+                    for (const std::string& problem : CheckRefreshJournal(run.journal, project))
+                        run.Fail(problem);
                     for (StageFigure& stage : run.stages)
                         if (stage.name == "carry" && stage.side == "project")
                             stage.note += "; the journal content came back in " +
