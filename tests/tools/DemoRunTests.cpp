@@ -7,6 +7,7 @@
 #include "SvgWriter.h"
 
 #include "InContextEdit.h"
+#include "LoadBack.h"
 
 #include "EditFamilySharedContent.h"
 #include "IDocument.h"
@@ -149,7 +150,8 @@ namespace
         const Outcome run = RunDemo({"--elements", "60", "--out", out.string(), "--quiet", "--timeout", "60"}, work.Path());
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         EXPECT_NE(run.out.find("every stage succeeded"), std::string::npos) << run.out;
-        for (const char* stage : {"build", "store", "carry", "load", "file", "edit", "refresh", "draw", "save", "open"})
+        for (const char* stage :
+             {"build", "store", "carry", "load", "file", "edit", "refresh", "draw", "save", "open", "load back"})
             EXPECT_NE(run.out.find(std::string("\n") + stage + " "), std::string::npos) << stage << "\n" << run.out;
 
         // One picture per model view: each of the project's views with its elements (as the project
@@ -181,6 +183,16 @@ namespace
         // The saved family, which the family side opened again and drew the same.
         EXPECT_GT(fs::file_size(out / "window.zfam"), 0u);
         EXPECT_NE(run.out.find("model views draw the same shapes"), std::string::npos) << run.out;
+
+        // The project side's own pictures of the views that show the window, before and after the
+        // family was loaded back.
+        for (const char* name : {"view-before-load-back-floor-plan-1.svg", "view-before-load-back-elevation.svg",
+                                 "view-after-load-back-floor-plan-1.svg", "view-after-load-back-elevation.svg"})
+        {
+            EXPECT_TRUE(fs::exists(out / name)) << name;
+            EXPECT_NE(run.out.find(name), std::string::npos) << name;
+            ++pictures;
+        }
 
         size_t svgFiles = 0;
         for (const auto& entry : fs::directory_iterator(out))
@@ -263,6 +275,23 @@ namespace
             if (varo::InplaceEditProjectReference::Get(family.get(), id))
                 inDocument.insert(id.AsInt64());
         EXPECT_EQ(inDocument, referenceElements);
+
+        // The project's after-picture: its own drawing with the family's window in its place.
+        std::string loadError;
+        varo::OwnerPtr<varo::IGraphicsElementShape> geometry =
+            ReadFamilyGeometry(std::vector<char>(bytes.begin(), bytes.end()), loadError);
+        ASSERT_TRUE(geometry) << loadError;
+        project.ReplaceEditedWindow(std::move(geometry));
+        const size_t elevation = project.GetViews().size() - 1;
+        const std::string after = ReadFile(out / "view-after-load-back-elevation.svg");
+        EXPECT_EQ(after, DrawProjectView(project, elevation).Write());
+        EXPECT_EQ(CountSvgShapes(after).familyShapes, 1u);
+        const varo::OwnerPtr<varo::IGraphicsElementShape> placed = project.MakeEditedWindowShape(elevation);
+        ASSERT_TRUE(placed);
+        const Bounds frame = BoundsOf(*placed->GetChild(0));
+        EXPECT_DOUBLE_EQ((frame.x0 + frame.x1) / 2, insertion.GetX());
+        EXPECT_DOUBLE_EQ(frame.z0, insertion.GetZ() + kFitFrameGap / 2);
+        EXPECT_NE(ReadFile(out / "view-before-load-back-elevation.svg"), after);
     }
 
     TEST(DemoRun, BadOptionsAreRefusedWithTheUsage)

@@ -9,6 +9,7 @@
 #include "DemoOptions.h"
 #include "DemoReports.h"
 #include "DemoStages.h"
+#include "LoadBack.h"
 #include "SampleProject.h"
 
 #include "EditFamilySharedContent.h"
@@ -437,6 +438,22 @@ namespace ztdemo
                 }
                 if (load && !channel.WaitForClose(error))
                     run.Fail(error);
+
+                // load back: the saved family's window into the project, drawn before and after; the
+                // pictures are listed after the family's.
+                if (load)
+                {
+                    std::vector<std::string> pictures;
+                    run.stages.push_back(
+                        LoadFamilyBack(project, outDir, JournalText(run.journal, "family.file"), pictures));
+                    if (!run.stages.back().ok)
+                        run.Fail("the family cannot be loaded back: " + run.stages.back().note);
+                    int n = 1;
+                    while (!JournalText(run.journal, "picture." + std::to_string(n)).empty())
+                        ++n;
+                    for (const std::string& picture : pictures)
+                        run.journal[L"picture." + std::to_wstring(n++)] = Utf8::Widen(picture);
+                }
             }
         }
         Reap(child, options.timeoutMs);

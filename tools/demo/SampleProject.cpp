@@ -611,4 +611,35 @@ namespace ztdemo
                 ids.push_back(element.id);
         return ids;
     }
+
+    OwnerPtr<IGraphicsElementShape> SampleProject::MakeEditedWindowShape(size_t viewIndex) const
+    {
+        const auto window = std::find_if(m_elements.begin(), m_elements.end(),
+                                         [this](const Element& e) { return e.id == m_editingElementId; });
+        if (viewIndex >= m_views.size() || window == m_elements.end())
+            return OwnerPtr<IGraphicsElementShape>();
+        const ProjectView& view = m_views[viewIndex];
+        // The views that would show it, were it not the family being edited.
+        const bool shown = view.storey >= 0 ? window->storey == view.storey : window->j == 0;
+        if (!shown)
+            return OwnerPtr<IGraphicsElementShape>();
+        if (m_loadedWindow)
+            return TransferOwnershipCast<IGraphicsElementShape>(m_loadedWindow->Clone());
+        return view.storey >= 0 ? MakePlanShape(*window) : MakeElevationShape(*window);
+    }
+
+    void SampleProject::ReplaceEditedWindow(OwnerPtr<IGraphicsElementShape> shape)
+    {
+        if (!shape)
+            return;
+        shape->SetElementId(ElementId(m_editingElementId));
+        for (size_t n = 0; n < shape->GetChildCount(); ++n)
+            if (IGraphicsNode* node = shape->GetChildFw(n))
+            {
+                node->SetElementId(ElementId(m_editingElementId));
+                node->SetGraphicsStyleId(ElementId(kWindowFrame));
+                node->SetGraphicsMaterialId(ElementId(kSteel));
+            }
+        m_loadedWindow = std::move(shape);
+    }
 }

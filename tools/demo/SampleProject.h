@@ -114,6 +114,13 @@ namespace ztdemo
         // is removed, a column is added and a material takes another colour. Once only.
         const ContextChanges& ApplyContextChanges();
         const ContextChanges& GetContextChanges() const { return m_changes; }
+        // The edited window in its own project model: its shape in a view (the loaded family's
+        // geometry once ReplaceEditedWindow ran), null for a view that does not show it.
+        varo::OwnerPtr<varo::IGraphicsElementShape> MakeEditedWindowShape(size_t view) const;
+        // Replaces the window instance with the family's geometry, drawn in the project's window
+        // style and material.
+        void ReplaceEditedWindow(varo::OwnerPtr<varo::IGraphicsElementShape> shape);
+        bool HasLoadedWindow() const { return static_cast<bool>(m_loadedWindow); }
         // Whether the project holds an element with this id.
         bool HasElement(int64_t id) const;
         // The ids of the elements sent with the view contents (all but the edited window).
@@ -143,6 +150,7 @@ namespace ztdemo
         int64_t m_editingElementId = -1;
         int64_t m_editedWallId = -1;
         ContextChanges m_changes;
+        varo::OwnerPtr<varo::IGraphicsElementShape> m_loadedWindow;
         std::vector<Element> m_elements;
         std::vector<ProjectView> m_views;
     };
