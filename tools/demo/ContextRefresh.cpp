@@ -15,6 +15,21 @@ namespace ztdemo
 
     const wchar_t* const kRefreshViewsKey = L"views";
 
+    size_t AnnouncedViewCount(const std::map<std::wstring, std::wstring>& change, size_t maxViews)
+    {
+        const auto it = change.find(kRefreshViewsKey);
+        if (it == change.end() || it->second.empty() || it->second.size() > 6)
+            return 0;
+        size_t count = 0;
+        for (wchar_t c : it->second)
+        {
+            if (c < L'0' || c > L'9')
+                return 0;
+            count = count * 10 + static_cast<size_t>(c - L'0');
+        }
+        return count <= maxViews ? count : 0;
+    }
+
     StageFigure SendContextRefresh(Channel& channel, SampleProject& project)
     {
         Stopwatch clock;

@@ -21,6 +21,10 @@ namespace ztdemo
     // Journal key of the context change that says how many refreshed view contents follow.
     extern const wchar_t* const kRefreshViewsKey;
 
+    // The number of view contents a context change announces: a decimal count from 1 to
+    // maxViews, 0 for anything else.
+    size_t AnnouncedViewCount(const std::map<std::wstring, std::wstring>& change, size_t maxViews);
+
     // Project side: changes the building and sends the context change and the new view contents.
     // The stage's note says what changed; not ok (with the reason) when a message cannot be sent.
     StageFigure SendContextRefresh(Channel& channel, SampleProject& project);

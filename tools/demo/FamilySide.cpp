@@ -291,24 +291,17 @@ namespace ztdemo
                         : OwnerPtr<InplaceEditSharedJournalContent>();
             if (!change)
                 return fail(failure);
-            const std::string said = JournalText(change->GetJournalMessage(), Utf8::Narrow(kRefreshViewsKey));
-            // Only a short run of digits is taken as a count.
-            size_t count = said.empty() || said.size() > 2 ? 0 : 1;
-            size_t announced = 0;
-            for (char c : said)
-            {
-                if (c < '0' || c > '9')
-                    count = 0;
-                announced = announced * 10 + static_cast<size_t>(c - '0');
-            }
-            count = count ? announced : 0;
-            if (count == 0 || count > kMaxViews)
-                return fail({kExitBadMessage, "the context change announces " + said.substr(0, 20) +
-                                                  " view contents (1 to " + std::to_string(kMaxViews) + " accepted)"});
+            const size_t count = AnnouncedViewCount(change->GetJournalMessage(), kMaxViews);
+            if (count == 0)
+                return fail({kExitBadMessage, "the context change announces no number of view contents from 1 to " +
+                                                  std::to_string(kMaxViews)});
             std::vector<OwnerPtr<InplaceEditSharedViewContent>> refreshed;
             for (size_t v = 0; v < count; ++v)
             {
                 message = ReceiveMessage(channel, DemoFunction::RefreshedViewContent, failure);
+                if (message && refreshBytes + message->GetProtocolData()->GetDataSize() > kMaxViewContentBytes)
+                    return fail({kExitBadMessage, "the refreshed view contents together are larger than " +
+                                                      std::to_string(kMaxViewContentBytes) + " bytes"});
                 OwnerPtr<InplaceEditSharedViewContent> view =
                     message ? LoadAs<InplaceEditSharedViewContent>(*message, refreshLoadMs, refreshBytes, failure)
                             : OwnerPtr<InplaceEditSharedViewContent>();
