@@ -85,7 +85,8 @@ namespace varo
                 VARO_DEBUG_WARN(L"项目对象引用不存在：" + std::to_wstring(projectId));
                 return false;
             }
-            if (pDocument->GetElement(referenceId))
+            // Only a reference element is deleted; an entry naming anything else only goes.
+            if (InplaceEditProjectReference::Get(pDocument, referenceId))
                 toDelete.insert(referenceId);
         }
         if (!toDelete.empty())

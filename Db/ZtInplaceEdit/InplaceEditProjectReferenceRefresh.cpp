@@ -152,16 +152,18 @@ namespace varo
             }
             if (!CollectProjectIds(*viewContents[v], idsPerView[v]))
                 return false;
-            for (int64_t projectId : idsPerView[v])
-            {
-                const ElementId referenceId = pBehavior->GetReferenceElementId(projectId);
-                if (referenceId.IsValid() && !Get(pDocument, referenceId))
-                {
-                    VARO_DEBUG_WARN(L"pProjectReference不存在：" + std::to_wstring(referenceId.AsInt64()));
-                    return false;
-                }
-            }
         }
+
+        // Registry entries whose reference element the host deleted go first, so that the registry
+        // agrees with the document again and such a project element gets a new reference element.
+        std::vector<int64_t> stale;
+        for (int64_t projectId : pBehavior->GetProjectIds())
+        {
+            if (!Get(pDocument, pBehavior->GetReferenceElementId(projectId)))
+                stale.push_back(projectId);
+        }
+        if (!stale.empty() && !InplaceEditModeBehavior::RemoveReferenceElements(pDocument, stale))
+            return false;
 
         RefreshCounts counts;
         for (InplaceEditSharedViewContent* pContent : viewContents)

@@ -217,6 +217,34 @@ namespace varo::test
         EXPECT_FALSE(doc()->DeleteElements({ReferenceOf(3)}));
     }
 
+    TEST_F(ContextRefresh, AnEntryNamingAnotherElementLosesOnlyTheEntry)
+    {
+        behavior()->AddReferenceElement(a->GetElementId(), 77);
+        const size_t elements = doc()->GetElementCount();
+        ReportRecorder reports;
+        EXPECT_TRUE(InplaceEditModeBehavior::RemoveReferenceElements(doc(), {77}));
+        EXPECT_TRUE(reports.Warnings().empty());
+        EXPECT_EQ(doc()->GetElementCount(), elements);
+        EXPECT_NE(doc()->GetElement(a->GetElementId()), nullptr);
+        EXPECT_FALSE(ReferenceOf(77).IsValid());
+    }
+
+    TEST_F(ContextRefresh, RefreshAfterAHostDeletionMakesANewReferenceAndDropsTheStaleEntry)
+    {
+        const ElementId two = ReferenceOf(2);
+        const ElementId three = ReferenceOf(3);
+        ASSERT_TRUE(doc()->DeactivateTopEditMode());
+        ASSERT_TRUE(doc()->DeleteElements({two, three}));
+        ASSERT_TRUE(doc()->ActivateEditMode(family.editMode));
+        // B shows 2 again; 3 is not sent in any view.
+        ReportRecorder reports;
+        ASSERT_TRUE(InplaceEditProjectReference::RefreshSharedViewContents(doc(), {View(L"B", {2}).get()}));
+        EXPECT_TRUE(reports.Warnings().empty());
+        EXPECT_TRUE(ReferenceOf(2).IsValid());
+        EXPECT_NE(ReferenceOf(2), two);
+        ExpectRegistryAgrees(doc(), {1, 2});
+    }
+
     TEST_F(ContextRefresh, RefreshReplacesAddsAndRemoves)
     {
         // A now shows 1 (changed), 4 (new), no longer 2 and 3; B still shows 2; 3 is gone.

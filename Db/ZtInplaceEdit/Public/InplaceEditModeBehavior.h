@@ -52,8 +52,9 @@ namespace varo
         // the document's own DeleteElements refuses them while the in-place edit mode is active.
         // Needs the in-place edit mode as the document's top active edit mode. All or nothing:
         // false, with a debug warning and nothing changed, for a null document, no active
-        // in-place edit mode, a project id that is not registered or one named twice. A
-        // registered reference element that is no longer in the document only loses its entry.
+        // in-place edit mode, a project id that is not registered or one named twice. An entry
+        // whose reference element is no longer in the document (the host deleted it while the
+        // edit mode was inactive) is only taken out of the registry.
         static bool RemoveReferenceElements(IDocument* pDocument, const std::vector<int64_t>& projectIds);
 
         InplaceEditModeBehavior();

@@ -75,7 +75,9 @@ namespace varo
         // replaces the element's shape in that view, or makes the reference element of a new
         // project element; an element the view no longer shows loses its shape there; and a
         // reference element left without any shape is removed from the document and the
-        // registry (InplaceEditModeBehavior::RemoveReferenceElements). The element infos are
+        // registry (InplaceEditModeBehavior::RemoveReferenceElements); so is a registry entry
+        // whose reference element the host deleted while the edit mode was inactive (a project
+        // element it names then gets a new reference element). The element infos are
         // moved out. Needs the in-place edit mode as the top active edit mode, the style/material
         // map, and a model view with project data for each view name. All checked first: false,
         // with a debug warning and nothing changed, for a null document or view content, a view
