@@ -214,7 +214,10 @@ namespace ztdemo
             };
             expect("count.viewContents", project.GetViews().size(), "view contents");
             expect("count.elementInfos", elementInfosSent, "element infos");
-            expect("count.referenceElements", project.GetElementCount() - 1, "reference elements");
+            // The first filing saw the building before the project changed it.
+            const ContextChanges& changes = project.GetContextChanges();
+            const size_t elementsFiled = changes.movedWall >= 0 ? changes.elementsBefore : project.GetElementCount();
+            expect("count.referenceElements", elementsFiled - 1, "reference elements");
             expect("count.stylesMapped", project.GetStyleCount(), "mapped styles");
             expect("count.materialsMapped", project.GetMaterialCount(), "mapped materials");
             expect("count.markedViews", project.GetViews().size(), "model views with project data");

@@ -580,6 +580,7 @@ namespace ztdemo
         int64_t nextId = 1001;
         for (const Element& element : m_elements)
             nextId = std::max(nextId, element.id + 1);
+        m_changes.elementsBefore = m_elements.size();
         m_changes.movedWall = m_editedWallId;
         m_changes.wallOffset = 100.0;
         const auto door = std::find_if(m_elements.begin(), m_elements.end(),

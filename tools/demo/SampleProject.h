@@ -78,6 +78,7 @@ namespace ztdemo
         int64_t addedColumn = -1; // a new column in the middle of the first bay
         int64_t changedMaterial = -1;
         std::vector<size_t> changedViews; // the views whose content changed
+        size_t elementsBefore = 0;        // the project's element count before the changes
     };
 
     class SampleProject
