@@ -26,6 +26,10 @@ namespace varo
         // Takes the category. False, with a debug warning, for an empty owner or a uid that is
         // taken (the category in the library stays; the new one is destroyed).
         virtual bool AddCategory(OwnerPtr<ICategory> category) = 0;
+        // Takes the category when its uid is free and returns it; when the uid is taken, returns
+        // the category already in the library (no warning) and destroys the new one. Null, with a
+        // debug warning, only for an empty owner.
+        virtual const ICategory* AddCategoryIfAbsent(OwnerPtr<ICategory> category) = 0;
         virtual size_t GetCategoryCount() const = 0;
         // In ascending order of uid.
         virtual std::vector<const ICategory*> GetAllCategories() const = 0;

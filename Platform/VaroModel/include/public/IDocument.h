@@ -107,6 +107,11 @@ namespace varo
         // Calls the top active edit mode's EndEditing and takes it off the stack (whatever
         // EndEditing answers). False when no edit mode is active.
         virtual bool DeactivateTopEditMode() = 0;
+        // Calls EndEditing of an active edit mode anywhere on the stack and takes it off, leaving
+        // the ones above and below it active in their order; for the top one this is
+        // DeactivateTopEditMode. False, with a debug warning, for null or an edit mode that is not
+        // active in this document.
+        virtual bool DeactivateEditMode(IEditMode* pEditMode) = 0;
         // Deactivates the edit mode if it is active (with the ones above it), then destroys it
         // and its behaviour. False for an edit mode that is not one of this document's.
         virtual bool DeleteEditMode(IEditMode* pEditMode) = 0;
