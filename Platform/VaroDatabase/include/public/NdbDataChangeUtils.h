@@ -4,6 +4,8 @@
 
 #include "VaroDatabaseExport.h"
 
+#include <cstddef>
+
 namespace varo
 {
     class NdbObject;
@@ -30,5 +32,15 @@ namespace varo
         // tests install an observer. Each setter returns the one it replaces; neither is owned.
         static INdbDataChangeObserver* SetDocumentRouter(INdbDataChangeObserver* pRouter);
         static INdbDataChangeObserver* SetObserver(INdbDataChangeObserver* pObserver);
+
+        // The most observers that can be added at the same time.
+        static constexpr size_t kMaxAddedObservers = 8;
+        // Adds an observer that gets every notice after the document router and the observer of
+        // SetObserver, so that several observers can listen without forwarding to each other.
+        // False for null, an observer added already, or when kMaxAddedObservers are added. Not
+        // owned: remove it before destroying it.
+        static bool AddObserver(INdbDataChangeObserver* pObserver);
+        // Removes an added observer. False when it was not added.
+        static bool RemoveObserver(INdbDataChangeObserver* pObserver);
     };
 }

@@ -4,6 +4,7 @@
 
 #include "VaroDevServiceExport.h"
 
+#include <cstddef>
 #include <string>
 
 namespace varo
@@ -23,8 +24,21 @@ namespace varo
                                  const std::wstring& date) = 0;
     };
 
-    // Installs sink (null restores the default stderr sink) and returns the one it replaces
-    // (null when that was the default). The sink is not owned.
+    // Installs sink as the main sink (null restores the default stderr sink) and returns the one
+    // it replaces, never null: the default sink when that was the one installed, so that
+    // SetReportSink(previous) always puts back what was there. The sink is not owned.
     VARO_DEVSERVICE_API IReportSink* SetReportSink(IReportSink* pSink);
+    // The main sink: the installed one, or the default stderr sink.
     VARO_DEVSERVICE_API IReportSink* GetReportSink();
+    // The default sink, which writes one line per report to stderr; a host's sink may forward to it.
+    VARO_DEVSERVICE_API IReportSink* GetDefaultReportSink();
+
+    // The most additional sinks that can be added at the same time.
+    constexpr size_t kMaxAddedReportSinks = 8;
+    // Adds a sink that gets every report after the main sink, so that several observers see the
+    // reports without forwarding to each other. False for null, a sink added already, or when
+    // kMaxAddedReportSinks are added. The sink is not owned: remove it before destroying it.
+    VARO_DEVSERVICE_API bool AddReportSink(IReportSink* pSink);
+    // Removes an added sink. False when it was not added.
+    VARO_DEVSERVICE_API bool RemoveReportSink(IReportSink* pSink);
 }
