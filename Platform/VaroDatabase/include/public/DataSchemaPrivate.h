@@ -165,9 +165,17 @@ namespace varo
 }
 
 // offsetof on a persistent class (not standard-layout: it has virtual functions). Supported by
-// every compiler we build with for classes without virtual bases; our own targets build with
-// -Wno-invalid-offsetof, and the expression is only instantiated inside our sources.
+// every compiler we build with for classes without virtual bases. GCC and Clang warn about it
+// (-Winvalid-offsetof); the warning is silenced around the one statement that uses it, so a host
+// that defines a class in its own code needs no flag.
 #define VARO_NDB_OFFSETOF_(Class, Member) static_cast<uint32_t>(offsetof(Class, Member))
+#if defined(__GNUC__)
+#define VARO_NDB_OFFSETOF_BEGIN_ _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")
+#define VARO_NDB_OFFSETOF_END_ _Pragma("GCC diagnostic pop")
+#else
+#define VARO_NDB_OFFSETOF_BEGIN_
+#define VARO_NDB_OFFSETOF_END_
+#endif
 
 // Everything of a declared class except QueryObject.
 #define VARO_DECLARE_DB_CLASS_NO_QUERY(FullName, ParentFullName, GuidText)                                   \
@@ -211,78 +219,71 @@ public:                                                                         
                                                                                                            \
 private:
 
-// The members every class on NdbObjectSchematic and IDbObject (the shape of a stored record)
-// needs for its second base: QueryObject answering for the class itself, then through
-// NdbObjectSchematic, then through IDbObject; and the database's built-in class GUID,
-// serialisation and clone behaviours.
-#define VARO_DB_OBJECT_ON_SCHEMATIC_AND_IDBOBJECT()                                                       \
-public:                                                                                                    \
-    const void* QueryObject(const char* classType) const override                                         \
-    {                                                                                                      \
-        if (!classType)                                                                                    \
-            return nullptr;                                                                                \
-        if (classType == ClassType())                                                                      \
-            return this;                                                                                   \
-        if (const void* p = ::varo::NdbObjectSchematic::QueryObject(classType))                            \
-            return p;                                                                                      \
-        return ::varo::IDbObject::QueryObject(classType);                                                  \
-    }                                                                                                      \
-    ::varo::GUID GetClassGuid() const override                                                             \
-    {                                                                                                      \
-        return ::varo::DbObjectUtils::GetClassGuidThroughBuiltInMethod(this);                              \
-    }                                                                                                      \
-    const ::varo::IDbObjectSerializationBehavior* GetSerializationBehavior() const override                \
-    {                                                                                                      \
-        return ::varo::DbObjectUtils::GetBuiltInSerializationBehavior(this);                               \
-    }                                                                                                      \
-    const ::varo::IDbObjectCloneBehavior* GetCloneBehavior() const override                                \
-    {                                                                                                      \
-        return ::varo::DbObjectUtils::GetBuiltInCloneBehavior(this);                                       \
+// The second-base members of a class on NdbObjectSchematic and SecondBase, in the class (Scope
+// empty, Override "override") or out of line (Scope "Class::", Override empty): QueryObject
+// answering for the class itself, then through NdbObjectSchematic, then through SecondBase; and
+// the database's built-in class GUID, serialisation and clone behaviours.
+#define VARO_DB_SECOND_BASE_MEMBERS_(Scope, Override, SecondBase)                                                      \
+    const void* Scope QueryObject(const char* classType) const Override                                                \
+    {                                                                                                                  \
+        if (!classType)                                                                                                \
+            return nullptr;                                                                                            \
+        if (classType == ClassType())                                                                                  \
+            return this;                                                                                               \
+        if (const void* p = ::varo::NdbObjectSchematic::QueryObject(classType))                                        \
+            return p;                                                                                                  \
+        return SecondBase::QueryObject(classType);                                                                     \
+    }                                                                                                                  \
+    ::varo::GUID Scope GetClassGuid() const Override                                                                   \
+    {                                                                                                                  \
+        return ::varo::DbObjectUtils::GetClassGuidThroughBuiltInMethod(this);                                          \
+    }                                                                                                                  \
+    const ::varo::IDbObjectSerializationBehavior* Scope GetSerializationBehavior() const Override                      \
+    {                                                                                                                  \
+        return ::varo::DbObjectUtils::GetBuiltInSerializationBehavior(this);                                           \
+    }                                                                                                                  \
+    const ::varo::IDbObjectCloneBehavior* Scope GetCloneBehavior() const Override                                      \
+    {                                                                                                                  \
+        return ::varo::DbObjectUtils::GetBuiltInCloneBehavior(this);                                                   \
     }
+
+// In the body of a class on NdbObjectSchematic and SecondBase (IDbObject or a database interface
+// on it, such as IExternalObject), declared with VARO_DECLARE_DB_CLASS_NO_QUERY: the members its
+// second base needs (see VARO_DB_SECOND_BASE_MEMBERS_), so QueryObject answers for the class,
+// NdbObjectSchematic and every interface of SecondBase.
+#define VARO_DB_OBJECT_ON_SCHEMATIC_AND(SecondBase)                                                                    \
+public:                                                                                                                \
+    VARO_DB_SECOND_BASE_MEMBERS_(, override, SecondBase)
+
+// The same for the class's most derived database interface, found through its DbInterface
+// (IDbObject::DbInterface and the ones of the interfaces on it): a class on NdbObjectSchematic
+// and IExternalObject answers for IExternalObject as well as IDbObject. A class on two such
+// interfaces does not compile with it (DbInterface is ambiguous): name its second base with
+// VARO_DB_OBJECT_ON_SCHEMATIC_AND.
+#define VARO_DB_OBJECT_ON_SCHEMATIC_AND_IDBOBJECT() VARO_DB_OBJECT_ON_SCHEMATIC_AND(DbInterface)
 
 // The same members defined out of line, in a source file, for a class whose second base is
 // SecondBase (IDbObject or a platform interface on it) and which declares them in its header.
-#define VARO_DEFINE_DB_OBJECT_SECOND_BASE_MEMBERS(Class, SecondBase)                                     \
-    const void* Class::QueryObject(const char* classType) const                                            \
-    {                                                                                                      \
-        if (!classType)                                                                                    \
-            return nullptr;                                                                                \
-        if (classType == ClassType())                                                                      \
-            return this;                                                                                   \
-        if (const void* p = ::varo::NdbObjectSchematic::QueryObject(classType))                            \
-            return p;                                                                                      \
-        return SecondBase::QueryObject(classType);                                                         \
-    }                                                                                                      \
-    ::varo::GUID Class::GetClassGuid() const                                                               \
-    {                                                                                                      \
-        return ::varo::DbObjectUtils::GetClassGuidThroughBuiltInMethod(this);                              \
-    }                                                                                                      \
-    const ::varo::IDbObjectSerializationBehavior* Class::GetSerializationBehavior() const                  \
-    {                                                                                                      \
-        return ::varo::DbObjectUtils::GetBuiltInSerializationBehavior(this);                               \
-    }                                                                                                      \
-    const ::varo::IDbObjectCloneBehavior* Class::GetCloneBehavior() const                                  \
-    {                                                                                                      \
-        return ::varo::DbObjectUtils::GetBuiltInCloneBehavior(this);                                       \
-    }
+#define VARO_DEFINE_DB_OBJECT_SECOND_BASE_MEMBERS(Class, SecondBase) VARO_DB_SECOND_BASE_MEMBERS_(Class::, , SecondBase)
 
 // One link of the declaration chain: the declaration function of property Name and the overload
 // that the previous link calls to reach it. Both are templates so that their bodies (offsetof on
 // a class that is not standard-layout) are only instantiated by AddNdbSchema, in the module's
 // own sources, never in a host that includes the header.
-#define VARO_DB_PROPERTY_LINK_(Name, Counter, DeclareCall)                                                 \
-private:                                                                                                   \
-    static constexpr int kVaroIndexOf##Name##_ = (Counter)-kVaroPropertyBase_;                             \
-    template <class VaroC_ = VaroThisClass_>                                                               \
-    static void AddNdb##Name##Property(::varo::NdbClassSchema* pSchema)                                    \
-    {                                                                                                      \
-        DeclareCall(pSchema, L"" #Name, VARO_NDB_OFFSETOF_(VaroC_, m_##Name));                             \
-        AddNdbPropertyAt_(pSchema, ::varo::NdbPropertyIndex<kVaroIndexOf##Name##_ + 1>{});                 \
-    }                                                                                                      \
-    template <class VaroC_ = VaroThisClass_>                                                               \
-    static void AddNdbPropertyAt_(::varo::NdbClassSchema* pSchema, ::varo::NdbPropertyIndex<kVaroIndexOf##Name##_>) \
-    {                                                                                                      \
-        AddNdb##Name##Property<VaroC_>(pSchema);                                                           \
+#define VARO_DB_PROPERTY_LINK_(Name, Counter, DeclareCall)                                                             \
+private:                                                                                                               \
+    static constexpr int kVaroIndexOf##Name##_ = (Counter)-kVaroPropertyBase_;                                         \
+    template <class VaroC_ = VaroThisClass_> static void AddNdb##Name##Property(::varo::NdbClassSchema* pSchema)       \
+    {                                                                                                                  \
+        VARO_NDB_OFFSETOF_BEGIN_                                                                                       \
+        DeclareCall(pSchema, L"" #Name, VARO_NDB_OFFSETOF_(VaroC_, m_##Name));                                         \
+        VARO_NDB_OFFSETOF_END_                                                                                         \
+        AddNdbPropertyAt_(pSchema, ::varo::NdbPropertyIndex<kVaroIndexOf##Name##_ + 1>{});                             \
+    }                                                                                                                  \
+    template <class VaroC_ = VaroThisClass_>                                                                           \
+    static void AddNdbPropertyAt_(::varo::NdbClassSchema* pSchema, ::varo::NdbPropertyIndex<kVaroIndexOf##Name##_>)    \
+    {                                                                                                                  \
+        AddNdb##Name##Property<VaroC_>(pSchema);                                                                       \
     }
 
 #define VARO_DB_VALUE_ACCESSORS_(Type, Name)                                                               \
@@ -354,31 +355,42 @@ protected:                                                                      
 // Closes a class's property lines.
 #define VARO_END_DB_PROPERTIES() private:
 
-// Out-of-line members of a declared class; in exactly one source file of its module.
-#define VARO_DEFINE_DB_CLASS(Class, ModuleName, ModuleGroupGuid)                                           \
-    ::varo::NdbClassSchema* Class::ms_pNdbClassSchema = nullptr;                                           \
-    const char* Class::ClassType()                                                                         \
-    {                                                                                                      \
-        static const char* const s_classType = ::varo::UniqueString::Find(VaroFullName_(), true);          \
-        return s_classType;                                                                                \
-    }                                                                                                      \
-    const ::varo::ClassId& Class::GetClassId()                                                             \
-    {                                                                                                      \
-        static const ::varo::ClassId s_classId(VaroClassIdText_());                                        \
-        return s_classId;                                                                                  \
-    }                                                                                                      \
-    ::varo::OwnerPtr<::varo::NdbObject> Class::CreateNdbObject()                                           \
-    {                                                                                                      \
-        return ::varo::NdbCreateOwnedZeroFilled<Class>();                                                  \
-    }                                                                                                      \
-    void Class::AddNdbSchema()                                                                             \
-    {                                                                                                      \
-        ::varo::NdbTypeInfoUtils::CheckDeclaredFullName(VaroFullName_(), typeid(VaroThisClass_));          \
-        ::varo::NdbTypeInfoUtils::CheckDeclaredFullName(VaroParentFullName_(), typeid(VaroParentClass_));  \
-        const std::wstring& moduleName = (ModuleName);                                                     \
-        ms_pNdbClassSchema = ::varo::NdbClassSchemaLibraryOfCode::GetInstance()->CreateClassSchema(        \
-            VaroParentClass_::GetClassId(), GetClassId(), ::varo::Utf8::Widen(VaroParentFullName_()),      \
-            ClassShortName(), &Class::CreateNdbObject, (ModuleGroupGuid), moduleName,                      \
-            static_cast<uint32_t>(sizeof(Class)));                                                         \
-        AddNdbPropertyAt_(ms_pNdbClassSchema, ::varo::NdbPropertyIndex<1>{});                              \
+// Out-of-line members of a declared class, each declared with Inline (empty or "inline").
+#define VARO_DEFINE_DB_CLASS_MEMBERS_(Inline, Class, ModuleName, ModuleGroupGuid)                                      \
+    Inline ::varo::NdbClassSchema* Class::ms_pNdbClassSchema = nullptr;                                                \
+    Inline const char* Class::ClassType()                                                                              \
+    {                                                                                                                  \
+        static const char* const s_classType = ::varo::UniqueString::Find(VaroFullName_(), true);                      \
+        return s_classType;                                                                                            \
+    }                                                                                                                  \
+    Inline const ::varo::ClassId& Class::GetClassId()                                                                  \
+    {                                                                                                                  \
+        static const ::varo::ClassId s_classId(VaroClassIdText_());                                                    \
+        return s_classId;                                                                                              \
+    }                                                                                                                  \
+    Inline ::varo::OwnerPtr<::varo::NdbObject> Class::CreateNdbObject()                                                \
+    {                                                                                                                  \
+        return ::varo::NdbCreateOwnedZeroFilled<Class>();                                                              \
+    }                                                                                                                  \
+    Inline void Class::AddNdbSchema()                                                                                  \
+    {                                                                                                                  \
+        ::varo::NdbTypeInfoUtils::CheckDeclaredFullName(VaroFullName_(), typeid(VaroThisClass_));                      \
+        ::varo::NdbTypeInfoUtils::CheckDeclaredFullName(VaroParentFullName_(), typeid(VaroParentClass_));              \
+        const std::wstring& moduleName = (ModuleName);                                                                 \
+        ms_pNdbClassSchema = ::varo::NdbClassSchemaLibraryOfCode::GetInstance()->CreateClassSchema(                    \
+            VaroParentClass_::GetClassId(), GetClassId(), ::varo::Utf8::Widen(VaroParentFullName_()),                  \
+            ClassShortName(), &Class::CreateNdbObject, (ModuleGroupGuid), moduleName,                                  \
+            static_cast<uint32_t>(sizeof(Class)));                                                                     \
+        AddNdbPropertyAt_(ms_pNdbClassSchema, ::varo::NdbPropertyIndex<1>{});                                          \
     }
+
+// Out-of-line members of a declared class; in exactly one source file of its module.
+#define VARO_DEFINE_DB_CLASS(Class, ModuleName, ModuleGroupGuid)                                                       \
+    VARO_DEFINE_DB_CLASS_MEMBERS_(, Class, ModuleName, ModuleGroupGuid)
+
+// The same members as inline definitions, for a class defined wholly in a header that several
+// source files include (each may include it; the program still has one schema and one class
+// type text). Place it after the class, in the header. Registering stays the module's job: call
+// Class::AddNdbSchema() once, from one source file, before the first object is stored or loaded.
+#define VARO_DEFINE_DB_CLASS_INLINE(Class, ModuleName, ModuleGroupGuid)                                                \
+    VARO_DEFINE_DB_CLASS_MEMBERS_(inline, Class, ModuleName, ModuleGroupGuid)

@@ -14,6 +14,9 @@ namespace varo
     {
     public:
         static const char* ClassType();
+        // The most derived database interface of a class on this interface: the declared-class
+        // macros chain QueryObject to it, so the class answers for this interface too.
+        using DbInterface = IDbObject;
 
         // Answers for IDbObject, IObject; null otherwise (and for a null name).
         const void* QueryObject(const char* classType) const override;

@@ -16,6 +16,9 @@ namespace varo
     {
     public:
         static const char* ClassType();
+        // The most derived database interface of a class on this interface: the declared-class
+        // macros chain QueryObject to it, so the class answers for this interface too.
+        using DbInterface = ICategory;
 
         // Empty, with a debug warning, for an invalid uid.
         static OwnerPtr<ICategory> Create(const UniIdentity& uid, const UniIdentity& parentUid, const std::wstring& name,

@@ -11,6 +11,9 @@ namespace varo
     {
     public:
         static const char* ClassType();
+        // The most derived database interface of a class on this interface: the declared-class
+        // macros chain QueryObject to it, so the class answers for this interface too.
+        using DbInterface = INoElementIdDbObject;
         ~INoElementIdDbObject() override;
 
         // This interface for its class type text, then IDbObject's answers.
