@@ -1,10 +1,4 @@
 #pragma once
-// The two records of a family-editing exchange. EditFamilySharedContent accompanies a request to
-// edit a family in the family editor: the requesting service of the project application, the
-// project document, the family file and the family name. LoadFamilyToProjectSharedContent
-// accompanies loading the edited family back into projects: the services of both applications,
-// the port of the request and the project documents concerned (path to name). Both travel as
-// stored objects in message data; the library fills and reads none of their values itself.
 
 #include "NdbMap.h"
 #include "RpcSharedObject.h"
@@ -16,6 +10,12 @@
 
 namespace varo
 {
+    /// The two records of a family-editing exchange. EditFamilySharedContent accompanies a request to
+    /// edit a family in the family editor: the requesting service of the project application, the
+    /// project document, the family file and the family name. LoadFamilyToProjectSharedContent
+    /// accompanies loading the edited family back into projects: the services of both applications,
+    /// the port of the request and the project documents concerned (path to name). Both travel as
+    /// stored objects in message data; the library fills and reads none of their values itself.
     class ZT_INPLACEEDIT_API EditFamilySharedContent : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::EditFamilySharedContent, varo::RpcSharedObject,
@@ -34,13 +34,13 @@ namespace varo
         EditFamilySharedContent& operator=(EditFamilySharedContent&& other) noexcept;
         ~EditFamilySharedContent() override;
 
-        // GUID text of the project application's service that asks for the edit.
+        /// GUID text of the project application's service that asks for the edit.
         const std::wstring& GetMainServiceGuid() const { return GetMainServiceGuid__(); }
         const std::wstring& GetMainDocumentPath() const { return GetMainDocumentPath__(); }
         const std::wstring& GetEditFamilyFilePath() const { return GetEditFamilyFilePath__(); }
         const std::wstring& GetFamilyName() const { return GetFamilyName__(); }
 
-        // Announced writes; always true.
+        /// Announced writes; always true.
         bool SetMainServiceGuid(const std::wstring& value);
         bool SetMainDocumentPath(const std::wstring& value);
         bool SetEditFamilyFilePath(const std::wstring& value);
@@ -67,26 +67,26 @@ namespace varo
         LoadFamilyToProjectSharedContent& operator=(LoadFamilyToProjectSharedContent&& other) noexcept;
         ~LoadFamilyToProjectSharedContent() override;
 
-        // GUID texts of the project application's and of the family editor's service.
+        /// GUID texts of the project application's and of the family editor's service.
         const std::wstring& GetMainServiceGuid() const { return GetMainServiceGuid__(); }
         const std::wstring& GetFamilyServiceGuid() const { return GetFamilyServiceGuid__(); }
         uint16_t GetRequestPort() const { return GetRequestPort__(); }
-        // Project document path to document name, ordered by path (compared code unit by code
-        // unit, so case matters).
+        /// Project document path to document name, ordered by path (compared code unit by code
+        /// unit, so case matters).
         const std::map<std::wstring, std::wstring>& GetMainDocumentPathToNameMap() const
         {
             return GetMainDocumentPathToNameMap__();
         }
 
-        // Announced writes; always true.
+        /// Announced writes; always true.
         bool SetMainServiceGuid(const std::wstring& value);
         bool SetFamilyServiceGuid(const std::wstring& value);
         bool SetRequestPort(uint16_t port);
 
-        // Adds one document; a path already present keeps its first name. Sends the validation
-        // and the pre-change notice only. Always true.
+        /// Adds one document; a path already present keeps its first name. Sends the validation
+        /// and the pre-change notice only. Always true.
         bool AddMainDocumentPathToNameMap(const std::wstring& path, const std::wstring& name);
-        // Removes every document; sends the validation and the pre-change notice only.
+        /// Removes every document; sends the validation and the pre-change notice only.
         void ClearMainDocumentPathToNameMap();
 
         void InitializeObject() {}

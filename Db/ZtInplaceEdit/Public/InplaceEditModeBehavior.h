@@ -1,8 +1,4 @@
 #pragma once
-// The behaviour of the in-place edit mode of a family document. It names the edit mode
-// ("InplaceEditModeType"), keeps the registry from project elements to the reference elements that
-// stand for them in the family document, keeps the project application's port for the host, and
-// refuses edits of reference elements while the edit mode is the top active one.
 
 #include "DataSchemaPrivate.h"
 #include "ElementId.h"
@@ -23,6 +19,10 @@ namespace varo
     class IElement;
     class IElementParentReporter;
 
+    /// The behaviour of the in-place edit mode of a family document. It names the edit mode
+    /// ("InplaceEditModeType"), keeps the registry from project elements to the reference elements that
+    /// stand for them in the family document, keeps the project application's port for the host, and
+    /// refuses edits of reference elements while the edit mode is the top active one.
     class ZT_INPLACEEDIT_API InplaceEditModeBehavior : public NdbObjectSchematic, public IEditModeBehavior
     {
         VARO_DECLARE_DB_CLASS_NO_QUERY(varo::InplaceEditModeBehavior, varo::NdbObjectSchematic,
@@ -32,17 +32,17 @@ namespace varo
         VARO_END_DB_PROPERTIES()
 
     public:
-        // "InplaceEditModeType": the type text of the in-place edit mode; made when the library is
-        // loaded, before the class schema is registered.
+        /// "InplaceEditModeType": the type text of the in-place edit mode; made when the library is
+        /// loaded, before the class schema is registered.
         static const std::wstring InplaceEditModeType;
 
-        // A new behaviour (empty registry, port 0) handed to a new edit mode of pDocument; the
-        // edit mode that IEditMode::Create gives. An existing in-place edit mode is not looked for.
+        /// A new behaviour (empty registry, port 0) handed to a new edit mode of pDocument; the
+        /// edit mode that IEditMode::Create gives. An existing in-place edit mode is not looked for.
         static IEditMode* Create(IDocument* pDocument);
-        // The behaviour of the document's in-place edit mode; null when it has none.
+        /// The behaviour of the document's in-place edit mode; null when it has none.
         static const InplaceEditModeBehavior* Get(IDocument* pDocument);
         static InplaceEditModeBehavior* GetFw(IDocument* pDocument);
-        // Whether the document's top active edit mode is the in-place one (false for null).
+        /// Whether the document's top active edit mode is the in-place one (false for null).
         static bool IsInEditMode(IDocument* pDocument);
 
         InplaceEditModeBehavior();
@@ -52,37 +52,37 @@ namespace varo
         InplaceEditModeBehavior& operator=(InplaceEditModeBehavior&& other) noexcept;
         ~InplaceEditModeBehavior() override;
 
-        // Port 0, as an announced write.
+        /// Port 0, as an announced write.
         void InitializeObject();
 
-        // Registers the reference element made for a project element. A project id registered
-        // already keeps its first reference element (debug warning).
+        /// Registers the reference element made for a project element. A project id registered
+        /// already keeps its first reference element (debug warning).
         void AddReferenceElement(ElementId referenceElementId, int64_t projectId);
-        // ElementId::InvalidID when the project id is not registered.
+        /// ElementId::InvalidID when the project id is not registered.
         ElementId GetReferenceElementId(int64_t projectId) const;
 
         unsigned short GetProjectAppPort() const { return m_ProjectAppPort; }
         void SetProjectAppPort(unsigned short port);
 
-        // Own type text, then NdbObjectSchematic's answers, then IEditModeBehavior's.
+        /// Own type text, then NdbObjectSchematic's answers, then IEditModeBehavior's.
         const void* QueryObject(const char* classType) const override;
         GUID GetClassGuid() const override;
         const IDbObjectSerializationBehavior* GetSerializationBehavior() const override;
         const IDbObjectCloneBehavior* GetCloneBehavior() const override;
 
         std::wstring GetEditModeType() const override;
-        // Reference elements (generic elements carrying an InplaceEditProjectReference) are
-        // refused; every other element, and null, may be edited.
+        /// Reference elements (generic elements carrying an InplaceEditProjectReference) are
+        /// refused; every other element, and null, may be edited.
         bool IsElementEditable(const IElement* pElement) const override;
         bool IsNotAffectedByViewRange(const IElement* pElement) const override;
-        // Change nothing: true when the document has the in-place edit mode.
+        /// Change nothing: true when the document has the in-place edit mode.
         bool StartEditing(IDocument* pDocument, bool isRestarting) override;
         bool EndEditing(IDocument* pDocument) override;
-        // The edit mode's editing element, then every registered reference element in ascending
-        // order of project id.
+        /// The edit mode's editing element, then every registered reference element in ascending
+        /// order of project id.
         void ReportParents(IDocument* pDocument, IElementParentReporter& reporter) const override;
-        // Warns when the edit mode's editing element is deleted; refuses nothing and keeps the
-        // registry as it is.
+        /// Warns when the edit mode's editing element is deleted; refuses nothing and keeps the
+        /// registry as it is.
         void UpdateForWeakParentDeletion(IDocument* pDocument, const std::set<ElementId>& deletedElementIds) override;
     };
 }

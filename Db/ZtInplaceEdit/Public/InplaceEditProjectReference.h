@@ -1,13 +1,4 @@
 #pragma once
-// The external object of a reference element: the family document's stand-in for one project
-// element shown around the family while it is edited in place. It keeps, per project view name,
-// the element's shape in that view, already rewritten to family style and material ids and to the
-// reference element's own id; the reference element's view-specific shape component draws it.
-//
-// AddSharedViewContent files a view content received from the project application: styles and
-// materials through the document's InplaceEditProjectStyleMaterialMap, then every element info
-// into the reference of its project element (made on first sight, registered with the in-place
-// edit mode).
 
 #include "DataSchemaPrivate.h"
 #include "ElementId.h"
@@ -31,6 +22,15 @@ namespace varo
     class InplaceEditSharedElementInfo;
     class InplaceEditSharedViewContent;
 
+    /// The external object of a reference element: the family document's stand-in for one project
+    /// element shown around the family while it is edited in place. It keeps, per project view name,
+    /// the element's shape in that view, already rewritten to family style and material ids and to the
+    /// reference element's own id; the reference element's view-specific shape component draws it.
+    ///
+    /// AddSharedViewContent files a view content received from the project application: styles and
+    /// materials through the document's InplaceEditProjectStyleMaterialMap, then every element info
+    /// into the reference of its project element (made on first sight, registered with the in-place
+    /// edit mode).
     class ZT_INPLACEEDIT_API InplaceEditProjectReference : public NdbObjectSchematic, public IExternalObject
     {
         VARO_DECLARE_DB_CLASS_NO_QUERY(varo::InplaceEditProjectReference, varo::NdbObjectSchematic,
@@ -40,56 +40,56 @@ namespace varo
         VARO_END_DB_PROPERTIES()
 
     public:
-        // The reference carried by the element elementId of pDocument; null (with a debug warning
-        // for a null document) when there is none.
+        /// The reference carried by the element elementId of pDocument; null (with a debug warning
+        /// for a null document) when there is none.
         static const InplaceEditProjectReference* Get(IDocument* pDocument, const ElementId& elementId);
         static InplaceEditProjectReference* GetFw(IDocument* pDocument, const ElementId& elementId);
 
-        // Files one view content into the family document. Needs the document's style/material
-        // map (false and nothing used without it); every style and material is mapped first, then
-        // every element info is filed, each on its own: one that cannot be filed is reported and
-        // the others go on. The element infos are moved out (their slots stay, empty); name,
-        // styles and materials stay.
+        /// Files one view content into the family document. Needs the document's style/material
+        /// map (false and nothing used without it); every style and material is mapped first, then
+        /// every element info is filed, each on its own: one that cannot be filed is reported and
+        /// the others go on. The element infos are moved out (their slots stay, empty); name,
+        /// styles and materials stay.
         static bool AddSharedViewContent(IDocument* pDocument, InplaceEditSharedViewContent* pViewContent);
-        // Files one element info under viewName (takes it); the reference that now holds its
-        // shape, or null with a debug warning. Needs the in-place edit mode.
+        /// Files one element info under viewName (takes it); the reference that now holds its
+        /// shape, or null with a debug warning. Needs the in-place edit mode.
         static InplaceEditProjectReference* AddSharedElementInfo(IDocument* pDocument,
                                                                  OwnerPtr<InplaceEditSharedElementInfo> elementInfo,
                                                                  const std::wstring& viewName);
 
         InplaceEditProjectReference();
-        // It owns its shapes: it can be moved (memberwise, without change notices), not copied.
+        /// It owns its shapes: it can be moved (memberwise, without change notices), not copied.
         InplaceEditProjectReference(InplaceEditProjectReference&& other) noexcept;
         InplaceEditProjectReference& operator=(InplaceEditProjectReference&& other) noexcept;
         InplaceEditProjectReference(const InplaceEditProjectReference&) = delete;
         InplaceEditProjectReference& operator=(const InplaceEditProjectReference&) = delete;
         ~InplaceEditProjectReference() override;
 
-        // No owner, as an announced write.
+        /// No owner, as an announced write.
         void InitializeObject();
 
-        // The shape stored under the model view's name (exact, case-sensitive); null for a null
-        // model view or a name without shape. The reference keeps it.
+        /// The shape stored under the model view's name (exact, case-sensitive); null for a null
+        /// model view or a name without shape. The reference keeps it.
         const IGraphicsElementShape* GetModelViewGrep(const IModelView* pModelView) const;
-        // ElementId::InvalidID / null without owner element.
+        /// ElementId::InvalidID / null without owner element.
         ElementId GetOwnerElementId() const;
         IDocument* GetDocument() const;
 
-        // Own type text, then NdbObjectSchematic's answers, then IExternalObject's.
+        /// Own type text, then NdbObjectSchematic's answers, then IExternalObject's.
         const void* QueryObject(const char* classType) const override;
         GUID GetClassGuid() const override;
         const IDbObjectSerializationBehavior* GetSerializationBehavior() const override;
         const IDbObjectCloneBehavior* GetCloneBehavior() const override;
-        // The owner element as an NdbObject, or null.
+        /// The owner element as an NdbObject, or null.
         NdbObject* GetTopOwnerObject() const override;
 
-        // Stores the pointer without change notice.
+        /// Stores the pointer without change notice.
         bool SetOwnerElement(IElement* pOwnerElement) override;
         IElement* GetOwnerElement() override { return m_pOwnerElement; }
         const IElement* GetOwnerElement() const override { return m_pOwnerElement; }
         void UpdateForWeakParentDeletion(const std::set<ElementId>&) override {}
-        // The ids the owner's own shape refers to, then those of every stored shape in ascending
-        // order of view name: the family styles and materials the shapes are drawn with.
+        /// The ids the owner's own shape refers to, then those of every stored shape in ascending
+        /// order of view name: the family styles and materials the shapes are drawn with.
         void ReportParents(IElementParentReporter& reporter) const override;
         bool FinishEditing() override { return true; }
     };

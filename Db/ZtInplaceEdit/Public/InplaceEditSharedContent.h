@@ -1,22 +1,23 @@
 #pragma once
-// The in-place edit payload: the records that the project application fills and the family editor
-// reads while a family is edited in place.
-//
-//   InplaceEditSharedContent        the family, the edited project element, the project's model
-//                                   views and categories, the current view, the project's port
-//   InplaceEditSharedModelViewInfo  one model view of the project
-//   InplaceEditSharedCameraInfo     the camera of one view
-//   InplaceEditSharedGraphicsStyleInfo  one graphics style of the project (schema version 4)
-//   InplaceEditSharedViewContent    what is shown of the project in one view: element infos with
-//                                   their shapes, the camera, the styles and materials they use
-//   InplaceEditSharedElementInfo    one project element's category and shape
-//   InplaceEditSharedJournalContent journal messages, text by text
-//
-// InplaceEditSharedGraphicsMaterialInfo is internal to the library: it is not exported, and other
-// modules reach it only through the view content that holds it. InplaceEditSharedCategoryInfo is
-// exported, because the project application builds the category list it hands to
-// InplaceEditSharedContent::SetCategoryInfos. Both are defined here because the records hold them
-// in container properties, whose code every including module compiles.
+/// \file
+/// The in-place edit payload: the records that the project application fills and the family editor
+/// reads while a family is edited in place.
+///
+///   InplaceEditSharedContent        the family, the edited project element, the project's model
+///                                   views and categories, the current view, the project's port
+///   InplaceEditSharedModelViewInfo  one model view of the project
+///   InplaceEditSharedCameraInfo     the camera of one view
+///   InplaceEditSharedGraphicsStyleInfo  one graphics style of the project (schema version 4)
+///   InplaceEditSharedViewContent    what is shown of the project in one view: element infos with
+///                                   their shapes, the camera, the styles and materials they use
+///   InplaceEditSharedElementInfo    one project element's category and shape
+///   InplaceEditSharedJournalContent journal messages, text by text
+///
+/// InplaceEditSharedGraphicsMaterialInfo is internal to the library: it is not exported, and other
+/// modules reach it only through the view content that holds it. InplaceEditSharedCategoryInfo is
+/// exported, because the project application builds the category list it hands to
+/// InplaceEditSharedContent::SetCategoryInfos. Both are defined here because the records hold them
+/// in container properties, whose code every including module compiles.
 
 #include "Bool.h"
 #include "Color.h"
@@ -43,7 +44,7 @@
 
 namespace varo
 {
-    // One model view of the project. Owns its work plane, so it is neither copied nor moved.
+    /// One model view of the project. Owns its work plane, so it is neither copied nor moved.
     class ZT_INPLACEEDIT_API InplaceEditSharedModelViewInfo : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::InplaceEditSharedModelViewInfo, varo::RpcSharedObject,
@@ -60,7 +61,7 @@ namespace varo
 
     public:
         InplaceEditSharedModelViewInfo();
-        // The defaults, then ViewType, ViewName and BuiltInViewType, each as an announced write.
+        /// The defaults, then ViewType, ViewName and BuiltInViewType, each as an announced write.
         InplaceEditSharedModelViewInfo(const std::wstring& viewType, const std::wstring& viewName,
                                        BuiltInViewType builtInViewType);
         InplaceEditSharedModelViewInfo(const InplaceEditSharedModelViewInfo&) = delete;
@@ -79,9 +80,9 @@ namespace varo
         bool SetRightDirection(const Vector3d& direction);
         const Vector3d& GetUpDirection() const { return m_UpDirection; }
         bool SetUpDirection(const Vector3d& direction);
-        // Null when the view has no work plane.
+        /// Null when the view has no work plane.
         const IPlane* GetWorkPlane() const { return m_WorkPlane.get(); }
-        // Takes the plane (an empty owner clears it); the previous plane is destroyed.
+        /// Takes the plane (an empty owner clears it); the previous plane is destroyed.
         bool SetWorkPlane(OwnerPtr<IPlane> workPlane);
         BuiltInViewType GetBuiltInViewType() const { return m_BuiltInViewType; }
         bool SetBuiltInViewType(BuiltInViewType builtInViewType);
@@ -89,7 +90,7 @@ namespace varo
         void InitializeObject() {}
     };
 
-    // The camera of one view; a plain value record.
+    /// The camera of one view; a plain value record.
     class ZT_INPLACEEDIT_API InplaceEditSharedCameraInfo : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::InplaceEditSharedCameraInfo, varo::RpcSharedObject,
@@ -135,9 +136,9 @@ namespace varo
         void InitializeObject() {}
     };
 
-    // One graphics style of the project: its id and the appearance values of its style data. The
-    // appearance is read back only as style data (GetAsGraphicsStyleData). Schema version 4; older
-    // stored records are upgraded when they are loaded.
+    /// One graphics style of the project: its id and the appearance values of its style data. The
+    /// appearance is read back only as style data (GetAsGraphicsStyleData). Schema version 4; older
+    /// stored records are upgraded when they are loaded.
     class ZT_INPLACEEDIT_API InplaceEditSharedGraphicsStyleInfo : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::InplaceEditSharedGraphicsStyleInfo, varo::RpcSharedObject,
@@ -176,11 +177,11 @@ namespace varo
         VARO_END_DB_PROPERTIES()
 
     public:
-        // The first group of defaults, then InitializeObject.
+        /// The first group of defaults, then InitializeObject.
         InplaceEditSharedGraphicsStyleInfo();
-        // The first group of defaults, then the 28 values of pStyleData as announced writes.
-        // StyleId is not taken from the data. Null data is reported ("pStyleData参数为空") and
-        // leaves the first group of defaults.
+        /// The first group of defaults, then the 28 values of pStyleData as announced writes.
+        /// StyleId is not taken from the data. Null data is reported ("pStyleData参数为空") and
+        /// leaves the first group of defaults.
         explicit InplaceEditSharedGraphicsStyleInfo(const IGraphicsStyleData* pStyleData);
         InplaceEditSharedGraphicsStyleInfo(const InplaceEditSharedGraphicsStyleInfo& other);
         InplaceEditSharedGraphicsStyleInfo(InplaceEditSharedGraphicsStyleInfo&& other) noexcept;
@@ -188,26 +189,26 @@ namespace varo
         InplaceEditSharedGraphicsStyleInfo& operator=(InplaceEditSharedGraphicsStyleInfo&& other) noexcept;
         ~InplaceEditSharedGraphicsStyleInfo() override;
 
-        // The second group of defaults, each as an announced write.
+        /// The second group of defaults, each as an announced write.
         void InitializeObject();
 
         ElementId GetStyleId() const { return m_StyleId; }
         void SetStyleId(const ElementId& styleId);
 
-        // New style data (owned by the caller) with this record's appearance; values the record does
-        // not carry take fixed values.
+        /// New style data (owned by the caller) with this record's appearance; values the record does
+        /// not carry take fixed values.
         OwnerPtr<IGraphicsStyleData> GetAsGraphicsStyleData() const;
 
-        // The schema changes to versions 2, 3 and 4; registered once, when the library is loaded.
+        /// The schema changes to versions 2, 3 and 4; registered once, when the library is loaded.
         static void AddNdbSchemaChanges();
 
     private:
         void SetFirstGroupDefaults();
     };
 
-    // One material of the project: its id and the appearance values of its material data. Internal
-    // to the library (not exported); reached through InplaceEditSharedViewContent's material list.
-    // Three property names read "Texure": they are the stored names and stay as they are.
+    /// One material of the project: its id and the appearance values of its material data. Internal
+    /// to the library (not exported); reached through InplaceEditSharedViewContent's material list.
+    /// Three property names read "Texure": they are the stored names and stay as they are.
     class InplaceEditSharedGraphicsMaterialInfo : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::InplaceEditSharedGraphicsMaterialInfo, varo::RpcSharedObject,
@@ -225,21 +226,21 @@ namespace varo
         VARO_DB_PROPERTY(Vector2d, DiffuseTexureScale)
         VARO_END_DB_PROPERTIES()
 
-        // Sets MaterialId through the raw setter when it adds a material info.
+        /// Sets MaterialId through the raw setter when it adds a material info.
         friend class InplaceEditSharedViewContent;
 
     public:
-        // The defaults, then InitializeObject.
+        /// The defaults, then InitializeObject.
         InplaceEditSharedGraphicsMaterialInfo();
-        // The defaults, then the ten appearance values of pMaterialData as announced writes
-        // (InitializeObject is not run). MaterialId is not taken from the data. Null data is
-        // reported ("pMaterialData参数为空") and leaves the defaults.
+        /// The defaults, then the ten appearance values of pMaterialData as announced writes
+        /// (InitializeObject is not run). MaterialId is not taken from the data. Null data is
+        /// reported ("pMaterialData参数为空") and leaves the defaults.
         explicit InplaceEditSharedGraphicsMaterialInfo(const IGraphicsMaterialData* pMaterialData);
         InplaceEditSharedGraphicsMaterialInfo(const InplaceEditSharedGraphicsMaterialInfo&) = delete;
         InplaceEditSharedGraphicsMaterialInfo& operator=(const InplaceEditSharedGraphicsMaterialInfo&) = delete;
         ~InplaceEditSharedGraphicsMaterialInfo() override;
 
-        // Transparency, Shininess and DiffuseTexureRotation 0.0, each as an announced write.
+        /// Transparency, Shininess and DiffuseTexureRotation 0.0, each as an announced write.
         void InitializeObject();
 
         ElementId GetMaterialId() const { return m_MaterialId; }
@@ -254,12 +255,12 @@ namespace varo
         double GetDiffuseTexureRotation() const { return m_DiffuseTexureRotation; }
         const Vector2d& GetDiffuseTexureScale() const { return m_DiffuseTexureScale; }
 
-        // New material data (owned by the caller) with this record's ten appearance values; the
-        // data's other values take fixed values.
+        /// New material data (owned by the caller) with this record's ten appearance values; the
+        /// data's other values take fixed values.
         OwnerPtr<IGraphicsMaterialData> GetAsGraphicsMaterialData() const;
     };
-    // A project category with the graphics style and material the project uses for it; held by
-    // value in InplaceEditSharedContent's category list, which the project application builds.
+    /// A project category with the graphics style and material the project uses for it; held by
+    /// value in InplaceEditSharedContent's category list, which the project application builds.
     class ZT_INPLACEEDIT_API InplaceEditSharedCategoryInfo : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::InplaceEditSharedCategoryInfo, varo::RpcSharedObject,
@@ -286,8 +287,8 @@ namespace varo
         void InitializeObject() {}
     };
 
-    // What the project application sends when a family is edited in place. Owns its model view
-    // infos; holds its category infos by value.
+    /// What the project application sends when a family is edited in place. Owns its model view
+    /// infos; holds its category infos by value.
     class ZT_INPLACEEDIT_API InplaceEditSharedContent : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::InplaceEditSharedContent, varo::RpcSharedObject,
@@ -310,15 +311,15 @@ namespace varo
         InplaceEditSharedContent& operator=(const InplaceEditSharedContent&) = delete;
         ~InplaceEditSharedContent() override;
 
-        // ProjectAppPort 0, as an announced write.
+        /// ProjectAppPort 0, as an announced write.
         void InitializeObject();
 
         const std::vector<OwnerPtr<InplaceEditSharedModelViewInfo>>& GetViewInfos() const { return m_ViewInfos.Get(); }
-        // Destroys the infos held so far and takes over the caller's, leaving viewInfos empty.
-        // Validation and pre-change notice only. The record's own list changes nothing.
+        /// Destroys the infos held so far and takes over the caller's, leaving viewInfos empty.
+        /// Validation and pre-change notice only. The record's own list changes nothing.
         bool SetViewInfos(std::vector<OwnerPtr<InplaceEditSharedModelViewInfo>>&& viewInfos);
         const std::vector<InplaceEditSharedCategoryInfo>& GetCategoryInfos() const { return m_CategoryInfos.Get(); }
-        // Copies the list in.
+        /// Copies the list in.
         bool SetCategoryInfos(const std::vector<InplaceEditSharedCategoryInfo>& categoryInfos);
         const Vector3d& GetInsertionPoint() const { return m_InsertionPoint; }
         bool SetInsertionPoint(const Vector3d& insertionPoint);
@@ -338,7 +339,7 @@ namespace varo
         void SetProjectAppPort(unsigned short port);
     };
 
-    // One project element's category and shape. Owns its shape: it can be moved, not copied.
+    /// One project element's category and shape. Owns its shape: it can be moved, not copied.
     class ZT_INPLACEEDIT_API InplaceEditSharedElementInfo : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::InplaceEditSharedElementInfo, varo::RpcSharedObject,
@@ -357,20 +358,20 @@ namespace varo
 
         const UniIdentity& GetCategoryUid() const { return m_CategoryUid; }
         bool SetCategoryUid(const UniIdentity& categoryUid);
-        // Null when there is no shape.
+        /// Null when there is no shape.
         const IGraphicsElementShape* GetGRep() const { return m_GRep.get(); }
-        // Takes the shape (an empty owner clears it); the previous shape is destroyed.
+        /// Takes the shape (an empty owner clears it); the previous shape is destroyed.
         bool SetGRep(OwnerPtr<IGraphicsElementShape> gRep);
-        // Hands the shape to the caller and leaves the record without one (validation and
-        // pre-change notice only); empty when there is none.
+        /// Hands the shape to the caller and leaves the record without one (validation and
+        /// pre-change notice only); empty when there is none.
         OwnerPtr<IGraphicsElementShape> FetchGRep();
 
         void InitializeObject() {}
     };
 
-    // What is shown of the project in one view. Owns its element infos, camera info, style infos
-    // and material infos. No two style infos share a StyleId, no two material infos a MaterialId,
-    // and every such id is valid.
+    /// What is shown of the project in one view. Owns its element infos, camera info, style infos
+    /// and material infos. No two style infos share a StyleId, no two material infos a MaterialId,
+    /// and every such id is valid.
     class ZT_INPLACEEDIT_API InplaceEditSharedViewContent : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::InplaceEditSharedViewContent, varo::RpcSharedObject,
@@ -395,12 +396,12 @@ namespace varo
         {
             return m_SharedElementInfos.Get();
         }
-        // The list for writing: validation and pre-change notice, no post-change notice.
+        /// The list for writing: validation and pre-change notice, no post-change notice.
         std::vector<OwnerPtr<InplaceEditSharedElementInfo>>& GetSharedElementInfosFW();
 
-        // Null when there is none.
+        /// Null when there is none.
         const InplaceEditSharedCameraInfo* GetCameraInfo() const { return m_CameraInfo.get(); }
-        // Takes the camera info (an empty owner clears it); the previous one is destroyed.
+        /// Takes the camera info (an empty owner clears it); the previous one is destroyed.
         bool SetCameraInfo(OwnerPtr<InplaceEditSharedCameraInfo> cameraInfo);
 
         const std::vector<OwnerPtr<InplaceEditSharedGraphicsStyleInfo>>& GetStyleInfos() const
@@ -412,11 +413,11 @@ namespace varo
             return m_MaterialInfo.Get();
         }
 
-        // Appends a style info made from pStyleData with StyleId styleId. A negative id
-        // ("styleId参数非法") or null data ("pStyleData参数为空") is reported and refused; an id
-        // already present is refused silently. A refusal changes nothing and sends no notice.
+        /// Appends a style info made from pStyleData with StyleId styleId. A negative id
+        /// ("styleId参数非法") or null data ("pStyleData参数为空") is reported and refused; an id
+        /// already present is refused silently. A refusal changes nothing and sends no notice.
         bool AddStyleInfo(const ElementId& styleId, const IGraphicsStyleData* pStyleData);
-        // The same for materials ("materialId参数非法", "pMaterialData参数为空").
+        /// The same for materials ("materialId参数非法", "pMaterialData参数为空").
         bool AddMaterialInfo(const ElementId& materialId, const IGraphicsMaterialData* pMaterialData);
         bool IsStyleExist(const ElementId& styleId) const;
         bool IsMaterialExist(const ElementId& materialId) const;
@@ -424,7 +425,7 @@ namespace varo
         void InitializeObject() {}
     };
 
-    // Journal messages, text keyed by text.
+    /// Journal messages, text keyed by text.
     class ZT_INPLACEEDIT_API InplaceEditSharedJournalContent : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::InplaceEditSharedJournalContent, varo::RpcSharedObject,
@@ -439,7 +440,7 @@ namespace varo
         ~InplaceEditSharedJournalContent() override;
 
         const std::map<std::wstring, std::wstring>& GetJournalMessage() const { return m_JournalMessage.Get(); }
-        // Replaces the messages with a copy of journalMessage.
+        /// Replaces the messages with a copy of journalMessage.
         bool SetJournalMessage(const std::map<std::wstring, std::wstring>& journalMessage);
 
         void InitializeObject() {}

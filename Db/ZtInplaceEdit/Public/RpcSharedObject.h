@@ -1,6 +1,4 @@
 #pragma once
-// RpcSharedObject: base of every record that travels between the project application and the
-// family editor. RpcServerInfo: the address of a service in one of the two processes.
 
 #include "DataSchemaPrivate.h"
 #include "GuidUtils.h"
@@ -16,6 +14,8 @@ namespace varo
     class IDbObjectSerializationBehavior;
     class IDbObjectCloneBehavior;
 
+    /// RpcSharedObject: base of every record that travels between the project application and the
+    /// family editor. RpcServerInfo: the address of a service in one of the two processes.
     class ZT_INPLACEEDIT_API RpcSharedObject : public NdbObjectSchematic, public IDbObject
     {
         VARO_DECLARE_DB_CLASS_NO_QUERY(varo::RpcSharedObject, varo::NdbObjectSchematic,
@@ -30,7 +30,7 @@ namespace varo
         RpcSharedObject& operator=(RpcSharedObject&& other) noexcept;
         ~RpcSharedObject() override;
 
-        // Own type text, then NdbObjectSchematic's answers, then IDbObject's.
+        /// Own type text, then NdbObjectSchematic's answers, then IDbObject's.
         const void* QueryObject(const char* classType) const override;
 
         GUID GetClassGuid() const override;
@@ -50,7 +50,7 @@ namespace varo
 
     public:
         RpcServerInfo();
-        // Stores the three values directly: no change notices, InitializeObject is not run.
+        /// Stores the three values directly: no change notices, InitializeObject is not run.
         RpcServerInfo(const GUID& serverGuid, uint16_t port, const std::wstring& appName);
         RpcServerInfo(const RpcServerInfo& other);
         RpcServerInfo(RpcServerInfo&& other) noexcept;
@@ -62,7 +62,7 @@ namespace varo
         uint16_t GetPort() const { return m_Port; }
         std::wstring GetAppName() const { return m_AppName; }
 
-        // Port 0, as an announced write.
+        /// Port 0, as an announced write.
         void InitializeObject();
     };
 }

@@ -1,11 +1,4 @@
 #pragma once
-// UserDataSharedContent: identifiers of the user and of the device, and the access data of the
-// cloud texture library, carried from one application to the other as a stored object in
-// message data. The cloud texture library properties came with schema version 2; a record
-// stored at version 1 loads with them empty.
-//
-// CloudTextureLibToken is an access token: it travels in message data, which is its purpose,
-// but the library never writes it into a report, a debug text or a log.
 
 #include "RpcSharedObject.h"
 #include "ZtInplaceEditExport.h"
@@ -14,6 +7,13 @@
 
 namespace varo
 {
+    /// UserDataSharedContent: identifiers of the user and of the device, and the access data of the
+    /// cloud texture library, carried from one application to the other as a stored object in
+    /// message data. The cloud texture library properties came with schema version 2; a record
+    /// stored at version 1 loads with them empty.
+    ///
+    /// CloudTextureLibToken is an access token: it travels in message data, which is its purpose,
+    /// but the library never writes it into a report, a debug text or a log.
     class ZT_INPLACEEDIT_API UserDataSharedContent : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::UserDataSharedContent, varo::RpcSharedObject,
@@ -34,8 +34,8 @@ namespace varo
         UserDataSharedContent& operator=(UserDataSharedContent&& other) noexcept;
         ~UserDataSharedContent() override;
 
-        // Registers the schema change to version 2 (the three cloud texture library texts) with
-        // the upgrade manager. Run once when the module is loaded, before AddNdbSchema.
+        /// Registers the schema change to version 2 (the three cloud texture library texts) with
+        /// the upgrade manager. Run once when the module is loaded, before AddNdbSchema.
         static void AddNdbSchemaChanges();
 
         const std::wstring& GetGlobalId() const { return GetGlobalId__(); }
@@ -45,7 +45,7 @@ namespace varo
         const std::wstring& GetCloudTextureLibId() const { return GetCloudTextureLibId__(); }
         const std::wstring& GetCloudTextureLibProductCode() const { return GetCloudTextureLibProductCode__(); }
 
-        // Announced writes; always true.
+        /// Announced writes; always true.
         bool SetGlobalId(const std::wstring& value);
         bool SetUserId(const std::wstring& value);
         bool SetDeviceId(const std::wstring& value);

@@ -4,7 +4,7 @@
 
 namespace varo
 {
-    // One-byte boolean for declared properties, so stored flags do not depend on sizeof(bool).
+    /// One-byte boolean for declared properties, so stored flags do not depend on sizeof(bool).
     class Bool
     {
     public:

@@ -7,20 +7,20 @@
 
 namespace varo
 {
-    // Identifier of a persistent class, made from a GUID text of 32 hexadecimal digits in groups
-    // of 8, 4, 4, 4 and 12 joined by " - " (or "-"), in upper or lower case. A default id is empty.
+    /// Identifier of a persistent class, made from a GUID text of 32 hexadecimal digits in groups
+    /// of 8, 4, 4, 4 and 12 joined by " - " (or "-"), in upper or lower case. A default id is empty.
     class VARO_DATABASE_API ClassId
     {
     public:
         ClassId() noexcept : m_guid{} {}
-        // A malformed text raises an assertion and gives the empty id.
+        /// A malformed text raises an assertion and gives the empty id.
         explicit ClassId(const wchar_t* guidText);
         explicit ClassId(const std::wstring& guidText);
         explicit ClassId(const GUID& guid) noexcept : m_guid(guid) {}
 
         const GUID& GetGuid() const noexcept { return m_guid; }
         bool IsEmpty() const noexcept { return !GuidUtils::IsValid(m_guid); }
-        // Upper-case " - " form.
+        /// Upper-case " - " form.
         std::wstring AsWString() const { return GuidUtils::ToString(m_guid); }
 
         friend bool operator==(const ClassId& a, const ClassId& b) { return a.m_guid == b.m_guid; }

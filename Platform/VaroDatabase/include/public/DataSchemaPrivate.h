@@ -1,28 +1,29 @@
 #pragma once
-// Declared classes and properties. A persistent class names its id, its type text and its
-// parent once, then lists its properties one line each:
-//
-//   class RpcServerInfo : public RpcSharedObject
-//   {
-//       VARO_DECLARE_DB_CLASS(varo::RpcServerInfo, varo::RpcSharedObject, "5178971A - E613 - 4D2F - A3BA - 0787BB8230C7")
-//       VARO_DB_PROPERTY(GUID, ServerGuid)
-//       VARO_DB_PROPERTY(uint16_t, Port)
-//       VARO_END_DB_PROPERTIES()
-//   public:
-//       ...
-//   };
-//
-// and its source file holds VARO_DEFINE_DB_CLASS(RpcServerInfo, moduleName, moduleGroupGuid).
-// Each property line yields the member (value-initialised), the protected accessors GetX__,
-// GetXFW__ and SetX__, and the private declaration function AddNdbXProperty, which adds the
-// property to the class schema and then runs the next line's declaration, so AddNdbSchema
-// declares every property in the order of the lines.
-//
-// A container line, VARO_DB_VECTOR_PROPERTY(ElementType, Name) or
-// VARO_DB_MAP_PROPERTY(KeyType, ValueType, Name), holds an NdbVector / NdbMap: GetX__, GetXFW__
-// and SetX__ work on the std::vector / std::map inside it, and GetXAsNdbVector__ /
-// GetXAsNdbMap__ hand out the container itself. SetX__ of a container of owning pointers
-// assigns nothing (the container warns) but still announces the write.
+/// \file
+/// Declared classes and properties. A persistent class names its id, its type text and its
+/// parent once, then lists its properties one line each:
+///
+///   class RpcServerInfo : public RpcSharedObject
+///   {
+///       VARO_DECLARE_DB_CLASS(varo::RpcServerInfo, varo::RpcSharedObject, "5178971A - E613 - 4D2F - A3BA - 0787BB8230C7")
+///       VARO_DB_PROPERTY(GUID, ServerGuid)
+///       VARO_DB_PROPERTY(uint16_t, Port)
+///       VARO_END_DB_PROPERTIES()
+///   public:
+///       ...
+///   };
+///
+/// and its source file holds VARO_DEFINE_DB_CLASS(RpcServerInfo, moduleName, moduleGroupGuid).
+/// Each property line yields the member (value-initialised), the protected accessors GetX__,
+/// GetXFW__ and SetX__, and the private declaration function AddNdbXProperty, which adds the
+/// property to the class schema and then runs the next line's declaration, so AddNdbSchema
+/// declares every property in the order of the lines.
+///
+/// A container line, VARO_DB_VECTOR_PROPERTY(ElementType, Name) or
+/// VARO_DB_MAP_PROPERTY(KeyType, ValueType, Name), holds an NdbVector / NdbMap: GetX__, GetXFW__
+/// and SetX__ work on the std::vector / std::map inside it, and GetXAsNdbVector__ /
+/// GetXAsNdbMap__ hand out the container itself. SetX__ of a container of owning pointers
+/// assigns nothing (the container warns) but still announces the write.
 
 #include "ClassId.h"
 #include "DbObjectUtils.h"
@@ -50,20 +51,20 @@
 
 namespace varo
 {
-    // Position of a property line in its class; selects the next declaration in the chain.
+    /// Position of a property line in its class; selects the next declaration in the chain.
     template <int N>
     struct NdbPropertyIndex
     {
     };
 
-    // Validation and pre-change notice: the first half of every announced write.
+    /// Validation and pre-change notice: the first half of every announced write.
     inline void NdbAnnounceWrite(NdbObject* pObject)
     {
         NdbDataChangeUtils::ValidatePropertyChange(pObject);
         NdbDataChangeUtils::NotifyElementPreChange(pObject);
     }
 
-    // Objects made by the database start zero-filled, so members that no constructor sets are 0.
+    /// Objects made by the database start zero-filled, so members that no constructor sets are 0.
     template <class T>
     T* NdbCreateZeroFilled()
     {
@@ -81,8 +82,8 @@ namespace varo
         }
     }
 
-    // A zero-filled object as NdbCreateZeroFilled makes it, owned through a deleter in the same
-    // allocation (OwnerPtrBlockDeleter): the factory's objects cost one allocation each.
+    /// A zero-filled object as NdbCreateZeroFilled makes it, owned through a deleter in the same
+    /// allocation (OwnerPtrBlockDeleter): the factory's objects cost one allocation each.
     template <class T>
     OwnerPtr<NdbObject> NdbCreateOwnedZeroFilled()
     {
@@ -105,7 +106,7 @@ namespace varo
         return OwnerPtr<NdbObject>(pObject, pDeleter, OwnerPtrAdoptDeleter{});
     }
 
-    // How SetX__ takes its argument: owning pointers are moved in, everything else copied.
+    /// How SetX__ takes its argument: owning pointers are moved in, everything else copied.
     template <class T>
     struct NdbPropertySetArg
     {
@@ -135,8 +136,8 @@ namespace varo
         return Utf8::Widen(p ? p + 1 : fullName);
     }
 
-    // Declares a value or owning-pointer property; a kind the platform keeps as a raw pointer
-    // is a programming error here (only IElement* may be one, through the element-pointer line).
+    /// Declares a value or owning-pointer property; a kind the platform keeps as a raw pointer
+    /// is a programming error here (only IElement* may be one, through the element-pointer line).
     template <class T>
     void NdbDeclareValueProperty(NdbClassSchema* pSchema, const std::wstring& name, uint32_t offset)
     {
@@ -153,7 +154,7 @@ namespace varo
                                          kNdbPropertyAttributes);
     }
 
-    // Containers go straight to the schema with their kind and codes 0, 0.
+    /// Containers go straight to the schema with their kind and codes 0, 0.
     template <class C>
     void NdbDeclareContainerProperty(NdbClassSchema* pSchema, const std::wstring& name, uint32_t offset)
     {
@@ -164,10 +165,10 @@ namespace varo
     }
 }
 
-// offsetof on a persistent class (not standard-layout: it has virtual functions). Supported by
-// every compiler we build with for classes without virtual bases. GCC and Clang warn about it
-// (-Winvalid-offsetof); the warning is silenced around the one statement that uses it, so a host
-// that defines a class in its own code needs no flag.
+/// offsetof on a persistent class (not standard-layout: it has virtual functions). Supported by
+/// every compiler we build with for classes without virtual bases. GCC and Clang warn about it
+/// (-Winvalid-offsetof); the warning is silenced around the one statement that uses it, so a host
+/// that defines a class in its own code needs no flag.
 #define VARO_NDB_OFFSETOF_(Class, Member) static_cast<uint32_t>(offsetof(Class, Member))
 #if defined(__GNUC__)
 #define VARO_NDB_OFFSETOF_BEGIN_ _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")
@@ -177,7 +178,7 @@ namespace varo
 #define VARO_NDB_OFFSETOF_END_
 #endif
 
-// Everything of a declared class except QueryObject.
+/// Everything of a declared class except QueryObject.
 #define VARO_DECLARE_DB_CLASS_NO_QUERY(FullName, ParentFullName, GuidText)                                   \
 public:                                                                                                    \
     static constexpr bool kIsNdbDeclaredClass_ = true;                                                     \
@@ -204,7 +205,7 @@ private:                                                                        
     }                                                                                                      \
     static constexpr int kVaroPropertyBase_ = __COUNTER__;
 
-// A declared class whose QueryObject answers for its own type text and asks its parent otherwise.
+/// A declared class whose QueryObject answers for its own type text and asks its parent otherwise.
 #define VARO_DECLARE_DB_CLASS(FullName, ParentFullName, GuidText)                                          \
     VARO_DECLARE_DB_CLASS_NO_QUERY(FullName, ParentFullName, GuidText)                                     \
 public:                                                                                                    \
@@ -219,10 +220,10 @@ public:                                                                         
                                                                                                            \
 private:
 
-// The second-base members of a class on NdbObjectSchematic and SecondBase, in the class (Scope
-// empty, Override "override") or out of line (Scope "Class::", Override empty): QueryObject
-// answering for the class itself, then through NdbObjectSchematic, then through SecondBase; and
-// the database's built-in class GUID, serialisation and clone behaviours.
+/// The second-base members of a class on NdbObjectSchematic and SecondBase, in the class (Scope
+/// empty, Override "override") or out of line (Scope "Class::", Override empty): QueryObject
+/// answering for the class itself, then through NdbObjectSchematic, then through SecondBase; and
+/// the database's built-in class GUID, serialisation and clone behaviours.
 #define VARO_DB_SECOND_BASE_MEMBERS_(Scope, Override, SecondBase)                                                      \
     const void* Scope QueryObject(const char* classType) const Override                                                \
     {                                                                                                                  \
@@ -247,29 +248,29 @@ private:
         return ::varo::DbObjectUtils::GetBuiltInCloneBehavior(this);                                                   \
     }
 
-// In the body of a class on NdbObjectSchematic and SecondBase (IDbObject or a database interface
-// on it, such as IExternalObject), declared with VARO_DECLARE_DB_CLASS_NO_QUERY: the members its
-// second base needs (see VARO_DB_SECOND_BASE_MEMBERS_), so QueryObject answers for the class,
-// NdbObjectSchematic and every interface of SecondBase.
+/// In the body of a class on NdbObjectSchematic and SecondBase (IDbObject or a database interface
+/// on it, such as IExternalObject), declared with VARO_DECLARE_DB_CLASS_NO_QUERY: the members its
+/// second base needs (see VARO_DB_SECOND_BASE_MEMBERS_), so QueryObject answers for the class,
+/// NdbObjectSchematic and every interface of SecondBase.
 #define VARO_DB_OBJECT_ON_SCHEMATIC_AND(SecondBase)                                                                    \
 public:                                                                                                                \
     VARO_DB_SECOND_BASE_MEMBERS_(, override, SecondBase)
 
-// The same for the class's most derived database interface, found through its DbInterface
-// (IDbObject::DbInterface and the ones of the interfaces on it): a class on NdbObjectSchematic
-// and IExternalObject answers for IExternalObject as well as IDbObject. A class on two such
-// interfaces does not compile with it (DbInterface is ambiguous): name its second base with
-// VARO_DB_OBJECT_ON_SCHEMATIC_AND.
+/// The same for the class's most derived database interface, found through its DbInterface
+/// (IDbObject::DbInterface and the ones of the interfaces on it): a class on NdbObjectSchematic
+/// and IExternalObject answers for IExternalObject as well as IDbObject. A class on two such
+/// interfaces does not compile with it (DbInterface is ambiguous): name its second base with
+/// VARO_DB_OBJECT_ON_SCHEMATIC_AND.
 #define VARO_DB_OBJECT_ON_SCHEMATIC_AND_IDBOBJECT() VARO_DB_OBJECT_ON_SCHEMATIC_AND(DbInterface)
 
-// The same members defined out of line, in a source file, for a class whose second base is
-// SecondBase (IDbObject or a platform interface on it) and which declares them in its header.
+/// The same members defined out of line, in a source file, for a class whose second base is
+/// SecondBase (IDbObject or a platform interface on it) and which declares them in its header.
 #define VARO_DEFINE_DB_OBJECT_SECOND_BASE_MEMBERS(Class, SecondBase) VARO_DB_SECOND_BASE_MEMBERS_(Class::, , SecondBase)
 
-// One link of the declaration chain: the declaration function of property Name and the overload
-// that the previous link calls to reach it. Both are templates so that their bodies (offsetof on
-// a class that is not standard-layout) are only instantiated by AddNdbSchema, in the module's
-// own sources, never in a host that includes the header.
+/// One link of the declaration chain: the declaration function of property Name and the overload
+/// that the previous link calls to reach it. Both are templates so that their bodies (offsetof on
+/// a class that is not standard-layout) are only instantiated by AddNdbSchema, in the module's
+/// own sources, never in a host that includes the header.
 #define VARO_DB_PROPERTY_LINK_(Name, Counter, DeclareCall)                                                             \
 private:                                                                                                               \
     static constexpr int kVaroIndexOf##Name##_ = (Counter)-kVaroPropertyBase_;                                         \
@@ -311,7 +312,7 @@ private:                                                                        
     VARO_DB_PROPERTY_LINK_(Name, Counter, ::varo::NdbDeclareValueProperty<Type>)                           \
     VARO_DB_VALUE_ACCESSORS_(Type, Name)
 
-// A value, string, id or owning-pointer property.
+/// A value, string, id or owning-pointer property.
 #define VARO_DB_PROPERTY(Type, Name) VARO_DB_PROPERTY_AT_(Type, Name, __COUNTER__)
 
 #define VARO_DB_ELEMENT_POINTER_PROPERTY_AT_(Name, Counter)                                                \
@@ -320,7 +321,7 @@ private:                                                                        
     VARO_DB_PROPERTY_LINK_(Name, Counter, ::varo::NdbDeclareElementPointerProperty<::varo::IElement*>)     \
     VARO_DB_VALUE_ACCESSORS_(::varo::IElement*, Name)
 
-// A pointer to an element ("IElement*"), stored as the element's id; not owned.
+/// A pointer to an element ("IElement*"), stored as the element's id; not owned.
 #define VARO_DB_ELEMENT_POINTER_PROPERTY(Name) VARO_DB_ELEMENT_POINTER_PROPERTY_AT_(Name, __COUNTER__)
 
 #define VARO_DB_CONTAINER_PROPERTY_AT_(ContainerType, Name, AsSuffix, Counter)                             \
@@ -343,19 +344,19 @@ protected:                                                                      
         ::varo::NdbDataChangeUtils::NotifyElementPostChange(this);                                         \
     }
 
-// A vector container property of elements ElementType (records by value or OwnerPtr of records).
+/// A vector container property of elements ElementType (records by value or OwnerPtr of records).
 #define VARO_DB_VECTOR_PROPERTY(ElementType, Name)                                                         \
     VARO_DB_CONTAINER_PROPERTY_AT_(::varo::NdbVector<ElementType>, Name, AsNdbVector, __COUNTER__)
 
-// A map container property from KeyType to ValueType.
+/// A map container property from KeyType to ValueType.
 #define VARO_DB_MAP_PROPERTY(KeyType, ValueType, Name)                                                     \
     VARO_DB_CONTAINER_PROPERTY_AT_(VARO_NDB_MAP_TYPE_(KeyType, ValueType), Name, AsNdbMap, __COUNTER__)
 #define VARO_NDB_MAP_TYPE_(KeyType, ValueType) ::varo::NdbMap<KeyType, ValueType>
 
-// Closes a class's property lines.
+/// Closes a class's property lines.
 #define VARO_END_DB_PROPERTIES() private:
 
-// Out-of-line members of a declared class, each declared with Inline (empty or "inline").
+/// Out-of-line members of a declared class, each declared with Inline (empty or "inline").
 #define VARO_DEFINE_DB_CLASS_MEMBERS_(Inline, Class, ModuleName, ModuleGroupGuid)                                      \
     Inline ::varo::NdbClassSchema* Class::ms_pNdbClassSchema = nullptr;                                                \
     Inline const char* Class::ClassType()                                                                              \
@@ -384,13 +385,13 @@ protected:                                                                      
         AddNdbPropertyAt_(ms_pNdbClassSchema, ::varo::NdbPropertyIndex<1>{});                                          \
     }
 
-// Out-of-line members of a declared class; in exactly one source file of its module.
+/// Out-of-line members of a declared class; in exactly one source file of its module.
 #define VARO_DEFINE_DB_CLASS(Class, ModuleName, ModuleGroupGuid)                                                       \
     VARO_DEFINE_DB_CLASS_MEMBERS_(, Class, ModuleName, ModuleGroupGuid)
 
-// The same members as inline definitions, for a class defined wholly in a header that several
-// source files include (each may include it; the program still has one schema and one class
-// type text). Place it after the class, in the header. Registering stays the module's job: call
-// Class::AddNdbSchema() once, from one source file, before the first object is stored or loaded.
+/// The same members as inline definitions, for a class defined wholly in a header that several
+/// source files include (each may include it; the program still has one schema and one class
+/// type text). Place it after the class, in the header. Registering stays the module's job: call
+/// Class::AddNdbSchema() once, from one source file, before the first object is stored or loaded.
 #define VARO_DEFINE_DB_CLASS_INLINE(Class, ModuleName, ModuleGroupGuid)                                                \
     VARO_DEFINE_DB_CLASS_MEMBERS_(inline, Class, ModuleName, ModuleGroupGuid)

@@ -7,8 +7,8 @@
 
 namespace varo
 {
-    // Identifier of an element in a document. -1 (the default) is the invalid id; an id is
-    // valid when its value is not negative.
+    /// Identifier of an element in a document. -1 (the default) is the invalid id; an id is
+    /// valid when its value is not negative.
     class VARO_DATABASE_API ElementId
     {
     public:

@@ -6,8 +6,8 @@
 
 namespace varo
 {
-    // Base of everything that can be referenced weakly: a WeakPtr to it becomes null when it is
-    // destroyed. Copies are new objects and are not referenced by the original's weak pointers.
+    /// Base of everything that can be referenced weakly: a WeakPtr to it becomes null when it is
+    /// destroyed. Copies are new objects and are not referenced by the original's weak pointers.
     class VARO_DATABASE_API WeakReferenceable
     {
     public:
@@ -16,7 +16,7 @@ namespace varo
         WeakReferenceable& operator=(const WeakReferenceable&) noexcept;
         virtual ~WeakReferenceable();
 
-        // Token that lives exactly as long as this object; WeakPtr observes it.
+        /// Token that lives exactly as long as this object; WeakPtr observes it.
         std::weak_ptr<const WeakReferenceable*> GetWeakToken() const;
 
     private:
@@ -42,12 +42,12 @@ namespace varo
         static const char* ClassType();
 
         virtual const char* ObjectKind() const = 0;
-        // The object seen as the class whose (interned) class type text is given, or null.
-        // Texts are compared by address.
+        /// The object seen as the class whose (interned) class type text is given, or null.
+        /// Texts are compared by address.
         virtual const void* QueryObject(const char* classType) const = 0;
     };
 
-    // Typed wrappers over QueryObject.
+    /// Typed wrappers over QueryObject.
     template <class T, class O>
     const T* QueryObjectAs(const O* pObject)
     {

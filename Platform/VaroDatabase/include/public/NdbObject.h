@@ -10,7 +10,7 @@ namespace varo
 {
     class NdbClassSchema;
 
-    // Base of every object of the object database.
+    /// Base of every object of the object database.
     class VARO_DATABASE_API NdbObject
     {
     public:
@@ -22,20 +22,20 @@ namespace varo
         static const ClassId& GetClassId();
 
         virtual const char* ObjectKind() const;
-        // This object for NdbObject's class type text; null otherwise.
+        /// This object for NdbObject's class type text; null otherwise.
         virtual const void* QueryObject(const char* classType) const;
-        // The object that owns this one in a document (an element), or null.
+        /// The object that owns this one in a document (an element), or null.
         virtual NdbObject* GetTopOwnerObject() const;
         virtual const NdbClassSchema* GetClassSchema() const;
         virtual bool CheckClassInheritanceRelationship() const;
         virtual bool IsComplete() const;
         virtual void SetIsComplete(bool complete);
-        // Data an outer container keeps for this object; none by default.
+        /// Data an outer container keeps for this object; none by default.
         virtual const void* GetContaineeData() const;
         virtual ~NdbObject();
-        // The global allocation functions, with an unsized delete: deleting an object that was
-        // made with its owner's deleter in the same block (the factory's objects, once taken
-        // out of their owner) frees the whole block, whose size is not the object's.
+        /// The global allocation functions, with an unsized delete: deleting an object that was
+        /// made with its owner's deleter in the same block (the factory's objects, once taken
+        /// out of their owner) frees the whole block, whose size is not the object's.
         static void* operator new(std::size_t size) { return ::operator new(size); }
         static void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept
         {
@@ -46,9 +46,9 @@ namespace varo
         static void operator delete(void* p, const std::nothrow_t& tag) noexcept { ::operator delete(p, tag); }
         static void operator delete(void*, void*) noexcept {}
 
-        // Where this object's change notices go while a document holds it: set by the document
-        // model when a document takes the object, cleared when it lets go; null for an object in
-        // no document. Not owned, never copied (a copy starts in no document), never stored.
+        /// Where this object's change notices go while a document holds it: set by the document
+        /// model when a document takes the object, cleared when it lets go; null for an object in
+        /// no document. Not owned, never copied (a copy starts in no document), never stored.
         const void* GetChangeNoticeRoute() const { return m_pChangeNoticeRoute; }
         void SetChangeNoticeRoute(const void* pRoute) { m_pChangeNoticeRoute = pRoute; }
 
@@ -57,7 +57,7 @@ namespace varo
         bool m_incomplete;
     };
 
-    // Base of objects whose properties are described by a registered class schema.
+    /// Base of objects whose properties are described by a registered class schema.
     class VARO_DATABASE_API NdbObjectSchematic : public NdbObject
     {
     public:
@@ -72,9 +72,9 @@ namespace varo
         const void* QueryObject(const char* classType) const override;
         ~NdbObjectSchematic() override;
 
-        // Called on a copy made by the database (NdbObjectCopyUtils) once every property is copied.
+        /// Called on a copy made by the database (NdbObjectCopyUtils) once every property is copied.
         virtual void OnCloned();
-        // Called on an object the database has just filled from stored bytes.
+        /// Called on an object the database has just filled from stored bytes.
         virtual void OnUnserialized();
     };
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Entries of a schema change: a property added or deleted between two schema versions.
-// Header code: compiled into the modules that register changes.
+/// \file
+/// Entries of a schema change: a property added or deleted between two schema versions.
+/// Header code: compiled into the modules that register changes.
 
 #include "ClassId.h"
 #include "NdbPropertySchemaType.h"
@@ -24,7 +25,7 @@ namespace varo
 
         static const char* ClassType() { return "varo::NdbPropertyChangeBase"; }
         virtual const char* ObjectKind() const { return ClassType(); }
-        // This entry for its own class type text (compared by content), null otherwise.
+        /// This entry for its own class type text (compared by content), null otherwise.
         virtual const void* QueryObject(const char* classType) const
         {
             return IsType(classType, ClassType()) ? this : nullptr;

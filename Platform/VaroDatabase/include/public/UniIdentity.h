@@ -11,9 +11,9 @@
 
 namespace varo
 {
-    // GUID-based unique identity (category uids, identities of unique elements). The default
-    // identity is InvalidUid, the all-zero GUID. It is a schematic object so that it is stored
-    // like any record held by value.
+    /// GUID-based unique identity (category uids, identities of unique elements). The default
+    /// identity is InvalidUid, the all-zero GUID. It is a schematic object so that it is stored
+    /// like any record held by value.
     class VARO_DATABASE_API UniIdentity : public NdbObjectSchematic
     {
         VARO_DECLARE_DB_CLASS(varo::UniIdentity, varo::NdbObjectSchematic, "6C1F0D52 - 3B7E - 4E0A - 9D61 - 2F84A7C5B913")

@@ -1,5 +1,4 @@
 #pragma once
-// Debug warnings report bad arguments, bad input and failed platform calls.
 
 #include "VaroDevServiceExport.h"
 
@@ -7,6 +6,7 @@
 
 namespace varo
 {
+    /// Debug warnings report bad arguments, bad input and failed platform calls.
     class VARO_DEVSERVICE_API DebugMessageMgr
     {
     public:

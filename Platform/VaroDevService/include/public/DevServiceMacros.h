@@ -1,6 +1,7 @@
 #pragma once
-// The one way the library raises assertions and debug warnings, with the source file, line and
-// qualified function name of the place that raises them.
+/// \file
+/// The one way the library raises assertions and debug warnings, with the source file, line and
+/// qualified function name of the place that raises them.
 
 #include "AssertHelper.h"
 #include "DebugMessageMgr.h"
@@ -13,13 +14,13 @@ namespace varo
     class VARO_DEVSERVICE_API FunctionName
     {
     public:
-        // "varo::Class::Function" from a compiler's decorated function text (GCC/Clang's
-        // __PRETTY_FUNCTION__ with return type and parameters, or MSVC's __FUNCTION__).
+        /// "varo::Class::Function" from a compiler's decorated function text (GCC/Clang's
+        /// __PRETTY_FUNCTION__ with return type and parameters, or MSVC's __FUNCTION__).
         static std::string Qualified(const char* decorated);
     };
 
-    // Assertion with the platform's routing: AssertHelper when assertions are enabled,
-    // DumpAssertToLog otherwise. Never stops the program.
+    /// Assertion with the platform's routing: AssertHelper when assertions are enabled,
+    /// DumpAssertToLog otherwise. Never stops the program.
     VARO_DEVSERVICE_API void RaiseAssertion(const std::wstring& message, const char* file, int line,
                                             const char* decoratedFunction);
 }
@@ -32,7 +33,7 @@ namespace varo
 
 #define VARO_FUNCTION_NAME ::varo::FunctionName::Qualified(VARO_DECORATED_FUNCTION)
 
-// Tags passed with every debug warning of this code base.
+/// Tags passed with every debug warning of this code base.
 #define VARO_WARN_AUTHOR L"ZtInplaceEdit"
 #define VARO_WARN_DATE L"2026-12-22"
 

@@ -7,7 +7,7 @@
 
 namespace varo
 {
-    // The usual 16-byte GUID structure.
+    /// The usual 16-byte GUID structure.
     struct GUID
     {
         uint32_t Data1;
@@ -30,13 +30,13 @@ namespace varo
     class VARO_DEVSERVICE_API GuidUtils
     {
     public:
-        // The all-zero GUID, which names nothing.
+        /// The all-zero GUID, which names nothing.
         static const GUID& GetInvalid();
         static bool IsValid(const GUID& guid);
-        // Parses 32 hexadecimal digits in groups of 8, 4, 4, 4 and 12, separated by "-" or
-        // " - " (upper or lower case). Returns false and leaves guid untouched on any other text.
+        /// Parses 32 hexadecimal digits in groups of 8, 4, 4, 4 and 12, separated by "-" or
+        /// " - " (upper or lower case). Returns false and leaves guid untouched on any other text.
         static bool FromString(const std::wstring& text, GUID& guid);
-        // Upper-case text in the " - " form, e.g. "5178971A - E613 - 4D2F - A3BA - 0787BB8230C7".
+        /// Upper-case text in the " - " form, e.g. "5178971A - E613 - 4D2F - A3BA - 0787BB8230C7".
         static std::wstring ToString(const GUID& guid);
     };
 }

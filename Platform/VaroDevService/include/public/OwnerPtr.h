@@ -1,7 +1,8 @@
 #pragma once
-// OwnerPtr<T>: the one owning pointer. Two words, the object and a deleter object. Every owner
-// that holds an object has its own heap deleter of the object's type; every empty owner shares
-// one static null deleter, which is never freed.
+/// \file
+/// OwnerPtr<T>: the one owning pointer. Two words, the object and a deleter object. Every owner
+/// that holds an object has its own heap deleter of the object's type; every empty owner shares
+/// one static null deleter, which is never freed.
 
 #include "VaroDevServiceExport.h"
 
@@ -16,10 +17,10 @@ namespace varo
     class DeleterBase
     {
     public:
-        virtual void Release() = 0;                  // forget the held object without deleting it
-        virtual void DeleteObject() = 0;             // delete the held object, then hold nothing
-        virtual void Destroy() = 0;                  // free the deleter itself when it is on the heap
-        virtual DeleterBase* CloneEmpty() const = 0; // a new heap deleter of the same kind, empty
+        virtual void Release() = 0;                  ///< forget the held object without deleting it
+        virtual void DeleteObject() = 0;             ///< delete the held object, then hold nothing
+        virtual void Destroy() = 0;                  ///< free the deleter itself when it is on the heap
+        virtual DeleterBase* CloneEmpty() const = 0; ///< a new heap deleter of the same kind, empty
         virtual bool IsHeapAllocated() const = 0;
 
     protected:
@@ -53,7 +54,7 @@ namespace varo
         T* m_p;
     };
 
-    // The static null deleter: holds nothing, is never freed, clones into a heap deleter.
+    /// The static null deleter: holds nothing, is never freed, clones into a heap deleter.
     template <class B>
     class OwnerPtrDeleter<std::nullptr_t, B> final : public DeleterBase
     {
@@ -71,12 +72,12 @@ namespace varo
 
     using NullOwnerPtrDeleter = OwnerPtrDeleter<std::nullptr_t, std::integral_constant<bool, true>>;
 
-    // A heap deleter that shares one allocation with its object: the block holds the object of
-    // type T at its start and this deleter behind it (MakeBlockOwnedObject), so an owned object
-    // costs one allocation, not two. When the owner deletes the object the block goes with it.
-    // When the owner releases the object, the block stays and belongs to the object: deleting
-    // the object frees it, which is why T must free through an unsized operator delete (a sized
-    // one would be told the object's size, not the block's).
+    /// A heap deleter that shares one allocation with its object: the block holds the object of
+    /// type T at its start and this deleter behind it (MakeBlockOwnedObject), so an owned object
+    /// costs one allocation, not two. When the owner deletes the object the block goes with it.
+    /// When the owner releases the object, the block stays and belongs to the object: deleting
+    /// the object frees it, which is why T must free through an unsized operator delete (a sized
+    /// one would be told the object's size, not the block's).
     template <class T>
     class OwnerPtrBlockDeleter final : public DeleterBase
     {
@@ -94,7 +95,7 @@ namespace varo
             if (p)
                 p->~T();
         }
-        // Frees the block, and this deleter with it, once the object is gone.
+        /// Frees the block, and this deleter with it, once the object is gone.
         void Destroy() override
         {
             if (m_pBlock && !m_p)
@@ -109,12 +110,12 @@ namespace varo
         void* m_pBlock;
     };
 
-    // Passed to the OwnerPtr constructor that takes a deleter made by the caller.
+    /// Passed to the OwnerPtr constructor that takes a deleter made by the caller.
     struct OwnerPtrAdoptDeleter
     {
     };
 
-    // The one process-wide null deleter shared by every empty owner.
+    /// The one process-wide null deleter shared by every empty owner.
     VARO_DEVSERVICE_API DeleterBase* GetNullOwnerPtrDeleter();
 
     template <class T>
@@ -140,14 +141,14 @@ namespace varo
                 throw;
             }
         }
-        // Owns p through pDeleter, which must hold p (and outlive it, as a heap deleter does).
+        /// Owns p through pDeleter, which must hold p (and outlive it, as a heap deleter does).
         OwnerPtr(T* p, DeleterBase* pDeleter, OwnerPtrAdoptDeleter) noexcept
             : m_p(p), m_pDeleter(p ? pDeleter : GetNullOwnerPtrDeleter())
         {
         }
         OwnerPtr(OwnerPtr&& other) noexcept : m_p(other.m_p), m_pDeleter(other.m_pDeleter) { other.Reset_(); }
-        // An owner of a derived class becomes an owner of its base; the deleter, which deletes
-        // the whole object, moves along.
+        /// An owner of a derived class becomes an owner of its base; the deleter, which deletes
+        /// the whole object, moves along.
         template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
         OwnerPtr(OwnerPtr<U>&& other) noexcept : m_p(other.m_p), m_pDeleter(other.m_pDeleter)
         {
@@ -183,7 +184,7 @@ namespace varo
         bool IsEmpty() const noexcept { return m_p == nullptr; }
         const DeleterBase* GetDeleter() const noexcept { return m_pDeleter; }
 
-        // Gives up ownership without deleting; the caller owns the result.
+        /// Gives up ownership without deleting; the caller owns the result.
         T* ReleaseOwnership() noexcept
         {
             T* p = m_p;
@@ -239,10 +240,10 @@ namespace varo
     // the type it was made as), so a cast allocates nothing.
     namespace detail
     {
-        // What dynamic_cast gave for one cast: from a pointer sourceOffset bytes into a complete
-        // object of type dynamicType to target, delta bytes from the complete object's start, or
-        // no result (found false). The answer depends on nothing else, so it is remembered; a
-        // thread's casts look it up in a small table of their own.
+        /// What dynamic_cast gave for one cast: from a pointer sourceOffset bytes into a complete
+        /// object of type dynamicType to target, delta bytes from the complete object's start, or
+        /// no result (found false). The answer depends on nothing else, so it is remembered; a
+        /// thread's casts look it up in a small table of their own.
         struct CastCacheKey
         {
             const std::type_info* pDynamicType;
@@ -252,9 +253,9 @@ namespace varo
         VARO_DEVSERVICE_API bool LookUpCast(const CastCacheKey& key, std::ptrdiff_t& delta, bool& found);
         VARO_DEVSERVICE_API void RememberCast(const CastCacheKey& key, std::ptrdiff_t delta, bool found);
 
-        // dynamic_cast<D*>(p), answered from the table after the first cast of a type pair.
-        // dynamic_cast across shared libraries compares type names; a load casts every object it
-        // makes.
+        /// dynamic_cast<D*>(p), answered from the table after the first cast of a type pair.
+        /// dynamic_cast across shared libraries compares type names; a load casts every object it
+        /// makes.
         template <class D, class S>
         D* CachedDynamicCast(S* p)
         {

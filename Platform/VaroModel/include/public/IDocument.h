@@ -1,14 +1,4 @@
 #pragma once
-// A document of the model: small and in memory. It owns its elements by id (handed out
-// increasing, never reused), looks them up in constant time, keeps a registry of unique elements,
-// a category library, a graphics style manager and its edit modes, draws model views, carries out
-// the host's edits and deletions (asking the top active edit mode first), and saves to bytes and
-// opens from them whole.
-//
-// A host makes a family document with CreateFamilyDocument and opens saved bytes with
-// OpenFromBytes; it owns the document it gets. Elements are made by the Create functions of their
-// interfaces (IGenericElement, IGraphicsStyle, IGraphicsMaterial, IModelView). Every document and
-// everything in it is used by one thread at a time.
 
 #include "ElementId.h"
 #include "OwnerPtr.h"
@@ -31,12 +21,12 @@ namespace varo
     class IGraphicsStyleManager;
     class IModelView;
 
-    // Receives what a model view draws: one call per element that draws something.
+    /// Receives what a model view draws: one call per element that draws something.
     class VARO_MODEL_API IModelViewDrawSink
     {
     public:
         virtual ~IModelViewDrawSink();
-        // shape lives only for the call.
+        /// shape lives only for the call.
         virtual void DrawShape(const IElement& element, const IGraphicsElementShape& shape) = 0;
 
     protected:
@@ -45,7 +35,7 @@ namespace varo
         IModelViewDrawSink& operator=(const IModelViewDrawSink&) = default;
     };
 
-    // One change notice of an object of the document, as the object database sent it.
+    /// One change notice of an object of the document, as the object database sent it.
     struct DocumentChangeNotice
     {
         enum class Kind : int32_t
@@ -55,42 +45,52 @@ namespace varo
             PostChange = 2,
         };
         Kind kind = Kind::Validate;
-        // The element the changed object belongs to (itself, or the element that owns it).
+        /// The element the changed object belongs to (itself, or the element that owns it).
         ElementId elementId;
-        // The changed object's class type text (interned).
+        /// The changed object's class type text (interned).
         const char* objectKind = nullptr;
     };
 
+    /// A document of the model: small and in memory. It owns its elements by id (handed out
+    /// increasing, never reused), looks them up in constant time, keeps a registry of unique elements,
+    /// a category library, a graphics style manager and its edit modes, draws model views, carries out
+    /// the host's edits and deletions (asking the top active edit mode first), and saves to bytes and
+    /// opens from them whole.
+    ///
+    /// A host makes a family document with CreateFamilyDocument and opens saved bytes with
+    /// OpenFromBytes; it owns the document it gets. Elements are made by the Create functions of their
+    /// interfaces (IGenericElement, IGraphicsStyle, IGraphicsMaterial, IModelView). Every document and
+    /// everything in it is used by one thread at a time.
     class VARO_MODEL_API IDocument
     {
     public:
-        // The most recent change notices a document keeps.
+        /// The most recent change notices a document keeps.
         static constexpr size_t ChangeLogCapacity() { return 256; }
 
-        // A new, empty family document.
+        /// A new, empty family document.
         static OwnerPtr<IDocument> CreateFamilyDocument(const std::wstring& name);
-        // The one entry point for opening saved bytes (docs/document-format.md). The bytes are
-        // treated as hostile: bytes that do not open give an empty owner and the reason in error
-        // (what was wrong and where); nothing they say can crash the platform.
+        /// The one entry point for opening saved bytes (docs/document-format.md). The bytes are
+        /// treated as hostile: bytes that do not open give an empty owner and the reason in error
+        /// (what was wrong and where); nothing they say can crash the platform.
         static OwnerPtr<IDocument> OpenFromBytes(const char* data, size_t size, std::wstring& error);
         virtual ~IDocument();
 
         virtual std::wstring GetName() const = 0;
-        // Everything but transient elements, into bytes (replacing their content). False, with
-        // the reason in error and bytes empty, when an object of the document cannot be stored
-        // (a class without a registered schema).
+        /// Everything but transient elements, into bytes (replacing their content). False, with
+        /// the reason in error and bytes empty, when an object of the document cannot be stored
+        /// (a class without a registered schema).
         virtual bool SaveToBytes(std::vector<char>& bytes, std::wstring& error) const = 0;
 
-        // Elements.
-        // Null when no element has the id.
+        /// Elements.
+        /// Null when no element has the id.
         virtual const IElement* GetElement(const ElementId& id) const = 0;
         virtual IElement* GetElementFw(const ElementId& id) = 0;
         virtual size_t GetElementCount() const = 0;
-        // In ascending order.
+        /// In ascending order.
         virtual std::vector<ElementId> GetAllElementIds() const = 0;
-        // The model views, in ascending order of id.
+        /// The model views, in ascending order of id.
         virtual std::vector<const IModelView*> GetModelViews() const = 0;
-        // The element registered under uid (ElementUtils::MakeElementUnique), or null.
+        /// The element registered under uid (ElementUtils::MakeElementUnique), or null.
         virtual const IElement* GetUniqueElementByUid(const UniIdentity& uid) const = 0;
         virtual IElement* GetUniqueElementByUidFw(const UniIdentity& uid) = 0;
 
@@ -99,59 +99,59 @@ namespace varo
         virtual const IGraphicsStyleManager* GetGraphicsStyleManager() const = 0;
         virtual IGraphicsStyleManager* GetGraphicsStyleManagerFw() = 0;
 
-        // Edit modes (made by IEditMode::Create).
-        // Puts the edit mode on top of the stack of active edit modes and calls its behaviour's
-        // StartEditing. False, and nothing changed, for an edit mode of another document, one
-        // that is active already, or when StartEditing refuses.
+        /// Edit modes (made by IEditMode::Create).
+        /// Puts the edit mode on top of the stack of active edit modes and calls its behaviour's
+        /// StartEditing. False, and nothing changed, for an edit mode of another document, one
+        /// that is active already, or when StartEditing refuses.
         virtual bool ActivateEditMode(IEditMode* pEditMode) = 0;
-        // Calls the top active edit mode's EndEditing and takes it off the stack (whatever
-        // EndEditing answers). False when no edit mode is active.
+        /// Calls the top active edit mode's EndEditing and takes it off the stack (whatever
+        /// EndEditing answers). False when no edit mode is active.
         virtual bool DeactivateTopEditMode() = 0;
-        // Calls EndEditing of an active edit mode anywhere on the stack and takes it off, leaving
-        // the ones above and below it active in their order; for the top one this is
-        // DeactivateTopEditMode. False, with a debug warning, for null or an edit mode that is not
-        // active in this document.
+        /// Calls EndEditing of an active edit mode anywhere on the stack and takes it off, leaving
+        /// the ones above and below it active in their order; for the top one this is
+        /// DeactivateTopEditMode. False, with a debug warning, for null or an edit mode that is not
+        /// active in this document.
         virtual bool DeactivateEditMode(IEditMode* pEditMode) = 0;
-        // Deactivates the edit mode if it is active (with the ones above it), then destroys it
-        // and its behaviour. False for an edit mode that is not one of this document's.
+        /// Deactivates the edit mode if it is active (with the ones above it), then destroys it
+        /// and its behaviour. False for an edit mode that is not one of this document's.
         virtual bool DeleteEditMode(IEditMode* pEditMode) = 0;
-        // In the order they were made.
+        /// In the order they were made.
         virtual std::vector<IEditMode*> GetEditModes() const = 0;
 
-        // Host edits.
-        // Whether the top active edit mode's behaviour lets the element be edited (true when no
-        // edit mode is active). False for an id without element.
+        /// Host edits.
+        /// Whether the top active edit mode's behaviour lets the element be edited (true when no
+        /// edit mode is active). False for an id without element.
         virtual bool IsElementEditable(const ElementId& id) const = 0;
-        // Runs edit on the element when it may be edited, then calls FinishEditing of a generic
-        // element's external object. False, and edit not run, for a missing element or one the
-        // top active edit mode refuses (with a debug warning).
+        /// Runs edit on the element when it may be edited, then calls FinishEditing of a generic
+        /// element's external object. False, and edit not run, for a missing element or one the
+        /// top active edit mode refuses (with a debug warning).
         virtual bool EditElement(const ElementId& id, const std::function<void(IElement&)>& edit) = 0;
-        // Deletes the elements when every one may be edited; each external object, external data
-        // and edit-mode behaviour that remains and reported one of them as a parent then gets
-        // UpdateForWeakParentDeletion with the deleted ids. False, and nothing deleted, when an id
-        // has no element or an element is refused (with a debug warning).
+        /// Deletes the elements when every one may be edited; each external object, external data
+        /// and edit-mode behaviour that remains and reported one of them as a parent then gets
+        /// UpdateForWeakParentDeletion with the deleted ids. False, and nothing deleted, when an id
+        /// has no element or an element is refused (with a debug warning).
         virtual bool DeleteElements(const std::set<ElementId>& ids) = 0;
 
-        // Drawing: for every element, in ascending order of id, the shape it draws in pModelView:
-        // the view-specific shape when its view-specific shape component answers
-        // IsSpecificInModelView with true (nothing when that shape is empty), its own shape
-        // otherwise (nothing when it has none). Returns the number of shapes drawn; 0, with a
-        // debug warning, for a model view that is not one of this document's.
+        /// Drawing: for every element, in ascending order of id, the shape it draws in pModelView:
+        /// the view-specific shape when its view-specific shape component answers
+        /// IsSpecificInModelView with true (nothing when that shape is empty), its own shape
+        /// otherwise (nothing when it has none). Returns the number of shapes drawn; 0, with a
+        /// debug warning, for a model view that is not one of this document's.
         virtual size_t DrawModelView(const IModelView* pModelView, IModelViewDrawSink& sink) const = 0;
 
-        // Selection: only elements that can be selected (IElementStatus) are taken.
-        // False for a missing element or one that cannot be selected.
+        /// Selection: only elements that can be selected (IElementStatus) are taken.
+        /// False for a missing element or one that cannot be selected.
         virtual bool AddToSelection(const ElementId& id) = 0;
-        // In ascending order; deleted elements and elements that can no longer be selected are
-        // left out.
+        /// In ascending order; deleted elements and elements that can no longer be selected are
+        /// left out.
         virtual std::vector<ElementId> GetSelection() const = 0;
         virtual void ClearSelection() = 0;
-        // The elements that draw something in the model view and can be selected, in ascending
-        // order (the pick shape is the view-specific one where the component answers
-        // IsSpecificForPickInModelView with true).
+        /// The elements that draw something in the model view and can be selected, in ascending
+        /// order (the pick shape is the view-specific one where the component answers
+        /// IsSpecificForPickInModelView with true).
         virtual std::vector<ElementId> PickElements(const IModelView* pModelView) const = 0;
 
-        // The last ChangeLogCapacity() change notices of the document's objects, oldest first.
+        /// The last ChangeLogCapacity() change notices of the document's objects, oldest first.
         virtual std::vector<DocumentChangeNotice> GetChangeLog() const = 0;
         virtual void ClearChangeLog() = 0;
 

@@ -1,13 +1,4 @@
 #pragma once
-// An element of a document: what the document owns, under an id that the document hands out
-// (increasing, never reused). Besides its id and document an element has components: its own
-// graphics element shape (elements that draw nothing have none), its basic information (the
-// category), its status (whether it can be selected) and, optionally, a view-specific shape
-// component that replaces its shape in some model views.
-//
-// The setters here are the programming interface of whoever builds the document; they are not
-// checked against edit modes. Edits made by a user go through IDocument::EditElement and
-// IDocument::DeleteElements, which ask the top active edit mode first.
 
 #include "ElementId.h"
 #include "IObject.h"
@@ -21,16 +12,16 @@ namespace varo
     class IElementViewSpecificShapeComponent;
     class IGraphicsElementShape;
 
-    // The component that holds an element's own graphics element shape.
+    /// The component that holds an element's own graphics element shape.
     class VARO_MODEL_API IElementShapeComponent
     {
     public:
         virtual ~IElementShapeComponent();
-        // Null when the element has no shape.
+        /// Null when the element has no shape.
         virtual const IGraphicsElementShape* GetShape() const = 0;
         virtual IGraphicsElementShape* GetShapeFw() = 0;
-        // Replaces (and destroys) the shape; an empty owner leaves the element without one. The
-        // element's view-specific shape component, if any, is told (InvalidateCache).
+        /// Replaces (and destroys) the shape; an empty owner leaves the element without one. The
+        /// element's view-specific shape component, if any, is told (InvalidateCache).
         virtual void SetShape(OwnerPtr<IGraphicsElementShape> shape) = 0;
 
     protected:
@@ -39,15 +30,15 @@ namespace varo
         IElementShapeComponent& operator=(const IElementShapeComponent&) = default;
     };
 
-    // The component that holds an element's category.
+    /// The component that holds an element's category.
     class VARO_MODEL_API IElementBasicInformation
     {
     public:
         virtual ~IElementBasicInformation();
-        // UniIdentity::InvalidUid when the element has no category.
+        /// UniIdentity::InvalidUid when the element has no category.
         virtual UniIdentity GetCategoryUid() const = 0;
-        // Any uid is taken, the invalid one included (no category); the category need not be in
-        // the document's library.
+        /// Any uid is taken, the invalid one included (no category); the category need not be in
+        /// the document's library.
         virtual void SetCategoryUid(const UniIdentity& categoryUid) = 0;
 
     protected:
@@ -56,13 +47,13 @@ namespace varo
         IElementBasicInformation& operator=(const IElementBasicInformation&) = default;
     };
 
-    // The component that holds an element's status flags.
+    /// The component that holds an element's status flags.
     class VARO_MODEL_API IElementStatus
     {
     public:
         virtual ~IElementStatus();
-        // An element that cannot be selected is left out of the document's selection and of
-        // pick queries. True for a new element unless its creation said otherwise.
+        /// An element that cannot be selected is left out of the document's selection and of
+        /// pick queries. True for a new element unless its creation said otherwise.
         virtual bool CanBeSelected() const = 0;
         virtual void SetCanBeSelected(bool canBeSelected) = 0;
 
@@ -72,19 +63,28 @@ namespace varo
         IElementStatus& operator=(const IElementStatus&) = default;
     };
 
+    /// An element of a document: what the document owns, under an id that the document hands out
+    /// (increasing, never reused). Besides its id and document an element has components: its own
+    /// graphics element shape (elements that draw nothing have none), its basic information (the
+    /// category), its status (whether it can be selected) and, optionally, a view-specific shape
+    /// component that replaces its shape in some model views.
+    ///
+    /// The setters here are the programming interface of whoever builds the document; they are not
+    /// checked against edit modes. Edits made by a user go through IDocument::EditElement and
+    /// IDocument::DeleteElements, which ask the top active edit mode first.
     class VARO_MODEL_API IElement : public IObject
     {
     public:
         static const char* ClassType();
         ~IElement() override;
 
-        // This interface for its class type text, then IObject's.
+        /// This interface for its class type text, then IObject's.
         const void* QueryObject(const char* classType) const override;
 
         virtual IDocument* GetDocument() const = 0;
         virtual ElementId GetElementId() const = 0;
 
-        // Null for elements that draw nothing (model views, styles, materials).
+        /// Null for elements that draw nothing (model views, styles, materials).
         virtual const IElementShapeComponent* GetElementShapeComponent() const = 0;
         virtual IElementShapeComponent* GetElementShapeComponentFw() = 0;
         virtual const IElementBasicInformation* GetBasicInformation() const = 0;
@@ -92,12 +92,12 @@ namespace varo
         virtual const IElementStatus* GetStatus() const = 0;
         virtual IElementStatus* GetStatusFw() = 0;
 
-        // Null when the element has none.
+        /// Null when the element has none.
         virtual const IElementViewSpecificShapeComponent* GetViewSpecificShapeComponent() const = 0;
         virtual IElementViewSpecificShapeComponent* GetViewSpecificShapeComponentFw() = 0;
-        // Takes the component (an empty owner removes the current one, which is destroyed) and
-        // calls its SetOwnerElement with this element. False, with a debug warning, for an element
-        // that draws nothing; the component is then destroyed.
+        /// Takes the component (an empty owner removes the current one, which is destroyed) and
+        /// calls its SetOwnerElement with this element. False, with a debug warning, for an element
+        /// that draws nothing; the component is then destroyed.
         virtual bool SetViewSpecificShapeComponent(OwnerPtr<IElementViewSpecificShapeComponent> component) = 0;
 
     protected:

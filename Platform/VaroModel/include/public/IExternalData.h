@@ -1,10 +1,4 @@
 #pragma once
-// Data a module attaches to an element under a text key (IModelView's external data). The
-// element owns it, stores it with the document through its class schema (a declared class:
-// NdbObjectSchematic first, this interface second) and tells it its owner through
-// SetOwnerElement when it is attached and again after opening. Like an external object it
-// reports its parents and hears of their deletion; the parameter and copy operations let it take
-// part in parameter queries and copies of its element.
 
 #include "ElementId.h"
 #include "IDbObject.h"
@@ -26,16 +20,22 @@ namespace varo
     class IParameter;
     class Matrix4d;
 
+    /// Data a module attaches to an element under a text key (IModelView's external data). The
+    /// element owns it, stores it with the document through its class schema (a declared class:
+    /// NdbObjectSchematic first, this interface second) and tells it its owner through
+    /// SetOwnerElement when it is attached and again after opening. Like an external object it
+    /// reports its parents and hears of their deletion; the parameter and copy operations let it take
+    /// part in parameter queries and copies of its element.
     class VARO_MODEL_API IExternalData : public IDbObject
     {
     public:
         static const char* ClassType();
-        // The most derived database interface of a class on this interface: the declared-class
-        // macros chain QueryObject to it, so the class answers for this interface too.
+        /// The most derived database interface of a class on this interface: the declared-class
+        /// macros chain QueryObject to it, so the class answers for this interface too.
         using DbInterface = IExternalData;
         ~IExternalData() override;
 
-        // This interface for its class type text, then IDbObject's answers.
+        /// This interface for its class type text, then IDbObject's answers.
         const void* QueryObject(const char* classType) const override;
 
         virtual bool SetOwnerElement(IElement* pOwnerElement) = 0;
@@ -44,22 +44,22 @@ namespace varo
         virtual void UpdateForWeakParentDeletion(const std::set<ElementId>& deletedElementIds) = 0;
         virtual void ReportParents(IElementParentReporter& reporter) const = 0;
 
-        // Parameters.
+        /// Parameters.
         virtual void GetCalculators(ICalculatorCollection* pCalculators) const = 0;
         virtual void ReportParameterDefinitions(std::vector<int>* pParamDefIds) const = 0;
         virtual OwnerPtr<IParameter> GetNativeParameter(int paramDefId) const = 0;
-        // False, with the reason in pErrorMessage when it is not null, when the value is not taken.
+        /// False, with the reason in pErrorMessage when it is not null, when the value is not taken.
         virtual bool SetNativeParameter(const IParameter* pParameter, std::wstring* pErrorMessage) = 0;
         virtual bool IsParameterModifiable(int paramDefId) const = 0;
 
-        // Copying.
+        /// Copying.
         virtual void Report(const ICopyContext& copyContext, ICopyStrategyReporter& reporter) const = 0;
         virtual void UpdateAfterCopy(const ICopyContext& copyContext) = 0;
         virtual void UpdateForWeakParentCopied(const IDocument* pDocument, const IElement* pSourceParent,
                                                const IElement* pCopiedParent) const = 0;
         virtual bool ShouldBeCopiedTogether(const ICopyContext& copyContext) const = 0;
         virtual bool IsStrongParentsNeedCopied() const = 0;
-        // False, with the reason in pErrorMessage when it is not null, when it cannot be copied.
+        /// False, with the reason in pErrorMessage when it is not null, when it cannot be copied.
         virtual bool CanBeCopied(std::wstring* pErrorMessage) const = 0;
 
         virtual bool Transform(const Matrix4d& matrix) = 0;

@@ -1,12 +1,4 @@
 #pragma once
-// The object a generic element carries (IGenericElement): whatever a module keeps in a document
-// element of its own. The element owns it, stores it with the document through its class schema
-// (it must be a declared class: NdbObjectSchematic first, this interface second), and tells it
-// its owner through SetOwnerElement when it takes it and again after opening.
-//
-// The document calls, besides the owner operations: ReportParents before elements are deleted,
-// UpdateForWeakParentDeletion when a reported parent was deleted, and FinishEditing after a host
-// edit of the owner element (IDocument::EditElement).
 
 #include "ElementId.h"
 #include "IDbObject.h"
@@ -19,16 +11,24 @@ namespace varo
     class IElement;
     class IElementParentReporter;
 
+    /// The object a generic element carries (IGenericElement): whatever a module keeps in a document
+    /// element of its own. The element owns it, stores it with the document through its class schema
+    /// (it must be a declared class: NdbObjectSchematic first, this interface second), and tells it
+    /// its owner through SetOwnerElement when it takes it and again after opening.
+    ///
+    /// The document calls, besides the owner operations: ReportParents before elements are deleted,
+    /// UpdateForWeakParentDeletion when a reported parent was deleted, and FinishEditing after a host
+    /// edit of the owner element (IDocument::EditElement).
     class VARO_MODEL_API IExternalObject : public IDbObject
     {
     public:
         static const char* ClassType();
-        // The most derived database interface of a class on this interface: the declared-class
-        // macros chain QueryObject to it, so the class answers for this interface too.
+        /// The most derived database interface of a class on this interface: the declared-class
+        /// macros chain QueryObject to it, so the class answers for this interface too.
         using DbInterface = IExternalObject;
         ~IExternalObject() override;
 
-        // This interface for its class type text, then IDbObject's answers.
+        /// This interface for its class type text, then IDbObject's answers.
         const void* QueryObject(const char* classType) const override;
 
         virtual bool SetOwnerElement(IElement* pOwnerElement) = 0;

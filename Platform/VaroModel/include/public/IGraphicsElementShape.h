@@ -1,6 +1,4 @@
 #pragma once
-// The root of an element's graphics tree (see IGraphicsNode). Records own one through an
-// OwnerPtr<IGraphicsElementShape> property, which the database keeps as an owned IDbObject.
 
 #include "IGraphicsNode.h"
 #include "NdbClassSchema.h"
@@ -11,12 +9,14 @@
 
 namespace varo
 {
+    /// The root of an element's graphics tree (see IGraphicsNode). Records own one through an
+    /// OwnerPtr<IGraphicsElementShape> property, which the database keeps as an owned IDbObject.
     class VARO_MODEL_API IGraphicsElementShape : public IGraphicsNode
     {
     public:
         static const char* ClassType();
 
-        // A shape with invalid ids, no polyline and no children.
+        /// A shape with invalid ids, no polyline and no children.
         static OwnerPtr<IGraphicsElementShape> Create();
         ~IGraphicsElementShape() override;
 

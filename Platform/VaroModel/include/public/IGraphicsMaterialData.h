@@ -1,7 +1,4 @@
 #pragma once
-// The appearance values of a graphics material: ambient, diffuse and specular colours,
-// transparency, shininess, and a diffuse, a bump and an opacity texture with their placement.
-// A material element holds one; callers make their own with Create.
 
 #include "Color.h"
 #include "OwnerPtr.h"
@@ -12,17 +9,20 @@
 
 namespace varo
 {
+    /// The appearance values of a graphics material: ambient, diffuse and specular colours,
+    /// transparency, shininess, and a diffuse, a bump and an opacity texture with their placement.
+    /// A material element holds one; callers make their own with Create.
     class VARO_MODEL_API IGraphicsMaterialData
     {
     public:
-        // Opaque black colours, no transparency or shininess, no textures (empty paths), offsets
-        // and rotations 0, texture scales (1, 1), textures repeated, bump depth 0.01.
+        /// Opaque black colours, no transparency or shininess, no textures (empty paths), offsets
+        /// and rotations 0, texture scales (1, 1), textures repeated, bump depth 0.01.
         static OwnerPtr<IGraphicsMaterialData> Create();
         virtual ~IGraphicsMaterialData();
 
         virtual OwnerPtr<IGraphicsMaterialData> Clone() const = 0;
 
-        // Sets every value at once, in this order.
+        /// Sets every value at once, in this order.
         virtual void Reset(const Color& ambient, const Color& diffuse, const Color& specular, double transparency,
                            double shininess, bool isDiffuseTextureEnabled, const std::wstring& diffuseTextureFilePath,
                            const Vector2d& diffuseTextureOffset, double diffuseTextureRotation,
@@ -58,7 +58,7 @@ namespace varo
         virtual void SetBumpTextureEnabled(bool enabled) = 0;
         virtual std::wstring GetBumpTextureFilePath() const = 0;
         virtual void SetBumpTextureFilePath(const std::wstring& path) = 0;
-        // Whether textures repeat across a face (true) or are drawn once.
+        /// Whether textures repeat across a face (true) or are drawn once.
         virtual bool IsTextureRepeated() const = 0;
         virtual void SetTextureRepeated(bool repeated) = 0;
         virtual double GetBumpDepth() const = 0;

@@ -1,6 +1,4 @@
 #pragma once
-// A model view of a document: an element with a name, a view type and a camera, which the
-// document draws (IDocument::DrawModelView). Modules attach external data to it under text keys.
 
 #include "IElement.h"
 #include "ModelEnums.h"
@@ -15,22 +13,22 @@ namespace varo
 {
     class IExternalData;
 
-    // The external data of an element, by text key.
+    /// The external data of an element, by text key.
     class VARO_MODEL_API IExternalDataComponent
     {
     public:
         virtual ~IExternalDataComponent();
 
-        // Null when nothing is attached under the key.
+        /// Null when nothing is attached under the key.
         virtual const IExternalData* GetExternalData(const std::wstring& key) const = 0;
         virtual IExternalData* GetExternalDataFw(const std::wstring& key) = 0;
-        // Takes the data under key, replacing (and destroying) what was there, and calls its
-        // SetOwnerElement with the element. False, with a debug warning, for an empty key or an
-        // empty owner.
+        /// Takes the data under key, replacing (and destroying) what was there, and calls its
+        /// SetOwnerElement with the element. False, with a debug warning, for an empty key or an
+        /// empty owner.
         virtual bool SetExternalData(const std::wstring& key, OwnerPtr<IExternalData> data) = 0;
-        // False when nothing is attached under the key.
+        /// False when nothing is attached under the key.
         virtual bool DeleteExternalData(const std::wstring& key) = 0;
-        // In ascending key order.
+        /// In ascending key order.
         virtual std::vector<std::wstring> GetExternalDataKeys() const = 0;
 
     protected:
@@ -39,17 +37,19 @@ namespace varo
         IExternalDataComponent& operator=(const IExternalDataComponent&) = default;
     };
 
+    /// A model view of a document: an element with a name, a view type and a camera, which the
+    /// document draws (IDocument::DrawModelView). Modules attach external data to it under text keys.
     class VARO_MODEL_API IModelView : public IElement
     {
     public:
         static const char* ClassType();
 
-        // A new model view of pDocument; its camera looks from the origin along -Z with +Y up.
-        // Null, with a debug warning, for a null document.
+        /// A new model view of pDocument; its camera looks from the origin along -Z with +Y up.
+        /// Null, with a debug warning, for a null document.
         static IModelView* Create(IDocument* pDocument, const std::wstring& name, BuiltInViewType viewType);
         ~IModelView() override;
 
-        // This interface for its class type text, then IElement's answers.
+        /// This interface for its class type text, then IElement's answers.
         const void* QueryObject(const char* classType) const override;
 
         virtual std::wstring GetName() const = 0;
@@ -61,7 +61,7 @@ namespace varo
         virtual Vector3d GetCameraUpDirection() const = 0;
         virtual void SetCamera(const Vector3d& origin, const Vector3d& viewDirection, const Vector3d& upDirection) = 0;
 
-        // Every model view has one.
+        /// Every model view has one.
         virtual const IExternalDataComponent* GetExternalDataComponent() const = 0;
         virtual IExternalDataComponent* GetExternalDataComponentFw() = 0;
 

@@ -1,6 +1,4 @@
 #pragma once
-// A parameter value of an element, named by the id of its parameter definition. An object that
-// defines no parameter answers with the invalid parameter.
 
 #include "OwnerPtr.h"
 #include "VaroModelExport.h"
@@ -9,13 +7,15 @@
 
 namespace varo
 {
+    /// A parameter value of an element, named by the id of its parameter definition. An object that
+    /// defines no parameter answers with the invalid parameter.
     class VARO_MODEL_API IParameter
     {
     public:
-        // Definition id -1, empty value, IsValid false.
+        /// Definition id -1, empty value, IsValid false.
         static OwnerPtr<IParameter> CreateInvalidParameter();
-        // A valid parameter of a definition id that is not negative; a negative id gives the
-        // invalid parameter.
+        /// A valid parameter of a definition id that is not negative; a negative id gives the
+        /// invalid parameter.
         static OwnerPtr<IParameter> Create(int definitionId, const std::wstring& value);
         virtual ~IParameter();
 

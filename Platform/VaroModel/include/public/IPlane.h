@@ -1,7 +1,4 @@
 #pragma once
-// A plane in space, given by a point on it (its origin) and its normal. A stored object: a record
-// owns one through an OwnerPtr<IPlane> property, and the database stores, loads and copies it
-// through its class schema.
 
 #include "ClassId.h"
 #include "NdbClassSchema.h"
@@ -14,17 +11,20 @@
 
 namespace varo
 {
+    /// A plane in space, given by a point on it (its origin) and its normal. A stored object: a record
+    /// owns one through an OwnerPtr<IPlane> property, and the database stores, loads and copies it
+    /// through its class schema.
     class VARO_MODEL_API IPlane : public NdbObjectSchematic
     {
     public:
         static const char* ClassType();
         static const ClassId& GetClassId();
 
-        // The normal is kept as given (not normalised).
+        /// The normal is kept as given (not normalised).
         static OwnerPtr<IPlane> Create(const Vector3d& origin, const Vector3d& normal);
         ~IPlane() override;
 
-        // This object for IPlane's class type text, then NdbObjectSchematic's answers.
+        /// This object for IPlane's class type text, then NdbObjectSchematic's answers.
         const void* QueryObject(const char* classType) const override;
 
         virtual const Vector3d& GetOrigin() const = 0;

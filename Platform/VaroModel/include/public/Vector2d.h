@@ -1,5 +1,4 @@
 #pragma once
-// A point or direction in a plane: two doubles, stored as 16 bytes (x, then y).
 
 #include "NdbClassSchema.h"
 
@@ -7,6 +6,7 @@
 
 namespace varo
 {
+    /// A point or direction in a plane: two doubles, stored as 16 bytes (x, then y).
     class Vector2d
     {
     public:

@@ -1,5 +1,4 @@
 #pragma once
-// A point or direction in space: three doubles, stored as 24 bytes (x, y, then z).
 
 #include "NdbClassSchema.h"
 
@@ -7,6 +6,7 @@
 
 namespace varo
 {
+    /// A point or direction in space: three doubles, stored as 24 bytes (x, y, then z).
     class Vector3d
     {
     public:

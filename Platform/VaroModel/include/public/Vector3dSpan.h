@@ -1,7 +1,4 @@
 #pragma once
-// A read-only run of points: what a graphics node hands out for its polyline. It points into the
-// node's own storage and stays valid while the node lives and its points are not replaced; a
-// caller that keeps the points longer takes a copy (ToVector).
 
 #include "Vector3d.h"
 
@@ -11,6 +8,9 @@
 
 namespace varo
 {
+    /// A read-only run of points: what a graphics node hands out for its polyline. It points into the
+    /// node's own storage and stays valid while the node lives and its points are not replaced; a
+    /// caller that keeps the points longer takes a copy (ToVector).
     class Vector3dSpan
     {
     public:
@@ -20,7 +20,7 @@ namespace varo
 
         constexpr Vector3dSpan() noexcept = default;
         constexpr Vector3dSpan(const Vector3d* pData, size_t size) noexcept : m_pData(pData), m_size(size) {}
-        // A vector's points, for callers and comparisons that hold them in one.
+        /// A vector's points, for callers and comparisons that hold them in one.
         Vector3dSpan(const std::vector<Vector3d>& points) noexcept : m_pData(points.data()), m_size(points.size()) {}
 
         const Vector3d* data() const noexcept { return m_pData; }
@@ -28,7 +28,7 @@ namespace varo
         bool empty() const noexcept { return m_size == 0; }
         const Vector3d* begin() const noexcept { return m_pData; }
         const Vector3d* end() const noexcept { return m_pData + m_size; }
-        // index must be below size(); front and back need a point.
+        /// index must be below size(); front and back need a point.
         const Vector3d& operator[](size_t index) const noexcept { return m_pData[index]; }
         const Vector3d& front() const noexcept { return m_pData[0]; }
         const Vector3d& back() const noexcept { return m_pData[m_size - 1]; }
