@@ -5,6 +5,8 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-d
           libprotobuf-dev protobuf-compiler libxxhash-dev)
 # JSON for the tools (the payload inspector); header-only, also used by the Windows build.
 packages+=(nlohmann-json3-dev)
+# The API reference (docs/Doxyfile.in), checked by the tests.
+packages+=(doxygen)
 # The Windows cross build (windows-cross preset): MinGW-w64 with POSIX threads, Wine to run its
 # tests, GoogleTest's sources to build it for Windows.
 packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest)

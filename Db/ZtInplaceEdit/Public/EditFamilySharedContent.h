@@ -28,27 +28,39 @@ namespace varo
 
     public:
         EditFamilySharedContent();
+        /// A copy of the other object.
         EditFamilySharedContent(const EditFamilySharedContent& other);
+        /// Takes over the content of the other object.
         EditFamilySharedContent(EditFamilySharedContent&& other) noexcept;
+        /// Copies the content of the other object.
         EditFamilySharedContent& operator=(const EditFamilySharedContent& other);
+        /// Takes over the content of the other object.
         EditFamilySharedContent& operator=(EditFamilySharedContent&& other) noexcept;
         ~EditFamilySharedContent() override;
 
         /// GUID text of the project application's service that asks for the edit.
         const std::wstring& GetMainServiceGuid() const { return GetMainServiceGuid__(); }
+        /// The main document path.
         const std::wstring& GetMainDocumentPath() const { return GetMainDocumentPath__(); }
+        /// The edit family file path.
         const std::wstring& GetEditFamilyFilePath() const { return GetEditFamilyFilePath__(); }
+        /// The family name.
         const std::wstring& GetFamilyName() const { return GetFamilyName__(); }
 
         /// Announced writes; always true.
         bool SetMainServiceGuid(const std::wstring& value);
+        /// Sets the main document path.
         bool SetMainDocumentPath(const std::wstring& value);
+        /// Sets the edit family file path.
         bool SetEditFamilyFilePath(const std::wstring& value);
+        /// Sets the family name.
         bool SetFamilyName(const std::wstring& value);
 
+        /// Sets nothing: a new record starts with its default values (hosts need not call it).
         void InitializeObject() {}
     };
 
+    /// The load-family-to-project request: the family editor's reply after the in-place edit, asking the project application to load the edited family back. It names the family service and the port the request comes from.
     class ZT_INPLACEEDIT_API LoadFamilyToProjectSharedContent : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::LoadFamilyToProjectSharedContent, varo::RpcSharedObject,
@@ -61,15 +73,21 @@ namespace varo
 
     public:
         LoadFamilyToProjectSharedContent();
+        /// A copy of the other object.
         LoadFamilyToProjectSharedContent(const LoadFamilyToProjectSharedContent& other);
+        /// Takes over the content of the other object.
         LoadFamilyToProjectSharedContent(LoadFamilyToProjectSharedContent&& other) noexcept;
+        /// Copies the content of the other object.
         LoadFamilyToProjectSharedContent& operator=(const LoadFamilyToProjectSharedContent& other);
+        /// Takes over the content of the other object.
         LoadFamilyToProjectSharedContent& operator=(LoadFamilyToProjectSharedContent&& other) noexcept;
         ~LoadFamilyToProjectSharedContent() override;
 
         /// GUID texts of the project application's and of the family editor's service.
         const std::wstring& GetMainServiceGuid() const { return GetMainServiceGuid__(); }
+        /// The family service guid.
         const std::wstring& GetFamilyServiceGuid() const { return GetFamilyServiceGuid__(); }
+        /// The request port.
         uint16_t GetRequestPort() const { return GetRequestPort__(); }
         /// Project document path to document name, ordered by path (compared code unit by code
         /// unit, so case matters).
@@ -80,7 +98,9 @@ namespace varo
 
         /// Announced writes; always true.
         bool SetMainServiceGuid(const std::wstring& value);
+        /// Sets the family service guid.
         bool SetFamilyServiceGuid(const std::wstring& value);
+        /// Sets the request port.
         bool SetRequestPort(uint16_t port);
 
         /// Adds one document; a path already present keeps its first name. Sends the validation
@@ -89,6 +109,7 @@ namespace varo
         /// Removes every document; sends the validation and the pre-change notice only.
         void ClearMainDocumentPathToNameMap();
 
+        /// Sets nothing: a new record starts with its default values (hosts need not call it).
         void InitializeObject() {}
     };
 }

@@ -19,7 +19,9 @@ namespace varo
         static OwnerPtr<ICommunicationProtocol> Create();
 
         ICommunicationProtocol() = default;
+        /// A copy of the other object.
         ICommunicationProtocol(const ICommunicationProtocol&) = default;
+        /// Copies the content of the other object.
         ICommunicationProtocol& operator=(const ICommunicationProtocol&) = default;
         /// Destroys the data part, then the header.
         virtual ~ICommunicationProtocol();

@@ -28,13 +28,16 @@ namespace varo
     public:
         /// Payload type codes, the first four bytes of the payload.
         static constexpr int32_t kTextDataType = 1;
+        /// The k object data type.
         static constexpr int32_t kObjectDataType = 2;
 
         /// A new data object: no buffer, DataSize 0.
         static OwnerPtr<ICommunicationProtocolData> Create(CommunicationIOMode mode);
 
         ICommunicationProtocolData() = default;
+        /// A copy of the other object.
         ICommunicationProtocolData(const ICommunicationProtocolData&) = default;
+        /// Copies the content of the other object.
         ICommunicationProtocolData& operator=(const ICommunicationProtocolData&) = default;
         virtual ~ICommunicationProtocolData();
 
@@ -42,6 +45,7 @@ namespace varo
         /// bytes are the payload; the buffer never shrinks, so bytes beyond may be left over
         /// from an earlier, longer payload.
         virtual const char* GetData() const = 0;
+        /// The data size.
         virtual uint32_t GetDataSize() const = 0;
         /// The payload's type code; 0 when the payload is shorter than 4 bytes.
         virtual int32_t GetDataType() const = 0;

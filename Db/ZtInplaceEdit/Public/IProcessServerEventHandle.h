@@ -12,7 +12,9 @@ namespace varo
     {
     public:
         IProcessServerEventHandle() = default;
+        /// A copy of the other object.
         IProcessServerEventHandle(const IProcessServerEventHandle&) = default;
+        /// Copies the content of the other object.
         IProcessServerEventHandle& operator=(const IProcessServerEventHandle&) = default;
         virtual ~IProcessServerEventHandle();
 

@@ -41,14 +41,19 @@ namespace varo
         static IEditMode* Create(IDocument* pDocument);
         /// The behaviour of the document's in-place edit mode; null when it has none.
         static const InplaceEditModeBehavior* Get(IDocument* pDocument);
+        /// As Get, for changing what it answers.
         static InplaceEditModeBehavior* GetFw(IDocument* pDocument);
         /// Whether the document's top active edit mode is the in-place one (false for null).
         static bool IsInEditMode(IDocument* pDocument);
 
         InplaceEditModeBehavior();
+        /// A copy of the other object.
         InplaceEditModeBehavior(const InplaceEditModeBehavior& other);
+        /// Takes over the content of the other object.
         InplaceEditModeBehavior(InplaceEditModeBehavior&& other) noexcept;
+        /// Copies the content of the other object.
         InplaceEditModeBehavior& operator=(const InplaceEditModeBehavior& other);
+        /// Takes over the content of the other object.
         InplaceEditModeBehavior& operator=(InplaceEditModeBehavior&& other) noexcept;
         ~InplaceEditModeBehavior() override;
 
@@ -61,22 +66,29 @@ namespace varo
         /// ElementId::InvalidID when the project id is not registered.
         ElementId GetReferenceElementId(int64_t projectId) const;
 
+        /// The project app port.
         unsigned short GetProjectAppPort() const { return m_ProjectAppPort; }
+        /// Sets the project app port.
         void SetProjectAppPort(unsigned short port);
 
         /// Own type text, then NdbObjectSchematic's answers, then IEditModeBehavior's.
         const void* QueryObject(const char* classType) const override;
+        /// The GUID that identifies the object's class in stored bytes.
         GUID GetClassGuid() const override;
+        /// How the database stores the object: its built-in behaviour.
         const IDbObjectSerializationBehavior* GetSerializationBehavior() const override;
+        /// How the database clones the object: its built-in behaviour.
         const IDbObjectCloneBehavior* GetCloneBehavior() const override;
 
         std::wstring GetEditModeType() const override;
         /// Reference elements (generic elements carrying an InplaceEditProjectReference) are
         /// refused; every other element, and null, may be edited.
         bool IsElementEditable(const IElement* pElement) const override;
+        /// Whether it is not affected by view range.
         bool IsNotAffectedByViewRange(const IElement* pElement) const override;
         /// Change nothing: true when the document has the in-place edit mode.
         bool StartEditing(IDocument* pDocument, bool isRestarting) override;
+        /// Called by the document when the edit mode is deactivated; always true.
         bool EndEditing(IDocument* pDocument) override;
         /// The edit mode's editing element, then every registered reference element in ascending
         /// order of project id.

@@ -42,13 +42,18 @@ namespace varo
         /// The marker attached to the model view; null when there is none (debug warning for a
         /// null model view). Neither makes one.
         static const InplaceEditModelViewProjectData* Get(const IModelView* pModelView);
+        /// As Get, for changing what it answers.
         static InplaceEditModelViewProjectData* GetFw(IModelView* pModelView);
 
         /// No owner, both flags false, without change notices.
         InplaceEditModelViewProjectData();
+        /// A copy of the other object.
         InplaceEditModelViewProjectData(const InplaceEditModelViewProjectData& other);
+        /// Takes over the content of the other object.
         InplaceEditModelViewProjectData(InplaceEditModelViewProjectData&& other) noexcept;
+        /// Copies the content of the other object.
         InplaceEditModelViewProjectData& operator=(const InplaceEditModelViewProjectData& other);
+        /// Takes over the content of the other object.
         InplaceEditModelViewProjectData& operator=(InplaceEditModelViewProjectData&& other) noexcept;
         ~InplaceEditModelViewProjectData() override;
 
@@ -60,35 +65,53 @@ namespace varo
         void SetIsRequestingData(bool isRequestingData);
         /// Clears the requesting flag, then sets the received flag, likewise.
         void SetIsRequestedData(bool isRequestedData);
+        /// The is requesting data.
         bool GetIsRequestingData() const { return static_cast<bool>(m_IsRequestingData); }
+        /// The is requested data.
         bool GetIsRequestedData() const { return static_cast<bool>(m_IsRequestedData); }
 
         /// Own type text, then NdbObjectSchematic's answers, then IExternalData's.
         const void* QueryObject(const char* classType) const override;
+        /// The GUID that identifies the object's class in stored bytes.
         GUID GetClassGuid() const override;
+        /// How the database stores the object: its built-in behaviour.
         const IDbObjectSerializationBehavior* GetSerializationBehavior() const override;
+        /// How the database clones the object: its built-in behaviour.
         const IDbObjectCloneBehavior* GetCloneBehavior() const override;
 
+        /// Sets the owner element.
         bool SetOwnerElement(IElement* pOwnerElement) override;
+        /// The owner element.
         IElement* GetOwnerElement() override { return m_pOwnerElement; }
+        /// The owner element.
         const IElement* GetOwnerElement() const override { return m_pOwnerElement; }
+        /// Nothing to do: the marker refers to no element.
         void UpdateForWeakParentDeletion(const std::set<ElementId>&) override {}
+        /// Reports nothing: the marker has no parent elements.
         void ReportParents(IElementParentReporter&) const override {}
 
         /// The marker defines no parameters.
         void GetCalculators(ICalculatorCollection*) const override {}
+        /// Adds the ids of the marker's parameters to pParamDefIds (nothing for null).
         void ReportParameterDefinitions(std::vector<int>* pParamDefIds) const override;
+        /// The native parameter.
         OwnerPtr<IParameter> GetNativeParameter(int paramDefId) const override;
         bool SetNativeParameter(const IParameter*, std::wstring*) override { return false; }
+        /// Whether it is parameter modifiable.
         bool IsParameterModifiable(int) const override { return true; }
 
         /// It is copied along with its model view and needs nothing of the copy.
         void Report(const ICopyContext&, ICopyStrategyReporter&) const override {}
+        /// Nothing to do after a copy.
         void UpdateAfterCopy(const ICopyContext&) override {}
+        /// Nothing to do: the marker refers to no element.
         void UpdateForWeakParentCopied(const IDocument*, const IElement*, const IElement*) const override {}
+        /// Always true: the marker is copied with its model view.
         bool ShouldBeCopiedTogether(const ICopyContext&) const override { return true; }
+        /// Whether it is strong parents need copied.
         bool IsStrongParentsNeedCopied() const override { return true; }
         bool CanBeCopied(std::wstring*) const override { return true; }
+        /// Always true: the marker has no geometry to move.
         bool Transform(const Matrix4d&) override { return true; }
 
     private:

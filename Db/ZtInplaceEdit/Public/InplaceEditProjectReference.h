@@ -43,6 +43,7 @@ namespace varo
         /// The reference carried by the element elementId of pDocument; null (with a debug warning
         /// for a null document) when there is none.
         static const InplaceEditProjectReference* Get(IDocument* pDocument, const ElementId& elementId);
+        /// As Get, for changing what it answers.
         static InplaceEditProjectReference* GetFw(IDocument* pDocument, const ElementId& elementId);
 
         /// Files one view content into the family document. Needs the document's style/material
@@ -60,6 +61,7 @@ namespace varo
         InplaceEditProjectReference();
         /// It owns its shapes: it can be moved (memberwise, without change notices), not copied.
         InplaceEditProjectReference(InplaceEditProjectReference&& other) noexcept;
+        /// Takes over the content of the other object.
         InplaceEditProjectReference& operator=(InplaceEditProjectReference&& other) noexcept;
         InplaceEditProjectReference(const InplaceEditProjectReference&) = delete;
         InplaceEditProjectReference& operator=(const InplaceEditProjectReference&) = delete;
@@ -73,24 +75,32 @@ namespace varo
         const IGraphicsElementShape* GetModelViewGrep(const IModelView* pModelView) const;
         /// ElementId::InvalidID / null without owner element.
         ElementId GetOwnerElementId() const;
+        /// The document.
         IDocument* GetDocument() const;
 
         /// Own type text, then NdbObjectSchematic's answers, then IExternalObject's.
         const void* QueryObject(const char* classType) const override;
+        /// The GUID that identifies the object's class in stored bytes.
         GUID GetClassGuid() const override;
+        /// How the database stores the object: its built-in behaviour.
         const IDbObjectSerializationBehavior* GetSerializationBehavior() const override;
+        /// How the database clones the object: its built-in behaviour.
         const IDbObjectCloneBehavior* GetCloneBehavior() const override;
         /// The owner element as an NdbObject, or null.
         NdbObject* GetTopOwnerObject() const override;
 
         /// Stores the pointer without change notice.
         bool SetOwnerElement(IElement* pOwnerElement) override;
+        /// The owner element.
         IElement* GetOwnerElement() override { return m_pOwnerElement; }
+        /// The owner element.
         const IElement* GetOwnerElement() const override { return m_pOwnerElement; }
+        /// Nothing to do: the reference keeps its project geometry when family elements are deleted.
         void UpdateForWeakParentDeletion(const std::set<ElementId>&) override {}
         /// The ids the owner's own shape refers to, then those of every stored shape in ascending
         /// order of view name: the family styles and materials the shapes are drawn with.
         void ReportParents(IElementParentReporter& reporter) const override;
+        /// Called by the document after a host edit of the owner element; always true.
         bool FinishEditing() override { return true; }
     };
 }

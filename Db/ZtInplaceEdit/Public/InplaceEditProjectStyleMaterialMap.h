@@ -42,12 +42,17 @@ namespace varo
         static InplaceEditProjectStyleMaterialMap* Create(IDocument* pDocument);
         /// The document's map; null when it has none (debug warning for a null document).
         static const InplaceEditProjectStyleMaterialMap* Get(IDocument* pDocument);
+        /// As Get, for changing what it answers.
         static InplaceEditProjectStyleMaterialMap* GetFw(IDocument* pDocument);
 
         InplaceEditProjectStyleMaterialMap();
+        /// A copy of the other object.
         InplaceEditProjectStyleMaterialMap(const InplaceEditProjectStyleMaterialMap& other);
+        /// Takes over the content of the other object.
         InplaceEditProjectStyleMaterialMap(InplaceEditProjectStyleMaterialMap&& other) noexcept;
+        /// Copies the content of the other object.
         InplaceEditProjectStyleMaterialMap& operator=(const InplaceEditProjectStyleMaterialMap& other);
+        /// Takes over the content of the other object.
         InplaceEditProjectStyleMaterialMap& operator=(InplaceEditProjectStyleMaterialMap&& other) noexcept;
         ~InplaceEditProjectStyleMaterialMap() override;
 
@@ -63,23 +68,30 @@ namespace varo
         bool AddProjectMaterial(ElementId projectMaterialId, const IGraphicsMaterialData* pMaterialData);
         /// ElementId::InvalidID when the project id is not mapped.
         ElementId GetFamilyStyleId(ElementId projectStyleId) const;
+        /// The family material id.
         ElementId GetFamilyMaterialId(ElementId projectMaterialId) const;
 
         /// ElementId::InvalidID / null without owner element.
         ElementId GetOwnerElementId() const;
+        /// The document.
         IDocument* GetDocument() const;
 
         /// Own type text, then NdbObjectSchematic's answers, then IExternalObject's.
         const void* QueryObject(const char* classType) const override;
+        /// The GUID that identifies the object's class in stored bytes.
         GUID GetClassGuid() const override;
+        /// How the database stores the object: its built-in behaviour.
         const IDbObjectSerializationBehavior* GetSerializationBehavior() const override;
+        /// How the database clones the object: its built-in behaviour.
         const IDbObjectCloneBehavior* GetCloneBehavior() const override;
         /// The owner element as an NdbObject, or null.
         NdbObject* GetTopOwnerObject() const override;
 
         /// Stores the pointer without change notice.
         bool SetOwnerElement(IElement* pOwnerElement) override;
+        /// The owner element.
         IElement* GetOwnerElement() override { return m_pOwnerElement; }
+        /// The owner element.
         const IElement* GetOwnerElement() const override { return m_pOwnerElement; }
         /// The styles and materials the map made are ordinary elements; their deletion is not
         /// handled here.
@@ -87,6 +99,7 @@ namespace varo
         /// The ids the owner's own shape refers to, then every family style in ascending order of
         /// project id, then every family material likewise.
         void ReportParents(IElementParentReporter& reporter) const override;
+        /// Called by the document after a host edit of the owner element; always true.
         bool FinishEditing() override { return true; }
     };
 }

@@ -68,25 +68,40 @@ namespace varo
         InplaceEditSharedModelViewInfo& operator=(const InplaceEditSharedModelViewInfo&) = delete;
         ~InplaceEditSharedModelViewInfo() override;
 
+        /// The view type.
         const std::wstring& GetViewType() const { return m_ViewType; }
+        /// Sets the view type.
         bool SetViewType(const std::wstring& viewType);
+        /// The view name.
         const std::wstring& GetViewName() const { return m_ViewName; }
+        /// Sets the view name.
         bool SetViewName(const std::wstring& viewName);
+        /// The origin.
         const Vector3d& GetOrigin() const { return m_Origin; }
+        /// Sets the origin.
         bool SetOrigin(const Vector3d& origin);
+        /// The view direction.
         const Vector3d& GetViewDirection() const { return m_ViewDirection; }
+        /// Sets the view direction.
         bool SetViewDirection(const Vector3d& direction);
+        /// The right direction.
         const Vector3d& GetRightDirection() const { return m_RightDirection; }
+        /// Sets the right direction.
         bool SetRightDirection(const Vector3d& direction);
+        /// The up direction.
         const Vector3d& GetUpDirection() const { return m_UpDirection; }
+        /// Sets the up direction.
         bool SetUpDirection(const Vector3d& direction);
         /// Null when the view has no work plane.
         const IPlane* GetWorkPlane() const { return m_WorkPlane.get(); }
         /// Takes the plane (an empty owner clears it); the previous plane is destroyed.
         bool SetWorkPlane(OwnerPtr<IPlane> workPlane);
+        /// The built in view type.
         BuiltInViewType GetBuiltInViewType() const { return m_BuiltInViewType; }
+        /// Sets the built in view type.
         bool SetBuiltInViewType(BuiltInViewType builtInViewType);
 
+        /// Sets nothing: a new record starts with its default values (hosts need not call it).
         void InitializeObject() {}
     };
 
@@ -108,31 +123,54 @@ namespace varo
 
     public:
         InplaceEditSharedCameraInfo();
+        /// A copy of the other object.
         InplaceEditSharedCameraInfo(const InplaceEditSharedCameraInfo& other);
+        /// Takes over the content of the other object.
         InplaceEditSharedCameraInfo(InplaceEditSharedCameraInfo&& other) noexcept;
+        /// Copies the content of the other object.
         InplaceEditSharedCameraInfo& operator=(const InplaceEditSharedCameraInfo& other);
+        /// Takes over the content of the other object.
         InplaceEditSharedCameraInfo& operator=(InplaceEditSharedCameraInfo&& other) noexcept;
         ~InplaceEditSharedCameraInfo() override;
 
+        /// The type.
         int GetType() const { return m_Type; }
+        /// Sets the type.
         bool SetType(int type);
+        /// The position.
         const Vector3d& GetPosition() const { return m_Position; }
+        /// Sets the position.
         bool SetPosition(const Vector3d& position);
+        /// The direction.
         const Vector3d& GetDirection() const { return m_Direction; }
+        /// Sets the direction.
         bool SetDirection(const Vector3d& direction);
+        /// The up direction.
         const Vector3d& GetUpDirection() const { return m_UpDirection; }
+        /// Sets the up direction.
         bool SetUpDirection(const Vector3d& direction);
+        /// The aspect ratio.
         double GetAspectRatio() const { return m_AspectRatio; }
+        /// Sets the aspect ratio.
         bool SetAspectRatio(double aspectRatio);
+        /// The near dist.
         double GetNearDist() const { return m_NearDist; }
+        /// Sets the near dist.
         bool SetNearDist(double nearDist);
+        /// The far dist.
         double GetFarDist() const { return m_FarDist; }
+        /// Sets the far dist.
         bool SetFarDist(double farDist);
+        /// The field of view.
         double GetFieldOfView() const { return m_FieldOfView; }
+        /// Sets the field of view.
         bool SetFieldOfView(double fieldOfView);
+        /// The ortho window height.
         double GetOrthoWindowHeight() const { return m_OrthoWindowHeight; }
+        /// Sets the ortho window height.
         bool SetOrthoWindowHeight(double height);
 
+        /// Sets nothing: a new record starts with its default values (hosts need not call it).
         void InitializeObject() {}
     };
 
@@ -183,16 +221,22 @@ namespace varo
         /// StyleId is not taken from the data. Null data is reported ("pStyleData参数为空") and
         /// leaves the first group of defaults.
         explicit InplaceEditSharedGraphicsStyleInfo(const IGraphicsStyleData* pStyleData);
+        /// A copy of the other object.
         InplaceEditSharedGraphicsStyleInfo(const InplaceEditSharedGraphicsStyleInfo& other);
+        /// Takes over the content of the other object.
         InplaceEditSharedGraphicsStyleInfo(InplaceEditSharedGraphicsStyleInfo&& other) noexcept;
+        /// Copies the content of the other object.
         InplaceEditSharedGraphicsStyleInfo& operator=(const InplaceEditSharedGraphicsStyleInfo& other);
+        /// Takes over the content of the other object.
         InplaceEditSharedGraphicsStyleInfo& operator=(InplaceEditSharedGraphicsStyleInfo&& other) noexcept;
         ~InplaceEditSharedGraphicsStyleInfo() override;
 
         /// The second group of defaults, each as an announced write.
         void InitializeObject();
 
+        /// The style id.
         ElementId GetStyleId() const { return m_StyleId; }
+        /// Sets the style id.
         void SetStyleId(const ElementId& styleId);
 
         /// New style data (owned by the caller) with this record's appearance; values the record does
@@ -243,16 +287,27 @@ namespace varo
         /// Transparency, Shininess and DiffuseTexureRotation 0.0, each as an announced write.
         void InitializeObject();
 
+        /// The material id.
         ElementId GetMaterialId() const { return m_MaterialId; }
+        /// The ambient.
         Color GetAmbient() const { return m_Ambient; }
+        /// The diffuse.
         Color GetDiffuse() const { return m_Diffuse; }
+        /// The specular.
         Color GetSpecular() const { return m_Specular; }
+        /// The transparency.
         double GetTransparency() const { return m_Transparency; }
+        /// The shininess.
         double GetShininess() const { return m_Shininess; }
+        /// The is diffuse texture enabled.
         bool GetIsDiffuseTextureEnabled() const { return m_IsDiffuseTextureEnabled; }
+        /// The diffuse texture file path.
         const std::wstring& GetDiffuseTextureFilePath() const { return m_DiffuseTextureFilePath; }
+        /// The diffuse texure offset.
         const Vector2d& GetDiffuseTexureOffset() const { return m_DiffuseTexureOffset; }
+        /// The diffuse texure rotation.
         double GetDiffuseTexureRotation() const { return m_DiffuseTexureRotation; }
+        /// The diffuse texure scale.
         const Vector2d& GetDiffuseTexureScale() const { return m_DiffuseTexureScale; }
 
         /// New material data (owned by the caller) with this record's ten appearance values; the
@@ -272,18 +327,28 @@ namespace varo
 
     public:
         InplaceEditSharedCategoryInfo();
+        /// A copy of the other object.
         InplaceEditSharedCategoryInfo(const InplaceEditSharedCategoryInfo& other);
+        /// Takes over the content of the other object.
         InplaceEditSharedCategoryInfo(InplaceEditSharedCategoryInfo&& other) noexcept;
+        /// Copies the content of the other object.
         InplaceEditSharedCategoryInfo& operator=(const InplaceEditSharedCategoryInfo& other);
         ~InplaceEditSharedCategoryInfo() override;
 
+        /// The category uid.
         const UniIdentity& GetCategoryUid() const { return m_CategoryUid; }
+        /// Sets the category uid.
         bool SetCategoryUid(const UniIdentity& categoryUid);
+        /// The style id.
         ElementId GetStyleId() const { return m_StyleId; }
+        /// Sets the style id.
         bool SetStyleId(const ElementId& styleId);
+        /// The material id.
         ElementId GetMaterialId() const { return m_MaterialId; }
+        /// Sets the material id.
         bool SetMaterialId(const ElementId& materialId);
 
+        /// Sets nothing: a new record starts with its default values (hosts need not call it).
         void InitializeObject() {}
     };
 
@@ -314,28 +379,46 @@ namespace varo
         /// ProjectAppPort 0, as an announced write.
         void InitializeObject();
 
+        /// The view infos.
         const std::vector<OwnerPtr<InplaceEditSharedModelViewInfo>>& GetViewInfos() const { return m_ViewInfos.Get(); }
         /// Destroys the infos held so far and takes over the caller's, leaving viewInfos empty.
         /// Validation and pre-change notice only. The record's own list changes nothing.
         bool SetViewInfos(std::vector<OwnerPtr<InplaceEditSharedModelViewInfo>>&& viewInfos);
+        /// The category infos.
         const std::vector<InplaceEditSharedCategoryInfo>& GetCategoryInfos() const { return m_CategoryInfos.Get(); }
         /// Copies the list in.
         bool SetCategoryInfos(const std::vector<InplaceEditSharedCategoryInfo>& categoryInfos);
+        /// The insertion point.
         const Vector3d& GetInsertionPoint() const { return m_InsertionPoint; }
+        /// Sets the insertion point.
         bool SetInsertionPoint(const Vector3d& insertionPoint);
+        /// The default command.
         const std::wstring& GetDefaultCommand() const { return m_DefaultCommand; }
+        /// Sets the default command.
         bool SetDefaultCommand(const std::wstring& defaultCommand);
+        /// The editing element id.
         const ElementId& GetEditingElementId() const { return m_EditingElementId; }
+        /// Sets the editing element id.
         bool SetEditingElementId(const ElementId& editingElementId);
+        /// The category id.
         UniIdentity GetCategoryId() const { return m_CategoryId; }
+        /// Sets the category id.
         bool SetCategoryId(const UniIdentity& categoryId);
+        /// The edit family file path.
         const std::wstring& GetEditFamilyFilePath() const { return m_EditFamilyFilePath; }
+        /// Sets the edit family file path.
         bool SetEditFamilyFilePath(const std::wstring& editFamilyFilePath);
+        /// The family name.
         const std::wstring& GetFamilyName() const { return m_FamilyName; }
+        /// Sets the family name.
         bool SetFamilyName(const std::wstring& familyName);
+        /// The current view name.
         const std::wstring& GetCurrentViewName() const { return m_CurrentViewName; }
+        /// Sets the current view name.
         bool SetCurrentViewName(const std::wstring& currentViewName);
+        /// The project app port.
         unsigned short GetProjectAppPort() const { return m_ProjectAppPort; }
+        /// Sets the project app port.
         void SetProjectAppPort(unsigned short port);
     };
 
@@ -350,13 +433,17 @@ namespace varo
 
     public:
         InplaceEditSharedElementInfo();
+        /// Takes over the content of the other object.
         InplaceEditSharedElementInfo(InplaceEditSharedElementInfo&& other) noexcept;
+        /// Takes over the content of the other object.
         InplaceEditSharedElementInfo& operator=(InplaceEditSharedElementInfo&& other) noexcept;
         InplaceEditSharedElementInfo(const InplaceEditSharedElementInfo&) = delete;
         InplaceEditSharedElementInfo& operator=(const InplaceEditSharedElementInfo&) = delete;
         ~InplaceEditSharedElementInfo() override;
 
+        /// The category uid.
         const UniIdentity& GetCategoryUid() const { return m_CategoryUid; }
+        /// Sets the category uid.
         bool SetCategoryUid(const UniIdentity& categoryUid);
         /// Null when there is no shape.
         const IGraphicsElementShape* GetGRep() const { return m_GRep.get(); }
@@ -366,6 +453,7 @@ namespace varo
         /// pre-change notice only); empty when there is none.
         OwnerPtr<IGraphicsElementShape> FetchGRep();
 
+        /// Sets nothing: a new record starts with its default values (hosts need not call it).
         void InitializeObject() {}
     };
 
@@ -389,9 +477,12 @@ namespace varo
         InplaceEditSharedViewContent& operator=(const InplaceEditSharedViewContent&) = delete;
         ~InplaceEditSharedViewContent() override;
 
+        /// The view name.
         std::wstring GetViewName() const { return m_ViewName; }
+        /// Sets the view name.
         bool SetViewName(const std::wstring& viewName);
 
+        /// The shared element infos.
         const std::vector<OwnerPtr<InplaceEditSharedElementInfo>>& GetSharedElementInfos() const
         {
             return m_SharedElementInfos.Get();
@@ -404,10 +495,12 @@ namespace varo
         /// Takes the camera info (an empty owner clears it); the previous one is destroyed.
         bool SetCameraInfo(OwnerPtr<InplaceEditSharedCameraInfo> cameraInfo);
 
+        /// The style infos.
         const std::vector<OwnerPtr<InplaceEditSharedGraphicsStyleInfo>>& GetStyleInfos() const
         {
             return m_StyleInfo.Get();
         }
+        /// The material infos.
         const std::vector<OwnerPtr<InplaceEditSharedGraphicsMaterialInfo>>& GetMaterialInfos() const
         {
             return m_MaterialInfo.Get();
@@ -419,9 +512,12 @@ namespace varo
         bool AddStyleInfo(const ElementId& styleId, const IGraphicsStyleData* pStyleData);
         /// The same for materials ("materialId参数非法", "pMaterialData参数为空").
         bool AddMaterialInfo(const ElementId& materialId, const IGraphicsMaterialData* pMaterialData);
+        /// Whether it is style exist.
         bool IsStyleExist(const ElementId& styleId) const;
+        /// Whether it is material exist.
         bool IsMaterialExist(const ElementId& materialId) const;
 
+        /// Sets nothing: a new record starts with its default values (hosts need not call it).
         void InitializeObject() {}
     };
 
@@ -439,10 +535,12 @@ namespace varo
         InplaceEditSharedJournalContent& operator=(const InplaceEditSharedJournalContent&) = delete;
         ~InplaceEditSharedJournalContent() override;
 
+        /// The journal message.
         const std::map<std::wstring, std::wstring>& GetJournalMessage() const { return m_JournalMessage.Get(); }
         /// Replaces the messages with a copy of journalMessage.
         bool SetJournalMessage(const std::map<std::wstring, std::wstring>& journalMessage);
 
+        /// Sets nothing: a new record starts with its default values (hosts need not call it).
         void InitializeObject() {}
     };
 }

@@ -24,22 +24,31 @@ namespace varo
 
     public:
         RpcSharedObject();
+        /// A copy of the other object.
         RpcSharedObject(const RpcSharedObject& other);
+        /// Takes over the content of the other object.
         RpcSharedObject(RpcSharedObject&& other) noexcept;
+        /// Copies the content of the other object.
         RpcSharedObject& operator=(const RpcSharedObject& other);
+        /// Takes over the content of the other object.
         RpcSharedObject& operator=(RpcSharedObject&& other) noexcept;
         ~RpcSharedObject() override;
 
         /// Own type text, then NdbObjectSchematic's answers, then IDbObject's.
         const void* QueryObject(const char* classType) const override;
 
+        /// The GUID that identifies the object's class in stored bytes.
         GUID GetClassGuid() const override;
+        /// How the database stores the object: its built-in behaviour.
         const IDbObjectSerializationBehavior* GetSerializationBehavior() const override;
+        /// How the database clones the object: its built-in behaviour.
         const IDbObjectCloneBehavior* GetCloneBehavior() const override;
 
+        /// Sets nothing: a new record starts with its default values (hosts need not call it).
         void InitializeObject() {}
     };
 
+    /// The address of a service in one of the two applications: the service's GUID, the port it listens on and the application's name.
     class ZT_INPLACEEDIT_API RpcServerInfo : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::RpcServerInfo, varo::RpcSharedObject, "5178971A - E613 - 4D2F - A3BA - 0787BB8230C7")
@@ -52,14 +61,21 @@ namespace varo
         RpcServerInfo();
         /// Stores the three values directly: no change notices, InitializeObject is not run.
         RpcServerInfo(const GUID& serverGuid, uint16_t port, const std::wstring& appName);
+        /// A copy of the other object.
         RpcServerInfo(const RpcServerInfo& other);
+        /// Takes over the content of the other object.
         RpcServerInfo(RpcServerInfo&& other) noexcept;
+        /// Copies the content of the other object.
         RpcServerInfo& operator=(const RpcServerInfo& other);
+        /// Takes over the content of the other object.
         RpcServerInfo& operator=(RpcServerInfo&& other) noexcept;
         ~RpcServerInfo() override;
 
+        /// The server guid.
         GUID GetServerGuid() const { return m_ServerGuid; }
+        /// The port.
         uint16_t GetPort() const { return m_Port; }
+        /// The app name.
         std::wstring GetAppName() const { return m_AppName; }
 
         /// Port 0, as an announced write.

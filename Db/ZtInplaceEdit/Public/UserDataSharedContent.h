@@ -28,9 +28,13 @@ namespace varo
 
     public:
         UserDataSharedContent();
+        /// A copy of the other object.
         UserDataSharedContent(const UserDataSharedContent& other);
+        /// Takes over the content of the other object.
         UserDataSharedContent(UserDataSharedContent&& other) noexcept;
+        /// Copies the content of the other object.
         UserDataSharedContent& operator=(const UserDataSharedContent& other);
+        /// Takes over the content of the other object.
         UserDataSharedContent& operator=(UserDataSharedContent&& other) noexcept;
         ~UserDataSharedContent() override;
 
@@ -38,21 +42,33 @@ namespace varo
         /// the upgrade manager. Run once when the module is loaded, before AddNdbSchema.
         static void AddNdbSchemaChanges();
 
+        /// The global id.
         const std::wstring& GetGlobalId() const { return GetGlobalId__(); }
+        /// The user id.
         const std::wstring& GetUserId() const { return GetUserId__(); }
+        /// The device id.
         const std::wstring& GetDeviceId() const { return GetDeviceId__(); }
+        /// The cloud texture lib token.
         const std::wstring& GetCloudTextureLibToken() const { return GetCloudTextureLibToken__(); }
+        /// The cloud texture lib id.
         const std::wstring& GetCloudTextureLibId() const { return GetCloudTextureLibId__(); }
+        /// The cloud texture lib product code.
         const std::wstring& GetCloudTextureLibProductCode() const { return GetCloudTextureLibProductCode__(); }
 
         /// Announced writes; always true.
         bool SetGlobalId(const std::wstring& value);
+        /// Sets the user id.
         bool SetUserId(const std::wstring& value);
+        /// Sets the device id.
         bool SetDeviceId(const std::wstring& value);
+        /// Sets the cloud texture lib token.
         bool SetCloudTextureLibToken(const std::wstring& value);
+        /// Sets the cloud texture lib id.
         bool SetCloudTextureLibId(const std::wstring& value);
+        /// Sets the cloud texture lib product code.
         bool SetCloudTextureLibProductCode(const std::wstring& value);
 
+        /// Sets nothing: a new record starts with its default values (hosts need not call it).
         void InitializeObject() {}
     };
 }

@@ -110,6 +110,7 @@ namespace varo
     template <class T>
     struct NdbPropertySetArg
     {
+        /// The type.
         using type = const T&;
     };
     template <class T>

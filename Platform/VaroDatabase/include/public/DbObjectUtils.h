@@ -9,6 +9,7 @@ namespace varo
     class IObject;
     class IDbObject;
 
+    /// How the database clones an object; declared classes use the built-in behaviour (DbObjectUtils::GetBuiltInCloneBehavior).
     class VARO_DATABASE_API IDbObjectCloneBehavior
     {
     public:
@@ -17,6 +18,7 @@ namespace varo
         virtual OwnerPtr<IDbObject> Clone(const IDbObject& object) const = 0;
     };
 
+    /// How the database stores an object; declared classes use the built-in behaviour (DbObjectUtils::GetBuiltInSerializationBehavior).
     class VARO_DATABASE_API IDbObjectSerializationBehavior
     {
     public:
@@ -32,6 +34,7 @@ namespace varo
     public:
         /// Null object: null behaviour / invalid GUID.
         static const IDbObjectCloneBehavior* GetBuiltInCloneBehavior(const IObject* pObject);
+        /// The built in serialization behavior.
         static const IDbObjectSerializationBehavior* GetBuiltInSerializationBehavior(const IObject* pObject);
         /// The GUID of the object's class id, through its class schema; invalid when it has none.
         static GUID GetClassGuidThroughBuiltInMethod(const IObject* pObject);

@@ -13,6 +13,7 @@ namespace varo
     class VARO_DATABASE_API IDbObject : public IObject
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
         /// The most derived database interface of a class on this interface: the declared-class
         /// macros chain QueryObject to it, so the class answers for this interface too.
@@ -21,8 +22,11 @@ namespace varo
         /// Answers for IDbObject, IObject; null otherwise (and for a null name).
         const void* QueryObject(const char* classType) const override;
 
+        /// The GUID that identifies the object's class in stored bytes.
         virtual GUID GetClassGuid() const = 0;
+        /// How the database stores the object: its built-in behaviour.
         virtual const IDbObjectSerializationBehavior* GetSerializationBehavior() const = 0;
+        /// How the database clones the object: its built-in behaviour.
         virtual const IDbObjectCloneBehavior* GetCloneBehavior() const = 0;
     };
 }

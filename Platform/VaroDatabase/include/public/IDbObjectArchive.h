@@ -14,9 +14,11 @@ namespace varo
     {
     public:
         virtual ~IDbObjectArchive();
+        /// The io stream.
         virtual IIOStream& GetIOStream() = 0;
         /// False once any write failed; the store then fails with GetError's text.
         virtual bool IsOk() const = 0;
+        /// The error.
         virtual const std::wstring& GetError() const = 0;
         /// Marks the archive failed with a reason (the first reason is kept).
         virtual void SetError(const std::wstring& error) = 0;

@@ -22,6 +22,7 @@ namespace varo
     {
     public:
         virtual ~INdbElementResolver();
+        /// The element that id names, or null when there is none (the property then loads as null).
         virtual IElement* ResolveElement(const ElementId& id) const = 0;
     };
 
@@ -30,6 +31,7 @@ namespace varo
     {
     public:
         virtual ~INdbElementIdProvider();
+        /// The element id.
         virtual ElementId GetElementId(const IElement* pElement) const = 0;
     };
 
@@ -57,12 +59,14 @@ namespace varo
         /// hundred, a text decodes to two or four bytes per byte: without one budget a stream of
         /// small blocks would multiply memory.
         uint32_t maxObjectBytesPerInputByte = 16;
+        /// The object bytes allowance.
         uint64_t objectBytesAllowance = uint64_t(1) << 20;
         /// The class dictionary names only the classes of the objects in the stream; the records
         /// of this code base use a few dozen classes of at most about fifty properties with
         /// names of a few dozen characters. These limits keep one dictionary entry (and every
         /// error that names a class) small whatever the stream claims.
         uint32_t maxDictionaryClasses = 4096;
+        /// The ax class properties.
         uint32_t maxClassProperties = 1024;
         /// UTF-8 bytes of one class or property name.
         uint32_t maxNameBytes = 1024;
@@ -82,14 +86,17 @@ namespace varo
         OnePassOnly,
     };
 
+    /// How LoadDbObject reads bytes; the defaults are what every host wants.
     struct NdbLoadOptions
     {
         /// Resolves IElement* properties; null loads them as null. Not owned.
         const INdbElementResolver* pResolver = nullptr;
+        /// The limits.
         NdbLoadLimits limits;
         /// Checks the stream's checksum before anything else. Only tools that look at damaged
         /// bytes on purpose (the fuzzer, the payload inspector) turn it off.
         bool verifyChecksum = true;
+        /// The path.
         NdbLoadPath path = NdbLoadPath::Fastest;
         /// The block the bytes lie in, shared by their buffer (NdbByteBuffer::Share): the loaded
         /// objects may keep values (such as points) where they lie there rather than copy them,
@@ -102,14 +109,20 @@ namespace varo
     /// version (0: the class's current version), without the omitted properties.
     struct NdbStoredClassOverride
     {
+        /// The class id.
         ClassId classId;
+        /// The stored class id.
         ClassId storedClassId;
+        /// The version.
         uint32_t version = 0;
+        /// The omitted properties.
         std::vector<std::wstring> omittedProperties;
     };
 
+    /// How StoreDbObject writes objects; the defaults are what every host wants.
     struct NdbStoreOptions
     {
+        /// The class overrides.
         std::vector<NdbStoredClassOverride> classOverrides;
     };
 
@@ -134,14 +147,20 @@ namespace varo
     public:
         NdbByteBuffer() noexcept = default;
         ~NdbByteBuffer();
+        /// Takes over the content of the other object.
         NdbByteBuffer(NdbByteBuffer&& other) noexcept;
+        /// Takes over the content of the other object.
         NdbByteBuffer& operator=(NdbByteBuffer&& other) noexcept;
         NdbByteBuffer(const NdbByteBuffer&) = delete;
         NdbByteBuffer& operator=(const NdbByteBuffer&) = delete;
 
+        /// The first byte (null while nothing is allocated).
         char* Data() { return m_pData; }
+        /// \overload
         const char* Data() const { return m_pData; }
+        /// The number of bytes in use.
         size_t Size() const { return m_size; }
+        /// The number of bytes allocated.
         size_t Capacity() const { return m_capacity; }
         /// Room for capacity bytes, the content kept; false (nothing changed) when memory runs out.
         bool Reserve(size_t capacity);
@@ -151,17 +170,21 @@ namespace varo
         bool Resize(size_t size, bool zeroNew);
         /// Gives back the room beyond Size() (kept when the C library cannot shrink the block).
         void ShrinkToFit();
+        /// Exchanges the content of the two buffers; never allocates.
         void Swap(NdbByteBuffer& other) noexcept;
 
         /// A reference to the buffer's block; empty when the buffer has none or no memory is left
         /// to count references in.
         NdbSharedBytes Share() noexcept;
+        /// Whether it is shared.
         bool IsShared() const noexcept { return static_cast<bool>(m_share); }
         /// Makes the block the buffer's own again (see above). False, the buffer still shared,
         /// when memory runs out.
         bool Unshare() noexcept;
 
+        /// The k recycled min bytes.
         static constexpr size_t kRecycledMinBytes = size_t(1) << 20;
+        /// The k recycled max bytes.
         static constexpr size_t kRecycledMaxBytes = size_t(1) << 30;
         /// Gives the kept block back to the C library, for a host that wants its memory now.
         static void ReleaseRecycledBlock() noexcept;
@@ -193,6 +216,7 @@ namespace varo
         /// True and the object's bytes, or false and the reason (bytes then empty). The object
         /// must be an NdbObjectSchematic with a registered class schema.
         static bool StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error);
+        /// \overload
         static bool StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error,
                                   const NdbStoreOptions& options);
         /// The same into bytes from offset prefix on: bytes is then prefix + stream bytes long, its
@@ -205,8 +229,10 @@ namespace varo
         /// within NdbLoadLimits' budget; running out of memory is a refused load, never an
         /// exception. Store likewise.
         static OwnerPtr<IDbObject> LoadDbObject(const std::vector<char>& bytes, bool& ok, std::wstring& error);
+        /// \overload
         static OwnerPtr<IDbObject> LoadDbObject(const char* data, size_t size, bool& ok, std::wstring& error,
                                                 const INdbElementResolver* pResolver = nullptr);
+        /// \overload
         static OwnerPtr<IDbObject> LoadDbObject(const char* data, size_t size, bool& ok, std::wstring& error,
                                                 const NdbLoadOptions& options);
 
@@ -223,6 +249,7 @@ namespace varo
 
         /// Installed by the document model; returns the one it replaces. Not owned.
         static const INdbElementIdProvider* SetElementIdProvider(const INdbElementIdProvider* pProvider);
+        /// The element id provider.
         static const INdbElementIdProvider* GetElementIdProvider();
     };
 } // namespace varo

@@ -12,6 +12,7 @@ namespace varo
     class VARO_DATABASE_API IIODevice
     {
     public:
+        /// What a device is opened for.
         enum class Mode
         {
             Load,
@@ -23,10 +24,14 @@ namespace varo
         /// Both devices read and write within [buffer, buffer + size); they differ only in the
         /// mode they report. A null buffer gives a device of size 0.
         static OwnerPtr<IIODevice> CreateMemoryIODeviceForStore(char* buffer, uint64_t size);
+        /// A device that reads the size bytes at buffer, which the caller keeps alive while the device is used. Null, with a debug warning, for a null buffer with a non-zero size.
         static OwnerPtr<IIODevice> CreateMemoryIODeviceForLoad(char* buffer, uint64_t size);
 
+        /// The mode.
         virtual Mode GetMode() const = 0;
+        /// The size.
         virtual uint64_t GetSize() const = 0;
+        /// The position.
         virtual uint64_t GetPosition() const = 0;
         /// False (position unchanged) beyond the end.
         virtual bool Seek(uint64_t position) = 0;

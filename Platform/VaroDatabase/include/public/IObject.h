@@ -12,7 +12,9 @@ namespace varo
     {
     public:
         WeakReferenceable() noexcept;
+        /// A copy of the other object.
         WeakReferenceable(const WeakReferenceable&) noexcept;
+        /// Copies the content of the other object.
         WeakReferenceable& operator=(const WeakReferenceable&) noexcept;
         virtual ~WeakReferenceable();
 
@@ -23,12 +25,15 @@ namespace varo
         mutable std::shared_ptr<const WeakReferenceable*> m_token;
     };
 
+    /// A pointer that becomes null when the object it points to (a WeakReferenceable) is destroyed. It does not own the object.
     template <class T>
     class WeakPtr
     {
     public:
         WeakPtr() = default;
+        /// Points to p (null allowed).
         explicit WeakPtr(T* p) : m_p(p), m_token(p ? p->GetWeakToken() : std::weak_ptr<const WeakReferenceable*>()) {}
+        /// The object, or null when it was destroyed or none was given.
         T* Get() const { return m_token.expired() ? nullptr : m_p; }
 
     private:
@@ -36,11 +41,14 @@ namespace varo
         std::weak_ptr<const WeakReferenceable*> m_token;
     };
 
+    /// Base of every object the database and the document model hand out: it names its class (ObjectKind) and can be seen as any of its classes and interfaces (QueryObject, QueryObjectAs).
     class VARO_DATABASE_API IObject : public WeakReferenceable
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
 
+        /// The class type text of the object's own class.
         virtual const char* ObjectKind() const = 0;
         /// The object seen as the class whose (interned) class type text is given, or null.
         /// Texts are compared by address.

@@ -23,12 +23,18 @@ namespace varo
             return uint32_t(static_cast<uint8_t>(schemaType)) | (uint32_t(intOrFloatType) << 8) |
                    (uint32_t(intBaseType) << 16);
         }
+        /// The kind of property in an attribute word.
         static NdbPropertySchemaType SchemaTypeOf(uint32_t attributes);
+        /// The integer-or-float code in an attribute word.
         static IntOrFloatType IntOrFloatTypeOf(uint32_t attributes);
+        /// The integer-base code in an attribute word.
         static IntBaseType IntBaseTypeOf(uint32_t attributes);
 
+        /// The header of a block with the attribute word attributes and a body of bodyLength bytes.
         NdbArchiveBlockHeader(uint32_t attributes, uint64_t bodyLength);
+        /// The attributes.
         uint32_t GetAttributes() const { return m_attributes; }
+        /// The body length.
         uint64_t GetBodyLength() const { return m_bodyLength; }
         /// Writes the header; returns the bytes written (0 when the stream refused them, or when
         /// a group block's length does not fit 32 bits).
@@ -41,12 +47,17 @@ namespace varo
         uint64_t m_bodyLength;
     };
 
+    /// The header of a container's block: its format version, its number of elements and its kind.
     class VARO_DATABASE_API NdbContainerArchiveBlockHeader
     {
     public:
+        /// The header of a container block of count elements of kind containerType.
         NdbContainerArchiveBlockHeader(uint8_t version, uint64_t count, NdbPropertySchemaType containerType);
+        /// The version.
         uint8_t GetVersion() const { return m_version; }
+        /// The count.
         uint64_t GetCount() const { return m_count; }
+        /// The container type.
         NdbPropertySchemaType GetContainerType() const { return m_containerType; }
         /// Writes the header (version, count as a varint, kind); returns the bytes written (0 when
         /// the stream refused them).

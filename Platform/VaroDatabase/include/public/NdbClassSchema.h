@@ -26,25 +26,36 @@ namespace varo
 
     using NdbObjectCreator = OwnerPtr<NdbObject> (*)();
 
+    /// One property of a class schema: its name, its kind and codes, its type name and where the member lies in the object.
     class VARO_DATABASE_API NdbPropertySchema
     {
     public:
         NdbPropertySchema() = default;
+        /// A property schema; the class schema makes these (NdbClassSchema::AddPropertySchema).
         NdbPropertySchema(NdbPropertySchemaType schemaType, IntOrFloatType intOrFloatType, IntBaseType intBaseType,
                           uint32_t valueSize, std::wstring name, std::wstring typeName, uint32_t offset,
                           uint32_t attributes);
 
+        /// The name.
         const std::wstring& GetName() const { return m_name; }
+        /// The type name.
         const std::wstring& GetTypeName() const { return m_typeName; }
+        /// The schema type.
         NdbPropertySchemaType GetSchemaType() const { return m_schemaType; }
+        /// The int or float type.
         IntOrFloatType GetIntOrFloatType() const { return m_intOrFloatType; }
+        /// The int base type.
         IntBaseType GetIntBaseType() const { return m_intBaseType; }
+        /// The value size.
         uint32_t GetValueSize() const { return m_valueSize; }
+        /// The offset.
         uint32_t GetOffset() const { return m_offset; }
+        /// The attributes.
         uint32_t GetAttributes() const { return m_attributes; }
         /// Member access for the kinds that need it (see NdbPropertyTypeOps); null for values,
         /// ids, strings and raw pointers.
         const NdbPropertyTypeOps* GetTypeOps() const { return m_pTypeOps; }
+        /// Sets the type ops.
         void SetTypeOps(const NdbPropertyTypeOps* pOps) { m_pTypeOps = pOps; }
 
     private:
@@ -66,6 +77,7 @@ namespace varo
     class VARO_DATABASE_API NdbClassSchema
     {
     public:
+        /// A class schema; the schema library makes these (NdbClassSchemaLibraryOfCode::CreateClassSchema).
         NdbClassSchema(const ClassId& parentId, const ClassId& classId, std::wstring parentName,
                        std::wstring className, NdbObjectCreator creator, const GUID& moduleGroup,
                        std::wstring moduleName, uint32_t objectSize);
@@ -80,13 +92,21 @@ namespace varo
                                                        const std::wstring& typeName, uint32_t offset,
                                                        uint32_t attributes);
 
+        /// The class id.
         const ClassId& GetClassId() const { return m_classId; }
+        /// The parent class id.
         const ClassId& GetParentClassId() const { return m_parentId; }
+        /// The parent name.
         const std::wstring& GetParentName() const { return m_parentName; }
+        /// The class name.
         const std::wstring& GetClassName() const { return m_className; }
+        /// The creator.
         NdbObjectCreator GetCreator() const { return m_creator; }
+        /// The module group guid.
         const GUID& GetModuleGroupGuid() const { return m_moduleGroup; }
+        /// The module name.
         const std::wstring& GetModuleName() const { return m_moduleName; }
+        /// The object size.
         uint32_t GetObjectSize() const { return m_objectSize; }
 
         /// The class's own properties, in declaration order.

@@ -18,6 +18,7 @@ namespace varo
     class VARO_DATABASE_API NdbClassSchemaLibraryOfCode
     {
     public:
+        /// The instance.
         static NdbClassSchemaLibraryOfCode* GetInstance();
 
         /// Registers a class. The parent may be registered later. An empty class id or one that is
@@ -31,6 +32,7 @@ namespace varo
         const NdbClassSchema* GetClassSchema(const ClassId& classId) const;
         /// By short class name ("RpcServerInfo"); null when none is registered under it.
         const NdbClassSchema* GetClassSchemaByName(const std::wstring& className) const;
+        /// The all class schemas.
         std::vector<const NdbClassSchema*> GetAllClassSchemas() const;
 
         /// A new object of the class through its creator; empty when the class is unknown.

@@ -18,9 +18,11 @@
 
 namespace varo
 {
+    /// Reads a property of type T of an object being upgraded, in a customised upgrader.
     template <class T> class NdbCustomUpgraderPropertyGetter
     {
     public:
+        /// A getter over the object node pNode (not owned).
         explicit NdbCustomUpgraderPropertyGetter(const NdbObjectMemoryModelNode* pNode) : m_pNode(pNode) {}
 
         /// True and the stored value in value; false, value unchanged, when the object has no
@@ -47,9 +49,11 @@ namespace varo
         const NdbObjectMemoryModelNode* m_pNode;
     };
 
+    /// What the typed setters share: the object node they write into.
     class VARO_DATABASE_API NdbCustomUpgraderPropertySetterBase
     {
     public:
+        /// A setter over the object node pNode (not owned).
         explicit NdbCustomUpgraderPropertySetterBase(NdbObjectMemoryModelNode* pNode) : m_pNode(pNode) {}
 
         /// The schema of property name of the node's class (the registered class of its class
@@ -58,16 +62,20 @@ namespace varo
         bool GetPropertySchema(const std::wstring& name, NdbPropertySchema& schema) const;
 
     protected:
+        /// The group node.
         NdbObjectMemoryModelGroupNode* GetGroupNode() const;
 
+        /// The p node.
         NdbObjectMemoryModelNode* m_pNode;
     };
 
+    /// Writes a property of type T of an object being upgraded, in a customised upgrader.
     template <class T> class NdbCustomUpgraderPropertySetter : public NdbCustomUpgraderPropertySetterBase
     {
         static_assert(std::is_trivially_copyable<T>::value, "a property written into a node is a plain value");
 
     public:
+        /// A setter over the object node pNode (not owned).
         using NdbCustomUpgraderPropertySetterBase::NdbCustomUpgraderPropertySetterBase;
 
         /// Writes value as the new node of property name: a block of the property's kind with the

@@ -8,12 +8,16 @@ namespace varo
 {
     class NdbObject;
 
+    /// Receives the change notices of declared properties (see NdbDataChangeUtils).
     class VARO_DATABASE_API INdbDataChangeObserver
     {
     public:
         virtual ~INdbDataChangeObserver();
+        /// Before a write: whether pObject may change (the answer is advisory).
         virtual void OnValidatePropertyChange(const NdbObject* pObject) = 0;
+        /// Before a write, after validation.
         virtual void OnPreChange(const NdbObject* pObject) = 0;
+        /// After a write (not sent for a for-write access, GetXFW__).
         virtual void OnPostChange(const NdbObject* pObject) = 0;
     };
 
@@ -25,12 +29,15 @@ namespace varo
         /// Accept any object, also one in no document or still under construction. The
         /// validation result is advisory: callers write anyway.
         static bool ValidatePropertyChange(NdbObject* pObject);
+        /// Sends the pre-change notice of pObject (null allowed) to the document router and the observers.
         static void NotifyElementPreChange(NdbObject* pObject);
+        /// Sends the post-change notice of pObject (null allowed) to the document router and the observers.
         static void NotifyElementPostChange(NdbObject* pObject);
 
         /// The document model installs a router that forwards notices to the object's document;
         /// tests install an observer. Each setter returns the one it replaces; neither is owned.
         static INdbDataChangeObserver* SetDocumentRouter(INdbDataChangeObserver* pRouter);
+        /// Sets the observer.
         static INdbDataChangeObserver* SetObserver(INdbDataChangeObserver* pObserver);
 
         /// The most observers that can be added at the same time.

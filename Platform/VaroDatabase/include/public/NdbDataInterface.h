@@ -22,6 +22,7 @@ namespace varo
         /// base. Null, with a debug warning, for a null object, an object without a class schema
         /// or a member that would lie outside the size of the object's class.
         static void* GetPropertyMember(NdbObject* pObject, const NdbPropertySchema& property);
+        /// The property member.
         static const void* GetPropertyMember(const NdbObject* pObject, const NdbPropertySchema& property);
 
         /// Adds the ids pObject holds to ids. With paths and path, records for each id the first

@@ -16,8 +16,10 @@ namespace varo
 {
     class NdbClassSchema;
 
+    /// How NdbInspectedStream reads bytes: its limits and whether it checks the checksum.
     struct NdbInspectOptions
     {
+        /// The limits.
         NdbLoadLimits limits;
         /// Off only to look at bytes whose damage the checksum would hide.
         bool verifyChecksum = true;
@@ -29,8 +31,11 @@ namespace varo
     /// One entry of the stream's class dictionary.
     struct NdbInspectedClass
     {
+        /// The class id.
         ClassId classId;
+        /// The version.
         uint32_t version = 0;
+        /// The class name.
         std::wstring className;
         /// Kind and name of each stored property, in stored order.
         std::vector<std::pair<NdbPropertySchemaType, std::wstring>> properties;
@@ -62,6 +67,7 @@ namespace varo
 
         /// The root object node; null before a successful Parse.
         const NdbObjectMemoryModelGroupNode* GetRoot() const;
+        /// The classes.
         const std::vector<NdbInspectedClass>& GetClasses() const;
         /// The dictionary entry of classId at version; null when the stream has none.
         const NdbInspectedClass* FindClass(const ClassId& classId, uint32_t version) const;

@@ -116,21 +116,26 @@ namespace varo
         }
     };
 
+    /// A map property of a declared class (VARO_DB_MAP_PROPERTY): a std::map that the database stores, copies and upgrades with the object.
     template <class K, class V>
     class NdbMap final : public NdbObjectContainer,
                          private detail::NdbContainerCopyGuard<NdbIsCopyableElement<K>::value && NdbIsCopyableElement<V>::value>
     {
     public:
+        /// The std type.
         using StdType = std::map<K, V>;
+        /// The k schema type.
         static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::Map;
 
         NdbMap() = default;
         /// Copies have their own NdbObject base (NdbObject's copy starts fresh); not available
         /// when values are owning pointers.
         NdbMap(const NdbMap&) = default;
+        /// Copies the content of the other object.
         NdbMap& operator=(const NdbMap&) = default;
         /// A move takes over every entry and leaves the source empty.
         NdbMap(NdbMap&& other) noexcept : NdbObjectContainer(), m_map(std::move(other.m_map)) { other.m_map.clear(); }
+        /// Takes over the content of the other object.
         NdbMap& operator=(NdbMap&& other) noexcept
         {
             if (this != &other)
@@ -141,7 +146,9 @@ namespace varo
             return *this;
         }
 
+        /// The map.
         const StdType& Get() const { return m_map; }
+        /// The fw.
         StdType& GetFW() { return m_map; }
 
         /// Replaces the entries by copies of value's. A map of owning pointers cannot be copied:
@@ -189,6 +196,7 @@ namespace varo
             return !m_map.empty() && DetectElementIdHelper<V>::MayHoldElementIds(m_map.begin()->second);
         }
 
+        /// The schema type.
         NdbPropertySchemaType GetSchemaType() const override { return kSchemaType; }
 
         OwnerPtr<NdbObject> Clone() const override

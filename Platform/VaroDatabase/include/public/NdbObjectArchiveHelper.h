@@ -51,16 +51,20 @@ namespace varo
         /// A plain value of exactly size bytes (stored little-endian).
         static bool GetValueFromMemoryModel(const NdbObjectMemoryModelNode* pNode, void* pValue, uint32_t size);
         template <class T>
+        /// The value from memory model.
         static bool GetValueFromMemoryModel(const NdbObjectMemoryModelNode* pNode, T& value)
         {
             return GetValueFromMemoryModel(pNode, &value, static_cast<uint32_t>(sizeof(T)));
         }
+        /// The element id from memory model.
         static bool GetElementIdFromMemoryModel(const NdbObjectMemoryModelNode* pNode, ElementId& id);
+        /// The w string from memory model.
         static bool GetWStringFromMemoryModel(const NdbObjectMemoryModelNode* pNode, std::wstring& text);
         /// Fills object (of the stored class or a class derived from it) property by property.
         /// allowOtherClass: accept a stored class that the object is not a kind of.
         static bool GetSchematicObjectFromMemoryModel(const NdbObjectMemoryModelNode* pNode, NdbObjectSchematic& object,
                                                       bool allowOtherClass, unsigned int options);
+        /// The cloneable object from memory model.
         static bool GetCloneableObjectFromMemoryModel(const NdbObjectMemoryModelNode* pNode,
                                                       NdbObjectCloneable& object, unsigned int options);
         /// An element pointer: the stored id resolved through the loader's resolver (null without one).
@@ -73,6 +77,7 @@ namespace varo
         /// is false.
         static bool GetOwnedObjectFromMemoryModel(const NdbObjectMemoryModelNode* pNode, OwnerPtr<NdbObject>& object,
                                                   unsigned int options);
+        /// The owned db object from memory model.
         static bool GetOwnedDbObjectFromMemoryModel(const NdbObjectMemoryModelNode* pNode,
                                                     OwnerPtr<IDbObject>& object, unsigned int options);
 
@@ -89,6 +94,7 @@ namespace varo
             return AdoptTyped(object, value) && complete;
         }
         template <class T>
+        /// The owner ptr to i db object from memory model.
         static bool GetOwnerPtrToIDbObjectFromMemoryModel(const NdbObjectMemoryModelNode* pNode, OwnerPtr<T>& value,
                                                           unsigned int options)
         {
@@ -126,6 +132,7 @@ namespace varo
     class VARO_DATABASE_API NdbLoadBudgetScope
     {
     public:
+        /// Counts the next loads on this thread against a budget of bytes, until the scope ends.
         explicit NdbLoadBudgetScope(uint64_t bytes);
         ~NdbLoadBudgetScope();
         NdbLoadBudgetScope(const NdbLoadBudgetScope&) = delete;
@@ -141,6 +148,7 @@ namespace varo
     class VARO_DATABASE_API NdbElementResolverScope
     {
     public:
+        /// Resolves IElement* properties of the loads on this thread with pResolver (not owned) until the scope ends.
         explicit NdbElementResolverScope(const INdbElementResolver* pResolver);
         ~NdbElementResolverScope();
         NdbElementResolverScope(const NdbElementResolverScope&) = delete;

@@ -30,7 +30,9 @@ namespace varo
     /// A piece of memory that holds a container's elements: where it starts, how many bytes.
     struct NdbElementBytes
     {
+        /// The p first.
         const void* pFirst = nullptr;
+        /// The size.
         size_t size = 0;
     };
 
@@ -40,10 +42,14 @@ namespace varo
     {
     public:
         NdbObjectContainer() noexcept = default;
+        /// A copy of the other object.
         NdbObjectContainer(const NdbObjectContainer&) noexcept = default;
+        /// Copies the content of the other object.
         NdbObjectContainer& operator=(const NdbObjectContainer&) noexcept = default;
 
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
+        /// The class type text of the object's own class.
         const char* ObjectKind() const override;
         const void* QueryObject(const char* classType) const override;
 
@@ -52,9 +58,11 @@ namespace varo
         /// property path of each id the first time it is seen.
         virtual void ReportElementIds(NdbElementIdSet* ids, NdbElementIdPaths* paths,
                                       std::vector<std::wstring>* path) const = 0;
+        /// Replaces element ids of the elements as replacements says.
         virtual void ReplaceElementIds(const NdbElementIdReplacements& replacements) = 0;
         /// Whether the container may hold element ids at all.
         virtual bool DetectElementId() const = 0;
+        /// The schema type.
         virtual NdbPropertySchemaType GetSchemaType() const = 0;
         /// A deep, independent copy.
         virtual OwnerPtr<NdbObject> Clone() const = 0;
@@ -71,6 +79,7 @@ namespace varo
         /// up, so the load of a container that does not read itself from bytes takes the memory
         /// model.
         virtual bool NdbReadFromStream(NdbStreamReader& reader, uint64_t count);
+        /// Adds the module groups of the classes of the elements to groups.
         virtual void CollectModuleGroups(NdbModuleGroupSet& groups) const = 0;
         /// Where the elements lie when they lie in one piece, as a vector's do: a store fetches
         /// them into the cache while it writes the properties before the container. Empty when
@@ -87,20 +96,28 @@ namespace varo
     {
     public:
         NdbObjectCloneable() noexcept = default;
+        /// A copy of the other object.
         NdbObjectCloneable(const NdbObjectCloneable&) noexcept = default;
+        /// Copies the content of the other object.
         NdbObjectCloneable& operator=(const NdbObjectCloneable&) noexcept = default;
 
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
+        /// The class type text of the object's own class.
         const char* ObjectKind() const override;
         const void* QueryObject(const char* classType) const override;
 
         ~NdbObjectCloneable() override;
+        /// Adds the element ids the elements hold to ids (and their property paths to paths when not null).
         virtual void ReportElementIds(NdbElementIdSet* ids, NdbElementIdPaths* paths,
                                       std::vector<std::wstring>* path) const = 0;
+        /// Replaces element ids of the elements as replacements says.
         virtual void ReplaceElementIds(const NdbElementIdReplacements& replacements) = 0;
         /// Makes this object a copy of other (same dynamic type); false when the types differ.
         virtual bool AssignFrom(const NdbObjectCloneable& other) = 0;
+        /// Writes the container's block to archive; the number of bytes written.
         virtual uint64_t Serialize(IDbObjectArchive& archive, NdbSerializeCallback callback) const = 0;
+        /// Reads the elements from the memory model node node.
         virtual void NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int options) = 0;
     };
 }

@@ -7,6 +7,7 @@ namespace varo
 {
     class NdbObject;
 
+    /// Deep copies of declared objects, through their class schemas.
     class VARO_DATABASE_API NdbObjectCopyUtils
     {
     public:

@@ -36,26 +36,34 @@ namespace varo
 {
     class NdbObjectMemoryModel;
 
+    /// A node of the memory model that a load parses bytes into: a group (an object or a container), a leaf (a value) or a fixed-length value. Owned by its model.
     class VARO_DATABASE_API NdbObjectMemoryModelNode
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
         /// This node for its own class type text or a base's; null otherwise.
         virtual const void* QueryObject(const char* classType) const;
         virtual ~NdbObjectMemoryModelNode();
 
+        /// The schema type.
         NdbPropertySchemaType GetSchemaType() const { return m_schemaType; }
+        /// The int or float type.
         IntOrFloatType GetIntOrFloatType() const { return m_intOrFloatType; }
+        /// The int base type.
         IntBaseType GetIntBaseType() const { return m_intBaseType; }
         /// The property name for a property node (from the stream's class dictionary); empty for
         /// container elements and for objects held by an owning pointer.
         /// Names are kept once per model (a stream repeats the same few property names on every
         /// object), so naming a node allocates nothing after the first use of a name.
         const std::wstring& GetName() const { return *m_pName; }
+        /// Sets the name.
         void SetName(const std::wstring& name);
+        /// The model.
         NdbObjectMemoryModel& GetModel() const { return *m_pModel; }
 
     protected:
+        /// A node of model (the model makes nodes: CreateGroupNode and friends).
         NdbObjectMemoryModelNode(NdbObjectMemoryModel& model, NdbPropertySchemaType schemaType,
                                  IntOrFloatType intOrFloatType, IntBaseType intBaseType);
 
@@ -73,14 +81,18 @@ namespace varo
     class VARO_DATABASE_API NdbObjectMemoryModelGroupNode : public NdbObjectMemoryModelNode
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
         const void* QueryObject(const char* classType) const override;
         ~NdbObjectMemoryModelGroupNode() override;
 
+        /// The child count.
         size_t GetChildCount() const;
+        /// The child.
         NdbObjectMemoryModelNode* GetChild(size_t index) const;
         /// The first child of that name, or null.
         NdbObjectMemoryModelNode* FindChild(const std::wstring& name) const;
+        /// Adds pChild (a node of the same model) as the last child.
         void AppendChild(NdbObjectMemoryModelNode* pChild);
         /// Puts pChild in the place of the child named as pChild is (appends when there is none);
         /// returns false for a null child.
@@ -90,8 +102,11 @@ namespace varo
 
         /// For object nodes: the stored class and the schema version it was stored at.
         const ClassId& GetClassId() const { return m_classId; }
+        /// Sets the class id.
         void SetClassId(const ClassId& classId) { m_classId = classId; }
+        /// The version.
         uint32_t GetVersion() const { return m_version; }
+        /// Sets the version.
         void SetVersion(uint32_t version) { m_version = version; }
 
     private:
@@ -108,11 +123,14 @@ namespace varo
     class VARO_DATABASE_API NdbObjectMemoryModelLeafNode : public NdbObjectMemoryModelNode
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
         const void* QueryObject(const char* classType) const override;
         ~NdbObjectMemoryModelLeafNode() override;
 
+        /// The data.
         const char* GetData() const { return m_pData; }
+        /// The length.
         uint64_t GetLength() const { return m_length; }
 
     private:
@@ -128,13 +146,16 @@ namespace varo
     class VARO_DATABASE_API NdbObjectMemoryModelFixedLengthNode : public NdbObjectMemoryModelNode
     {
     public:
+        /// The k max length.
         static constexpr uint32_t kMaxLength = 16;
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
         const void* QueryObject(const char* classType) const override;
         ~NdbObjectMemoryModelFixedLengthNode() override;
 
         /// Null when the node holds no data (length 0).
         const char* GetData() const { return m_length ? m_data : nullptr; }
+        /// The length.
         uint32_t GetLength() const { return m_length; }
 
     private:
@@ -155,6 +176,7 @@ namespace varo
         NdbObjectMemoryModel(const NdbObjectMemoryModel&) = delete;
         NdbObjectMemoryModel& operator=(const NdbObjectMemoryModel&) = delete;
 
+        /// A new group node of the model, owned by the model.
         NdbObjectMemoryModelGroupNode* CreateGroupNode(NdbPropertySchemaType schemaType,
                                                        IntOrFloatType intOrFloatType = 0, IntBaseType intBaseType = 0);
         /// The data is not copied: it must outlive the model (use CopyData for data that does not).
@@ -167,10 +189,12 @@ namespace varo
                                                                    uint32_t length);
         /// A copy of the bytes that lives as long as the model.
         const char* CopyData(const char* pData, uint64_t length);
+        /// The node count.
         size_t GetNodeCount() const;
         /// The chunk bytes one node takes: a group node with its child list, and the larger of a
         /// leaf and a fixed-length node. The one-pass load charges its budget as a model would.
         static uint64_t GroupNodeBytes();
+        /// The bytes one value node costs the load budget.
         static uint64_t ValueNodeBytes();
         /// Heap bytes the model holds: its chunks, child lists and names. Loads check it against
         /// their memory budget.

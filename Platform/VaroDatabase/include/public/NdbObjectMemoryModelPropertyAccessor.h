@@ -12,6 +12,7 @@
 
 namespace varo
 {
+    /// Reads and writes a property of type T in a memory model node by its name.
     template <class T> class NdbObjectMemoryModelPropertyAccessor
     {
         static_assert(std::is_trivially_copyable<T>::value && std::is_default_constructible<T>::value,

@@ -12,18 +12,23 @@
 
 namespace varo
 {
+    /// What a schema change does to a property.
     enum class NdbPropertyChangeKind : int32_t
     {
         Add = 0,
         Delete = 1,
     };
 
+    /// A change of one property in a class schema change (added or deleted).
     class NdbPropertyChangeBase
     {
     public:
+        /// A change of kind to the property name.
         NdbPropertyChangeBase(NdbPropertyChangeKind kind, std::wstring name) : m_kind(kind), m_name(std::move(name)) {}
 
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType() { return "varo::NdbPropertyChangeBase"; }
+        /// The class type text of the object's own class.
         virtual const char* ObjectKind() const { return ClassType(); }
         /// This entry for its own class type text (compared by content), null otherwise.
         virtual const void* QueryObject(const char* classType) const
@@ -31,13 +36,18 @@ namespace varo
             return IsType(classType, ClassType()) ? this : nullptr;
         }
         virtual ~NdbPropertyChangeBase() = default;
+        /// A copy of the change.
         virtual std::unique_ptr<NdbPropertyChangeBase> Clone() const = 0;
 
+        /// The kind.
         NdbPropertyChangeKind GetKind() const { return m_kind; }
+        /// The property name.
         const std::wstring& GetPropertyName() const { return m_name; }
 
     protected:
+        /// A copy of the other object.
         NdbPropertyChangeBase(const NdbPropertyChangeBase&) = default;
+        /// Whether it is type.
         static bool IsType(const char* asked, const char* own)
         {
             if (!asked)
@@ -55,9 +65,11 @@ namespace varo
         std::wstring m_name;
     };
 
+    /// A property added in a schema version, with the value older objects get.
     class NdbAddPropertyChange final : public NdbPropertyChangeBase
     {
     public:
+        /// The property name added, of the type the class ids say, with its default value.
         NdbAddPropertyChange(const std::wstring& name, const ClassId& valueClassId, const ClassId& classId,
                              NdbPropertySchemaType schemaType, uint32_t size, IntOrFloatType intOrFloatType,
                              IntBaseType intBaseType)
@@ -66,22 +78,31 @@ namespace varo
         {
         }
 
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType() { return "varo::NdbAddPropertyChange"; }
+        /// The class type text of the object's own class.
         const char* ObjectKind() const override { return ClassType(); }
         const void* QueryObject(const char* classType) const override
         {
             return IsType(classType, ClassType()) ? this : NdbPropertyChangeBase::QueryObject(classType);
         }
+        /// A copy of the change.
         std::unique_ptr<NdbPropertyChangeBase> Clone() const override
         {
             return std::unique_ptr<NdbPropertyChangeBase>(new NdbAddPropertyChange(*this));
         }
 
+        /// The value class id.
         const ClassId& GetValueClassId() const { return m_valueClassId; }
+        /// The class id.
         const ClassId& GetClassId() const { return m_classId; }
+        /// The schema type.
         NdbPropertySchemaType GetSchemaType() const { return m_schemaType; }
+        /// The size.
         uint32_t GetSize() const { return m_size; }
+        /// The int or float type.
         IntOrFloatType GetIntOrFloatType() const { return m_intOrFloatType; }
+        /// The int base type.
         IntBaseType GetIntBaseType() const { return m_intBaseType; }
 
     private:
@@ -95,20 +116,25 @@ namespace varo
         IntBaseType m_intBaseType;
     };
 
+    /// A property deleted in a schema version: older objects lose it on the way in.
     class NdbDeletePropertyChange final : public NdbPropertyChangeBase
     {
     public:
+        /// The property name deleted.
         explicit NdbDeletePropertyChange(const std::wstring& name)
             : NdbPropertyChangeBase(NdbPropertyChangeKind::Delete, name)
         {
         }
 
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType() { return "varo::NdbDeletePropertyChange"; }
+        /// The class type text of the object's own class.
         const char* ObjectKind() const override { return ClassType(); }
         const void* QueryObject(const char* classType) const override
         {
             return IsType(classType, ClassType()) ? this : NdbPropertyChangeBase::QueryObject(classType);
         }
+        /// A copy of the change.
         std::unique_ptr<NdbPropertyChangeBase> Clone() const override
         {
             return std::unique_ptr<NdbPropertyChangeBase>(new NdbDeletePropertyChange(*this));

@@ -11,6 +11,7 @@
 
 namespace varo
 {
+    /// The kind of a stored property, as written in its block's attribute word.
     enum class NdbPropertySchemaType : uint8_t
     {
         Invalid = 0,
@@ -28,9 +29,12 @@ namespace varo
         Map = 12,
     };
 
+    /// The int or float type.
     using IntOrFloatType = uint8_t;
+    /// The int base type.
     using IntBaseType = uint8_t;
 
+    /// Facts about property kinds.
     class VARO_DATABASE_API NdbPropertyUtils
     {
     public:

@@ -37,14 +37,17 @@ namespace varo
         static uint64_t SerializeAlignedValue(uint32_t size, IntBaseType intBaseType, IntOrFloatType intOrFloatType,
                                               NdbPropertySchemaType schemaType, const void* pValue, uint32_t alignment,
                                               IDbObjectArchive& archive, const NdbSerializeCallback& callback);
+        /// Writes an element id block; the number of bytes written.
         static uint64_t SerializeElementId(uint32_t size, IntBaseType intBaseType, IntOrFloatType intOrFloatType,
                                            NdbPropertySchemaType schemaType, const ElementId& id,
                                            IDbObjectArchive& archive, const NdbSerializeCallback& callback);
+        /// Writes a text block (UTF-8); the number of bytes written.
         static uint64_t SerializeWString(const std::wstring& text, IDbObjectArchive& archive,
                                          const NdbSerializeCallback& callback);
         /// A whole schematic object (class, version, every property) as one object block.
         static uint64_t SerializeSchematicObject(const NdbObjectSchematic& object, IDbObjectArchive& archive,
                                                  const NdbSerializeCallback& callback);
+        /// Writes the block of an object held by value; the number of bytes written.
         static uint64_t SerializeCloneableObject(const NdbObjectCloneable& object, IDbObjectArchive& archive,
                                                  const NdbSerializeCallback& callback);
         /// An IDbObject as the object block of the schematic database object it is. An object that

@@ -23,6 +23,7 @@ namespace varo
         /// Kinds 8, 9: takes object into the member (replacing what it held) when its dynamic
         /// type fits the member's pointee; false and object untouched otherwise.
         bool (*adoptObject)(void* member, OwnerPtr<NdbObject>& object);
+        /// The adopt db object.
         bool (*adoptDbObject)(void* member, OwnerPtr<IDbObject>& object);
         /// Kinds 8, 9: empties the member. Kinds 10, 12: clears the container.
         void (*reset)(void* member);

@@ -15,13 +15,19 @@ namespace varo
     {
     public:
         NdbSharedBytes() noexcept = default;
+        /// A copy of the other object.
         NdbSharedBytes(const NdbSharedBytes& other) noexcept;
+        /// Takes over the content of the other object.
         NdbSharedBytes(NdbSharedBytes&& other) noexcept : m_pBlock(other.m_pBlock) { other.m_pBlock = nullptr; }
+        /// Copies the content of the other object.
         NdbSharedBytes& operator=(const NdbSharedBytes& other) noexcept;
+        /// Takes over the content of the other object.
         NdbSharedBytes& operator=(NdbSharedBytes&& other) noexcept;
         ~NdbSharedBytes() { Reset(); }
 
+        /// Lets go of the block (freed when no one else holds it).
         void Reset() noexcept;
+        /// Whether a block is held.
         explicit operator bool() const noexcept { return m_pBlock != nullptr; }
         /// Whether both refer to the same block.
         bool SameBlock(const NdbSharedBytes& other) const noexcept { return m_pBlock == other.m_pBlock; }

@@ -41,7 +41,9 @@ namespace varo
         /// The next element block as a value of its kind. False (the reader has given up) when
         /// the block is not of that kind or length.
         bool ReadValue(void* pValue, uint32_t size);
+        /// Reads an element id; false on cut bytes.
         bool ReadElementId(ElementId& id);
+        /// Reads a text (UTF-8 with its length); false on cut or malformed bytes.
         bool ReadWString(std::wstring& text);
         /// An element pointer: the stored id resolved through the load's resolver.
         bool ReadPointer(IElement*& pElement);
@@ -65,7 +67,9 @@ namespace varo
         /// neither applies (a stream of less than kSharedStreamBytes: a few values are kept better
         /// by their objects themselves).
         const char* ShareValueBytes(const char* pData, size_t length, size_t alignment, NdbSharedBytes& holder);
+        /// The k shared block bytes.
         static constexpr size_t kSharedBlockBytes = size_t(1) << 20;
+        /// The k shared stream bytes.
         static constexpr size_t kSharedStreamBytes = size_t(256) << 10;
 
         /// What a container will allocate, as the two-pass load charges it; false (given up) past

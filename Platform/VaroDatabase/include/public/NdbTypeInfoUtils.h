@@ -7,6 +7,7 @@
 
 namespace varo
 {
+    /// The names that run-time type information gives classes, to check the names classes are declared with.
     class VARO_DATABASE_API NdbTypeInfoUtils
     {
     public:

@@ -22,18 +22,24 @@ namespace varo
     class VARO_DATABASE_API NdbClassSchemaChange
     {
     public:
+        /// One step of the change: a property change or a customised upgrader, in the order they were added.
         struct Step
         {
             std::shared_ptr<const NdbPropertyChangeBase> propertyChange; ///< null for an upgrader step
+            /// The upgrader.
             NdbCustomizedUpgrader upgrader;
         };
 
+        /// The change that brings objects to schema version version.
         explicit NdbClassSchemaChange(uint32_t version);
 
+        /// The version.
         uint32_t GetVersion() const { return m_version; }
         /// Keeps a copy of the entry.
         void AddPropertyChange(const NdbPropertyChangeBase& change);
+        /// Adds a customised upgrader, run on the memory model after the steps added before it.
         void AddCustomizedUpgrader(const NdbCustomizedUpgrader& upgrader);
+        /// The steps.
         const std::vector<Step>& GetSteps() const { return m_steps; }
 
     private:
@@ -45,6 +51,7 @@ namespace varo
     class VARO_DATABASE_API NdbUpgradeManager
     {
     public:
+        /// The instance.
         static NdbUpgradeManager* GetInstance();
 
         /// Keeps a copy of change for classId; the class's schema need not exist yet. A second

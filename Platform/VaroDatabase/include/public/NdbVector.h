@@ -29,23 +29,28 @@
 
 namespace varo
 {
+    /// A vector property of a declared class (VARO_DB_VECTOR_PROPERTY): a std::vector that the database stores, copies and upgrades with the object.
     template <class T>
     class NdbVector final : public NdbObjectContainer, private detail::NdbContainerCopyGuard<NdbIsCopyableElement<T>::value>
     {
     public:
+        /// The std type.
         using StdType = std::vector<T>;
+        /// The k schema type.
         static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::Vector;
 
         NdbVector() = default;
         /// Element by element with the element's copy operations; not available for owning
         /// pointers.
         NdbVector(const NdbVector&) = default;
+        /// Copies the content of the other object.
         NdbVector& operator=(const NdbVector&) = default;
         /// A move takes over every element and leaves the source empty.
         NdbVector(NdbVector&& other) noexcept : NdbObjectContainer(), m_vector(std::move(other.m_vector))
         {
             other.m_vector.clear();
         }
+        /// Takes over the content of the other object.
         NdbVector& operator=(NdbVector&& other) noexcept
         {
             if (this != &other)
@@ -56,7 +61,9 @@ namespace varo
             return *this;
         }
 
+        /// The vector.
         const StdType& Get() const { return m_vector; }
+        /// The fw.
         StdType& GetFW() { return m_vector; }
 
         /// Replaces the elements by copies of value's. A vector of owning pointers cannot be
@@ -105,6 +112,7 @@ namespace varo
             return !m_vector.empty() && DetectElementIdHelper<T>::MayHoldElementIds(m_vector.front());
         }
 
+        /// The schema type.
         NdbPropertySchemaType GetSchemaType() const override { return kSchemaType; }
 
         OwnerPtr<NdbObject> Clone() const override
@@ -196,6 +204,7 @@ namespace varo
             return true;
         }
 
+        /// Adds the module groups of the classes of the elements to groups.
         void CollectModuleGroups(NdbModuleGroupSet& groups) const override
         {
             for (const T& element : m_vector)

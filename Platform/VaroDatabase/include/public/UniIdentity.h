@@ -22,17 +22,26 @@ namespace varo
 
     public:
         UniIdentity() noexcept = default;
+        /// The identity guid.
         explicit UniIdentity(const GUID& guid) noexcept { m_Guid = guid; }
+        /// A copy of the other object.
         UniIdentity(const UniIdentity&) noexcept = default;
+        /// Takes over the content of the other object.
         UniIdentity(UniIdentity&&) noexcept = default;
+        /// Copies the content of the other object.
         UniIdentity& operator=(const UniIdentity&) noexcept = default;
+        /// Takes over the content of the other object.
         UniIdentity& operator=(UniIdentity&&) noexcept = default;
         ~UniIdentity() override;
 
+        /// The invalid uid.
         static const UniIdentity InvalidUid;
 
+        /// The guid.
         const GUID& GetGuid() const noexcept { return m_Guid; }
+        /// Whether it is valid.
         bool IsValid() const noexcept { return GuidUtils::IsValid(m_Guid); }
+        /// The GUID as text.
         std::wstring AsWString() const { return GuidUtils::ToString(m_Guid); }
 
         friend bool operator==(const UniIdentity& a, const UniIdentity& b) { return a.m_Guid == b.m_Guid; }
@@ -40,8 +49,10 @@ namespace varo
         friend bool operator<(const UniIdentity& a, const UniIdentity& b) { return a.m_Guid < b.m_Guid; }
     };
 
+    /// Hash of an identity, for unordered containers.
     struct UniIdentityHash
     {
+        /// The hash of uid.
         size_t operator()(const UniIdentity& uid) const noexcept
         {
             uint64_t a = 0;

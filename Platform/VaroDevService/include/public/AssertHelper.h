@@ -10,7 +10,9 @@ namespace varo
     class VARO_DEVSERVICE_API AssertHelper
     {
     public:
+        /// The instance.
         static AssertHelper* GetInstance();
+        /// Reports an assertion to the report sinks (see ReportSink.h).
         void Assert(const std::wstring& message, const std::wstring& file, int line);
 
     private:

@@ -10,9 +10,13 @@ namespace varo
     /// The usual 16-byte GUID structure.
     struct GUID
     {
+        /// The data1.
         uint32_t Data1;
+        /// The data2.
         uint16_t Data2;
+        /// The data3.
         uint16_t Data3;
+        /// The data4.
         uint8_t Data4[8];
     };
     using _GUID = GUID;
@@ -22,16 +26,20 @@ namespace varo
     VARO_DEVSERVICE_API bool operator!=(const GUID& a, const GUID& b);
     VARO_DEVSERVICE_API bool operator<(const GUID& a, const GUID& b);
 
+    /// Orders GUIDs, for ordered containers.
     struct VARO_DEVSERVICE_API GuidComparer
     {
+        /// Whether a comes before b.
         bool operator()(const GUID& a, const GUID& b) const { return a < b; }
     };
 
+    /// GUID texts, comparison and new GUIDs.
     class VARO_DEVSERVICE_API GuidUtils
     {
     public:
         /// The all-zero GUID, which names nothing.
         static const GUID& GetInvalid();
+        /// Whether it is valid.
         static bool IsValid(const GUID& guid);
         /// Parses 32 hexadecimal digits in groups of 8, 4, 4, 4 and 12, separated by "-" or
         /// " - " (upper or lower case). Returns false and leaves guid untouched on any other text.

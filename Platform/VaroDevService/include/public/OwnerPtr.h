@@ -14,6 +14,7 @@
 
 namespace varo
 {
+    /// How an OwnerPtr gives up its object: every owner pointer has a deleter, which knows how the object was made.
     class DeleterBase
     {
     public:
@@ -21,19 +22,24 @@ namespace varo
         virtual void DeleteObject() = 0;             ///< delete the held object, then hold nothing
         virtual void Destroy() = 0;                  ///< free the deleter itself when it is on the heap
         virtual DeleterBase* CloneEmpty() const = 0; ///< a new heap deleter of the same kind, empty
+        /// Whether it is heap allocated.
         virtual bool IsHeapAllocated() const = 0;
 
     protected:
         DeleterBase() = default;
+        /// A copy of the other object.
         DeleterBase(const DeleterBase&) = default;
+        /// Copies the content of the other object.
         DeleterBase& operator=(const DeleterBase&) = default;
         ~DeleterBase() = default;
     };
 
+    /// The deleter of an object made by new.
     template <class T, class B>
     class OwnerPtrDeleter final : public DeleterBase
     {
     public:
+        /// Deletes p (null allowed) when asked.
         explicit OwnerPtrDeleter(T* p = nullptr) : m_p(p) {}
         void Release() override { m_p = nullptr; }
         void DeleteObject() override
@@ -48,6 +54,7 @@ namespace varo
                 delete this;
         }
         DeleterBase* CloneEmpty() const override { return new OwnerPtrDeleter<T, std::integral_constant<bool, false>>(); }
+        /// Whether it is heap allocated.
         bool IsHeapAllocated() const override { return !B::value; }
 
     private:
@@ -70,6 +77,7 @@ namespace varo
         bool IsHeapAllocated() const override { return !B::value; }
     };
 
+    /// The null owner ptr deleter.
     using NullOwnerPtrDeleter = OwnerPtrDeleter<std::nullptr_t, std::integral_constant<bool, true>>;
 
     /// A heap deleter that shares one allocation with its object: the block holds the object of
@@ -82,6 +90,7 @@ namespace varo
     class OwnerPtrBlockDeleter final : public DeleterBase
     {
     public:
+        /// The deleter that lives in the same allocation as the object p.
         explicit OwnerPtrBlockDeleter(T* p) noexcept : m_p(p), m_pBlock(p) {}
         void Release() override
         {
@@ -102,6 +111,7 @@ namespace varo
                 ::operator delete(m_pBlock);
         }
         DeleterBase* CloneEmpty() const override { return new OwnerPtrDeleter<T, std::integral_constant<bool, false>>(); }
+        /// Whether it is heap allocated.
         bool IsHeapAllocated() const override { return true; }
 
 
@@ -118,14 +128,18 @@ namespace varo
     /// The one process-wide null deleter shared by every empty owner.
     VARO_DEVSERVICE_API DeleterBase* GetNullOwnerPtrDeleter();
 
+    /// The one owning pointer: owns its object and deletes it through its deleter; moved, never copied. A raw pointer never owns.
     template <class T>
     class OwnerPtr
     {
     public:
+        /// The element_type.
         using element_type = T;
 
         OwnerPtr() noexcept : m_p(nullptr), m_pDeleter(GetNullOwnerPtrDeleter()) {}
+        /// Owns nothing.
         OwnerPtr(std::nullptr_t) noexcept : OwnerPtr() {}
+        /// Owns p (made by new; null allowed).
         explicit OwnerPtr(T* p) : m_p(p), m_pDeleter(GetNullOwnerPtrDeleter())
         {
             if (!p)
@@ -146,6 +160,7 @@ namespace varo
             : m_p(p), m_pDeleter(p ? pDeleter : GetNullOwnerPtrDeleter())
         {
         }
+        /// Takes over the content of the other object.
         OwnerPtr(OwnerPtr&& other) noexcept : m_p(other.m_p), m_pDeleter(other.m_pDeleter) { other.Reset_(); }
         /// An owner of a derived class becomes an owner of its base; the deleter, which deletes
         /// the whole object, moves along.
@@ -157,6 +172,7 @@ namespace varo
         OwnerPtr(const OwnerPtr&) = delete;
         OwnerPtr& operator=(const OwnerPtr&) = delete;
 
+        /// Takes over the content of the other object.
         OwnerPtr& operator=(OwnerPtr&& other) noexcept
         {
             if (this != &other)
@@ -164,11 +180,13 @@ namespace varo
             return *this;
         }
         template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
+        /// Takes over the content of the other object.
         OwnerPtr& operator=(OwnerPtr<U>&& other) noexcept
         {
             MoveAssign_(other.m_p, other.m_pDeleter, other);
             return *this;
         }
+        /// Copies the content of the other object.
         OwnerPtr& operator=(std::nullptr_t) noexcept
         {
             Free_();
@@ -177,11 +195,17 @@ namespace varo
         }
         ~OwnerPtr() { Free_(); }
 
+        /// The object, or null; still owned by this pointer.
         T* get() const noexcept { return m_p; }
+        /// The object; must not be null.
         T* operator->() const noexcept { return m_p; }
+        /// The object; must not be null.
         T& operator*() const noexcept { return *m_p; }
+        /// Whether an object is owned.
         explicit operator bool() const noexcept { return m_p != nullptr; }
+        /// Whether it is empty.
         bool IsEmpty() const noexcept { return m_p == nullptr; }
+        /// The deleter.
         const DeleterBase* GetDeleter() const noexcept { return m_pDeleter; }
 
         /// Gives up ownership without deleting; the caller owns the result.
@@ -228,6 +252,7 @@ namespace varo
         DeleterBase* m_pDeleter;
     };
 
+    /// A new T made from args, owned.
     template <class T, class... Args>
     OwnerPtr<T> NEW_AS_OWNER_PTR(Args&&... args)
     {
@@ -246,8 +271,11 @@ namespace varo
         /// thread's casts look it up in a small table of their own.
         struct CastCacheKey
         {
+            /// The p dynamic type.
             const std::type_info* pDynamicType;
+            /// The p target.
             const std::type_info* pTarget;
+            /// The source offset.
             std::ptrdiff_t sourceOffset;
         };
         VARO_DEVSERVICE_API bool LookUpCast(const CastCacheKey& key, std::ptrdiff_t& delta, bool& found);
@@ -277,6 +305,7 @@ namespace varo
         }
     }
 
+    /// The object of source as a D, owned by the result; source is then empty. When the object is not a D, an empty result and source keeps it.
     template <class D, class S>
     OwnerPtr<D> TransferOwnershipCast(OwnerPtr<S>& source)
     {
@@ -292,6 +321,7 @@ namespace varo
         return result;
     }
 
+    /// \overload
     template <class D, class S>
     OwnerPtr<D> TransferOwnershipCast(OwnerPtr<S>&& source)
     {

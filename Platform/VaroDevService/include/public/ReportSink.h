@@ -10,6 +10,7 @@
 
 namespace varo
 {
+    /// Receives assertions and debug warnings (see SetReportSink, AddReportSink).
     class VARO_DEVSERVICE_API IReportSink
     {
     public:

@@ -17,16 +17,18 @@ namespace varo
         /// Characters of the text that a quoted form keeps at most.
         static constexpr size_t kMaxQuotedChars = 200;
 
-        /// The text between double quotes, on one line. Backslash and quote are escaped (\\, \"),
-        /// so are \n, \r and \t; other C0 and C1 controls, DEL, the line and paragraph separators,
-        /// the bidirectional controls and lone surrogates become \u{XXXX}. A text longer than
+        /// The text between double quotes, on one line. Backslash and quote are escaped with a
+        /// backslash, and so are `\n`, `\r` and `\t`; other C0 and C1 controls, DEL, the line and
+        /// paragraph separators,
+        /// the bidirectional controls and lone surrogates become `\u{XXXX}`. A text longer than
         /// maxChars keeps its first maxChars characters and is marked as cut with its full
         /// length: "abc..."...(cut, 4194304 characters). Never more than about 10 * maxChars + 40
         /// characters long. Allocates only the result.
         static std::wstring Quote(const std::wstring& text, size_t maxChars = kMaxQuotedChars);
+        /// \overload
         static std::wstring Quote(const wchar_t* text, size_t count, size_t maxChars);
         /// Bytes that should be UTF-8 but may be anything: every byte that is not printable ASCII
-        /// is escaped as \xHH; quoted and cut as above.
+        /// is escaped as `\xHH`; quoted and cut as above.
         static std::wstring QuoteBytes(const char* bytes, size_t count, size_t maxChars = kMaxQuotedChars);
     };
 } // namespace varo

@@ -23,6 +23,7 @@ namespace varo
 
         /// Lossy helpers for report texts: bad units become U+FFFD.
         static std::string Narrow(const std::wstring& text);
+        /// The text of UTF-8 bytes; malformed bytes become U+FFFD.
         static std::wstring Widen(const std::string& text);
 
         /// Code-point order: std::wstring's own order where wchar_t is 32 bits; where it is 16, a

@@ -15,23 +15,30 @@ namespace varo
     public:
         /// Opaque black.
         constexpr Color() noexcept : m_value(0xFF000000u) {}
+        /// The colour of the given red, green, blue and alpha (255: opaque).
         constexpr Color(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 0xFF) noexcept
             : m_value(static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 |
                       static_cast<uint32_t>(blue) << 16 | static_cast<uint32_t>(alpha) << 24)
         {
         }
 
+        /// The colour of a 32-bit value as AsUInt32 gives it.
         static constexpr Color FromUInt32(uint32_t value) noexcept
         {
             Color color;
             color.m_value = value;
             return color;
         }
+        /// The colour as one 32-bit value: alpha in the highest byte, then blue, green, red.
         constexpr uint32_t AsUInt32() const noexcept { return m_value; }
 
+        /// The red.
         constexpr uint8_t GetRed() const noexcept { return static_cast<uint8_t>(m_value); }
+        /// The green.
         constexpr uint8_t GetGreen() const noexcept { return static_cast<uint8_t>(m_value >> 8); }
+        /// The blue.
         constexpr uint8_t GetBlue() const noexcept { return static_cast<uint8_t>(m_value >> 16); }
+        /// The alpha.
         constexpr uint8_t GetAlpha() const noexcept { return static_cast<uint8_t>(m_value >> 24); }
 
         static const Color Black; ///< 0xFF000000

@@ -10,14 +10,17 @@
 
 namespace varo
 {
+    /// One record of a saved document, as the inspector lists it.
     struct DocumentFileRecord
     {
         uint32_t tag = 0;    ///< 1 to 9; the end record is not listed
         uint64_t offset = 0; ///< of the record header, from the first byte
+        /// The element id.
         ElementId elementId;
         std::string key; ///< UTF-8 as stored; empty for most records
         /// Into the bytes read, which must outlive the record.
         const char* pPayload = nullptr;
+        /// The payload size.
         size_t payloadSize = 0;
     };
 
@@ -49,6 +52,7 @@ namespace varo
         /// The record kind a tag stands for ("element", "external object", ...); "unknown" for
         /// other tags.
         static const char* TagName(uint32_t tag);
+        /// What the payload of a record of tag holds.
         static DocumentRecordPayload PayloadOf(uint32_t tag);
     };
 } // namespace varo

@@ -12,6 +12,7 @@ namespace varo
     class VARO_MODEL_API ICalculatorCollection
     {
     public:
+        /// A new, empty collection.
         static OwnerPtr<ICalculatorCollection> Create();
         virtual ~ICalculatorCollection();
 
@@ -22,7 +23,9 @@ namespace varo
 
     protected:
         ICalculatorCollection() = default;
+        /// A copy of the other object.
         ICalculatorCollection(const ICalculatorCollection&) = default;
+        /// Copies the content of the other object.
         ICalculatorCollection& operator=(const ICalculatorCollection&) = default;
     };
 }

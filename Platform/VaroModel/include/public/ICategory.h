@@ -15,6 +15,7 @@ namespace varo
     class VARO_MODEL_API ICategory : public IDbObject
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
         /// The most derived database interface of a class on this interface: the declared-class
         /// macros chain QueryObject to it, so the class answers for this interface too.
@@ -28,14 +29,20 @@ namespace varo
         /// This interface for its class type text, then IDbObject's answers.
         const void* QueryObject(const char* classType) const override;
 
+        /// The uni identity.
         virtual const UniIdentity& GetUniIdentity() const = 0;
+        /// The parent uni identity.
         virtual const UniIdentity& GetParentUniIdentity() const = 0;
+        /// The name.
         virtual const std::wstring& GetName() const = 0;
+        /// The display name.
         virtual const std::wstring& GetDisplayName() const = 0;
 
     protected:
         ICategory() noexcept = default;
+        /// A copy of the other object.
         ICategory(const ICategory&) noexcept = default;
+        /// Copies the content of the other object.
         ICategory& operator=(const ICategory&) noexcept = default;
     };
 }

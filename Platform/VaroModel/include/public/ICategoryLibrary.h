@@ -18,6 +18,7 @@ namespace varo
     public:
         /// The document's library; null, with a debug warning, for a null document.
         static ICategoryLibrary* Get(IDocument* pDocument);
+        /// \overload
         static const ICategoryLibrary* Get(const IDocument* pDocument);
         virtual ~ICategoryLibrary();
 
@@ -30,13 +31,16 @@ namespace varo
         /// the category already in the library (no warning) and destroys the new one. Null, with a
         /// debug warning, only for an empty owner.
         virtual const ICategory* AddCategoryIfAbsent(OwnerPtr<ICategory> category) = 0;
+        /// The category count.
         virtual size_t GetCategoryCount() const = 0;
         /// In ascending order of uid.
         virtual std::vector<const ICategory*> GetAllCategories() const = 0;
 
     protected:
         ICategoryLibrary() = default;
+        /// A copy of the other object.
         ICategoryLibrary(const ICategoryLibrary&) = default;
+        /// Copies the content of the other object.
         ICategoryLibrary& operator=(const ICategoryLibrary&) = default;
     };
 }

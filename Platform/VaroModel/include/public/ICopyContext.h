@@ -17,7 +17,9 @@ namespace varo
         static OwnerPtr<ICopyContext> Create(const IDocument* pSourceDocument, const IDocument* pTargetDocument);
         virtual ~ICopyContext();
 
+        /// The source document.
         virtual const IDocument* GetSourceDocument() const = 0;
+        /// The target document.
         virtual const IDocument* GetTargetDocument() const = 0;
         /// Records that sourceId was copied to copiedId; false, and nothing changed, when either id is
         /// invalid or sourceId is recorded already.
@@ -27,7 +29,9 @@ namespace varo
 
     protected:
         ICopyContext() = default;
+        /// A copy of the other object.
         ICopyContext(const ICopyContext&) = default;
+        /// Copies the content of the other object.
         ICopyContext& operator=(const ICopyContext&) = default;
     };
 }

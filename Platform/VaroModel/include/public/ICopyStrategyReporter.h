@@ -29,11 +29,14 @@ namespace varo
         virtual void ReportCopyStrategy(const ElementId& id, CopyStrategy strategy) = 0;
         /// The strategy reported for id, or false when none was.
         virtual bool GetCopyStrategy(const ElementId& id, CopyStrategy& strategy) const = 0;
+        /// The reports.
         virtual std::vector<std::pair<ElementId, CopyStrategy>> GetReports() const = 0;
 
     protected:
         ICopyStrategyReporter() = default;
+        /// A copy of the other object.
         ICopyStrategyReporter(const ICopyStrategyReporter&) = default;
+        /// Copies the content of the other object.
         ICopyStrategyReporter& operator=(const ICopyStrategyReporter&) = default;
     };
 }

@@ -31,19 +31,23 @@ namespace varo
 
     protected:
         IModelViewDrawSink() = default;
+        /// A copy of the other object.
         IModelViewDrawSink(const IModelViewDrawSink&) = default;
+        /// Copies the content of the other object.
         IModelViewDrawSink& operator=(const IModelViewDrawSink&) = default;
     };
 
     /// One change notice of an object of the document, as the object database sent it.
     struct DocumentChangeNotice
     {
+        /// The three notices of a write.
         enum class Kind : int32_t
         {
             Validate = 0,
             PreChange = 1,
             PostChange = 2,
         };
+        /// The kind.
         Kind kind = Kind::Validate;
         /// The element the changed object belongs to (itself, or the element that owns it).
         ElementId elementId;
@@ -75,6 +79,7 @@ namespace varo
         static OwnerPtr<IDocument> OpenFromBytes(const char* data, size_t size, std::wstring& error);
         virtual ~IDocument();
 
+        /// The name.
         virtual std::wstring GetName() const = 0;
         /// Everything but transient elements, into bytes (replacing their content). False, with
         /// the reason in error and bytes empty, when an object of the document cannot be stored
@@ -84,7 +89,9 @@ namespace varo
         /// Elements.
         /// Null when no element has the id.
         virtual const IElement* GetElement(const ElementId& id) const = 0;
+        /// As GetElement, for changing what it answers.
         virtual IElement* GetElementFw(const ElementId& id) = 0;
+        /// The element count.
         virtual size_t GetElementCount() const = 0;
         /// In ascending order.
         virtual std::vector<ElementId> GetAllElementIds() const = 0;
@@ -92,11 +99,16 @@ namespace varo
         virtual std::vector<const IModelView*> GetModelViews() const = 0;
         /// The element registered under uid (ElementUtils::MakeElementUnique), or null.
         virtual const IElement* GetUniqueElementByUid(const UniIdentity& uid) const = 0;
+        /// As GetUniqueElementByUid, for changing what it answers.
         virtual IElement* GetUniqueElementByUidFw(const UniIdentity& uid) = 0;
 
+        /// The category library.
         virtual const ICategoryLibrary* GetCategoryLibrary() const = 0;
+        /// As GetCategoryLibrary, for changing what it answers.
         virtual ICategoryLibrary* GetCategoryLibraryFw() = 0;
+        /// The graphics style manager.
         virtual const IGraphicsStyleManager* GetGraphicsStyleManager() const = 0;
+        /// As GetGraphicsStyleManager, for changing what it answers.
         virtual IGraphicsStyleManager* GetGraphicsStyleManagerFw() = 0;
 
         /// Edit modes (made by IEditMode::Create).
@@ -145,6 +157,7 @@ namespace varo
         /// In ascending order; deleted elements and elements that can no longer be selected are
         /// left out.
         virtual std::vector<ElementId> GetSelection() const = 0;
+        /// Empties the selection.
         virtual void ClearSelection() = 0;
         /// The elements that draw something in the model view and can be selected, in ascending
         /// order (the pick shape is the view-specific one where the component answers
@@ -153,6 +166,7 @@ namespace varo
 
         /// The last ChangeLogCapacity() change notices of the document's objects, oldest first.
         virtual std::vector<DocumentChangeNotice> GetChangeLog() const = 0;
+        /// Empties the change log.
         virtual void ClearChangeLog() = 0;
 
     protected:

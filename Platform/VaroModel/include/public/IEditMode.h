@@ -25,14 +25,19 @@ namespace varo
         /// The first edit mode of the document whose type text is editModeType, or null (also for a
         /// null document).
         static IEditMode* Get(IDocument* pDocument, const std::wstring& editModeType);
+        /// \overload
         static const IEditMode* Get(const IDocument* pDocument, const std::wstring& editModeType);
         /// The top of the document's stack of active edit modes, or null.
         static IEditMode* GetTopActiveEditMode(IDocument* pDocument);
+        /// The top active edit mode.
         static const IEditMode* GetTopActiveEditMode(const IDocument* pDocument);
         virtual ~IEditMode();
 
+        /// The document.
         virtual IDocument* GetDocument() const = 0;
+        /// The edit mode behavior.
         virtual const IEditModeBehavior* GetEditModeBehavior() const = 0;
+        /// As GetEditModeBehavior, for changing what it answers.
         virtual IEditModeBehavior* GetEditModeBehaviorFw() = 0;
         /// The behaviour's GetEditModeType.
         virtual std::wstring GetEditModeType() const = 0;
@@ -42,11 +47,14 @@ namespace varo
         /// The element the edit mode works on (the element being edited in place), set by the
         /// host; ElementId::InvalidID until then.
         virtual ElementId GetEditingElementId() const = 0;
+        /// Sets the editing element id.
         virtual void SetEditingElementId(const ElementId& id) = 0;
 
     protected:
         IEditMode() = default;
+        /// A copy of the other object.
         IEditMode(const IEditMode&) = default;
+        /// Copies the content of the other object.
         IEditMode& operator=(const IEditMode&) = default;
     };
 }

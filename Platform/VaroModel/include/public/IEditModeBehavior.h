@@ -24,6 +24,7 @@ namespace varo
     class VARO_MODEL_API IEditModeBehavior : public IDbObject
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
         /// The most derived database interface of a class on this interface: the declared-class
         /// macros chain QueryObject to it, so the class answers for this interface too.
@@ -35,18 +36,25 @@ namespace varo
 
         /// The text that names the kind of edit mode (IEditMode::Get finds edit modes by it).
         virtual std::wstring GetEditModeType() const = 0;
+        /// Whether it is element editable.
         virtual bool IsElementEditable(const IElement* pElement) const = 0;
+        /// Whether it is not affected by view range.
         virtual bool IsNotAffectedByViewRange(const IElement* pElement) const = 0;
         /// False refuses the activation. isRestarting is true when the edit mode was active before
         /// and is activated again.
         virtual bool StartEditing(IDocument* pDocument, bool isRestarting) = 0;
+        /// Called when the edit mode is deactivated; the answer is not used.
         virtual bool EndEditing(IDocument* pDocument) = 0;
+        /// Reports the elements the behaviour depends on to reporter, before elements are deleted.
         virtual void ReportParents(IDocument* pDocument, IElementParentReporter& reporter) const = 0;
+        /// Called after a reported parent was deleted, with the deleted ids.
         virtual void UpdateForWeakParentDeletion(IDocument* pDocument, const std::set<ElementId>& deletedElementIds) = 0;
 
     protected:
         IEditModeBehavior() noexcept = default;
+        /// A copy of the other object.
         IEditModeBehavior(const IEditModeBehavior&) noexcept = default;
+        /// Copies the content of the other object.
         IEditModeBehavior& operator=(const IEditModeBehavior&) noexcept = default;
     };
 }

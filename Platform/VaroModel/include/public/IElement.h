@@ -19,6 +19,7 @@ namespace varo
         virtual ~IElementShapeComponent();
         /// Null when the element has no shape.
         virtual const IGraphicsElementShape* GetShape() const = 0;
+        /// As GetShape, for changing what it answers.
         virtual IGraphicsElementShape* GetShapeFw() = 0;
         /// Replaces (and destroys) the shape; an empty owner leaves the element without one. The
         /// element's view-specific shape component, if any, is told (InvalidateCache).
@@ -26,7 +27,9 @@ namespace varo
 
     protected:
         IElementShapeComponent() = default;
+        /// A copy of the other object.
         IElementShapeComponent(const IElementShapeComponent&) = default;
+        /// Copies the content of the other object.
         IElementShapeComponent& operator=(const IElementShapeComponent&) = default;
     };
 
@@ -43,7 +46,9 @@ namespace varo
 
     protected:
         IElementBasicInformation() = default;
+        /// A copy of the other object.
         IElementBasicInformation(const IElementBasicInformation&) = default;
+        /// Copies the content of the other object.
         IElementBasicInformation& operator=(const IElementBasicInformation&) = default;
     };
 
@@ -55,11 +60,14 @@ namespace varo
         /// An element that cannot be selected is left out of the document's selection and of
         /// pick queries. True for a new element unless its creation said otherwise.
         virtual bool CanBeSelected() const = 0;
+        /// Sets the can be selected.
         virtual void SetCanBeSelected(bool canBeSelected) = 0;
 
     protected:
         IElementStatus() = default;
+        /// A copy of the other object.
         IElementStatus(const IElementStatus&) = default;
+        /// Copies the content of the other object.
         IElementStatus& operator=(const IElementStatus&) = default;
     };
 
@@ -75,25 +83,34 @@ namespace varo
     class VARO_MODEL_API IElement : public IObject
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
         ~IElement() override;
 
         /// This interface for its class type text, then IObject's.
         const void* QueryObject(const char* classType) const override;
 
+        /// The document.
         virtual IDocument* GetDocument() const = 0;
+        /// The element id.
         virtual ElementId GetElementId() const = 0;
 
         /// Null for elements that draw nothing (model views, styles, materials).
         virtual const IElementShapeComponent* GetElementShapeComponent() const = 0;
+        /// As GetElementShapeComponent, for changing what it answers.
         virtual IElementShapeComponent* GetElementShapeComponentFw() = 0;
+        /// The basic information.
         virtual const IElementBasicInformation* GetBasicInformation() const = 0;
+        /// As GetBasicInformation, for changing what it answers.
         virtual IElementBasicInformation* GetBasicInformationFw() = 0;
+        /// The status.
         virtual const IElementStatus* GetStatus() const = 0;
+        /// As GetStatus, for changing what it answers.
         virtual IElementStatus* GetStatusFw() = 0;
 
         /// Null when the element has none.
         virtual const IElementViewSpecificShapeComponent* GetViewSpecificShapeComponent() const = 0;
+        /// As GetViewSpecificShapeComponent, for changing what it answers.
         virtual IElementViewSpecificShapeComponent* GetViewSpecificShapeComponentFw() = 0;
         /// Takes the component (an empty owner removes the current one, which is destroyed) and
         /// calls its SetOwnerElement with this element. False, with a debug warning, for an element
@@ -102,7 +119,9 @@ namespace varo
 
     protected:
         IElement() noexcept = default;
+        /// A copy of the other object.
         IElement(const IElement&) noexcept = default;
+        /// Copies the content of the other object.
         IElement& operator=(const IElement&) noexcept = default;
     };
 }

@@ -17,7 +17,9 @@ namespace varo
 
     protected:
         IElementParentReporter() = default;
+        /// A copy of the other object.
         IElementParentReporter(const IElementParentReporter&) = default;
+        /// Copies the content of the other object.
         IElementParentReporter& operator=(const IElementParentReporter&) = default;
     };
 }

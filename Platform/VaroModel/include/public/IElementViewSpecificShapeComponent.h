@@ -23,6 +23,7 @@ namespace varo
     class VARO_MODEL_API IElementViewSpecificShapeComponent : public INoElementIdDbObject
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
         /// The most derived database interface of a class on this interface: the declared-class
         /// macros chain QueryObject to it, so the class answers for this interface too.
@@ -32,8 +33,11 @@ namespace varo
         /// This interface for its class type text, then INoElementIdDbObject's answers.
         const void* QueryObject(const char* classType) const override;
 
+        /// Sets the owner element.
         virtual bool SetOwnerElement(IElement* pOwnerElement) = 0;
+        /// The owner element.
         virtual IElement* GetOwnerElement() = 0;
+        /// The owner element.
         virtual const IElement* GetOwnerElement() const = 0;
         /// Whether the element draws the view-specific shape in pModelView.
         virtual bool IsSpecificInModelView(const IModelView* pModelView) const = 0;
@@ -47,7 +51,9 @@ namespace varo
 
     protected:
         IElementViewSpecificShapeComponent() noexcept = default;
+        /// A copy of the other object.
         IElementViewSpecificShapeComponent(const IElementViewSpecificShapeComponent&) noexcept = default;
+        /// Copies the content of the other object.
         IElementViewSpecificShapeComponent& operator=(const IElementViewSpecificShapeComponent&) noexcept = default;
     };
 }

@@ -22,6 +22,7 @@ namespace varo
     class VARO_MODEL_API IExternalObject : public IDbObject
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
         /// The most derived database interface of a class on this interface: the declared-class
         /// macros chain QueryObject to it, so the class answers for this interface too.
@@ -31,16 +32,24 @@ namespace varo
         /// This interface for its class type text, then IDbObject's answers.
         const void* QueryObject(const char* classType) const override;
 
+        /// Sets the owner element.
         virtual bool SetOwnerElement(IElement* pOwnerElement) = 0;
+        /// The owner element.
         virtual IElement* GetOwnerElement() = 0;
+        /// The owner element.
         virtual const IElement* GetOwnerElement() const = 0;
+        /// Called after a reported parent was deleted, with the deleted ids.
         virtual void UpdateForWeakParentDeletion(const std::set<ElementId>& deletedElementIds) = 0;
+        /// Reports the elements the object depends on to reporter, before elements are deleted.
         virtual void ReportParents(IElementParentReporter& reporter) const = 0;
+        /// Called after a host edit of the owner element (IDocument::EditElement); the answer is not used.
         virtual bool FinishEditing() = 0;
 
     protected:
         IExternalObject() noexcept = default;
+        /// A copy of the other object.
         IExternalObject(const IExternalObject&) noexcept = default;
+        /// Copies the content of the other object.
         IExternalObject& operator=(const IExternalObject&) noexcept = default;
     };
 }

@@ -15,6 +15,7 @@ namespace varo
     class VARO_MODEL_API IGenericElement : public IElement
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
 
         /// A new element of pDocument that takes externalObject (which may be empty) and calls its
@@ -31,14 +32,18 @@ namespace varo
         /// This interface for its class type text, then IElement's answers.
         const void* QueryObject(const char* classType) const override;
 
+        /// The external object class guid.
         virtual GUID GetExternalObjectClassGuid() const = 0;
         /// Null when the element carries none.
         virtual const IExternalObject* GetExternalObject() const = 0;
+        /// As GetExternalObject, for changing what it answers.
         virtual IExternalObject* GetExternalObjectFw() = 0;
 
     protected:
         IGenericElement() noexcept = default;
+        /// A copy of the other object.
         IGenericElement(const IGenericElement&) noexcept = default;
+        /// Copies the content of the other object.
         IGenericElement& operator=(const IGenericElement&) noexcept = default;
     };
 }

@@ -14,6 +14,7 @@ namespace varo
     class VARO_MODEL_API IGraphicsElementShape : public IGraphicsNode
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
 
         /// A shape with invalid ids, no polyline and no children.
@@ -22,7 +23,9 @@ namespace varo
 
     protected:
         IGraphicsElementShape() noexcept = default;
+        /// A copy of the other object.
         IGraphicsElementShape(const IGraphicsElementShape&) noexcept = default;
+        /// Copies the content of the other object.
         IGraphicsElementShape& operator=(const IGraphicsElementShape&) noexcept = default;
     };
 

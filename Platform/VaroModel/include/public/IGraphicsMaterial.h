@@ -16,6 +16,7 @@ namespace varo
     class VARO_MODEL_API IGraphicsMaterial : public IElement
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
 
         /// A new material of pDocument named name, with default material data
@@ -27,7 +28,9 @@ namespace varo
         /// This interface for its class type text, then IElement's answers.
         const void* QueryObject(const char* classType) const override;
 
+        /// The name.
         virtual std::wstring GetName() const = 0;
+        /// Sets the name.
         virtual void SetName(const std::wstring& name) = 0;
         /// A copy of the material's data.
         virtual OwnerPtr<IGraphicsMaterialData> GetGraphicsMaterialData() const = 0;
@@ -36,7 +39,9 @@ namespace varo
 
     protected:
         IGraphicsMaterial() noexcept = default;
+        /// A copy of the other object.
         IGraphicsMaterial(const IGraphicsMaterial&) noexcept = default;
+        /// Copies the content of the other object.
         IGraphicsMaterial& operator=(const IGraphicsMaterial&) noexcept = default;
     };
 }

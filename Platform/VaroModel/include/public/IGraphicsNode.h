@@ -25,17 +25,24 @@ namespace varo
     class VARO_MODEL_API IGraphicsNode : public IDbObject
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
 
         /// A node with invalid ids, no polyline and no children.
         static OwnerPtr<IGraphicsNode> Create();
         ~IGraphicsNode() override;
 
+        /// The element id.
         virtual ElementId GetElementId() const = 0;
+        /// Sets the element id.
         virtual void SetElementId(const ElementId& id) = 0;
+        /// The graphics style id.
         virtual ElementId GetGraphicsStyleId() const = 0;
+        /// Sets the graphics style id.
         virtual void SetGraphicsStyleId(const ElementId& id) = 0;
+        /// The graphics material id.
         virtual ElementId GetGraphicsMaterialId() const = 0;
+        /// Sets the graphics material id.
         virtual void SetGraphicsMaterialId(const ElementId& id) = 0;
 
         /// The elements this node and the nodes below it are drawn with: every valid graphics style
@@ -46,11 +53,14 @@ namespace varo
         /// The polyline's points, in order; empty when the node holds none. The span stays valid
         /// while the node lives and its points are not set again.
         virtual Vector3dSpan GetPolylinePoints() const = 0;
+        /// Sets the polyline points.
         virtual void SetPolylinePoints(std::vector<Vector3d> points) = 0;
 
+        /// The child count.
         virtual size_t GetChildCount() const = 0;
         /// Null for an index past the last child.
         virtual const IGraphicsNode* GetChild(size_t index) const = 0;
+        /// As GetChild, for changing what it answers.
         virtual IGraphicsNode* GetChildFw(size_t index) = 0;
         /// Appends child; an empty owner is refused (false).
         virtual bool AddChild(OwnerPtr<IGraphicsNode> child) = 0;
@@ -63,7 +73,9 @@ namespace varo
 
     protected:
         IGraphicsNode() noexcept = default;
+        /// A copy of the other object.
         IGraphicsNode(const IGraphicsNode&) noexcept = default;
+        /// Copies the content of the other object.
         IGraphicsNode& operator=(const IGraphicsNode&) noexcept = default;
     };
 

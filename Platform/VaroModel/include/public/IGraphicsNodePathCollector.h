@@ -25,6 +25,7 @@ namespace varo
         static OwnerPtr<IGraphicsNodePathCollector> Create(IDocument* pDocument, IGraphicsNode* pRootNode);
         virtual ~IGraphicsNodePathCollector();
 
+        /// The document.
         virtual IDocument* GetDocument() const = 0;
         /// Tests every path; each node of an accepted path is processed once, the first time an
         /// accepted path reaches it, ancestors before descendants. Returns the number of accepted
@@ -33,7 +34,9 @@ namespace varo
 
     protected:
         IGraphicsNodePathCollector() = default;
+        /// A copy of the other object.
         IGraphicsNodePathCollector(const IGraphicsNodePathCollector&) = default;
+        /// Copies the content of the other object.
         IGraphicsNodePathCollector& operator=(const IGraphicsNodePathCollector&) = default;
     };
 }

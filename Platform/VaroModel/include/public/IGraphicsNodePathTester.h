@@ -16,6 +16,7 @@ namespace varo
     class VARO_MODEL_API IGraphicsNodePathTester
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
         virtual ~IGraphicsNodePathTester();
 
@@ -27,7 +28,9 @@ namespace varo
 
     protected:
         IGraphicsNodePathTester() = default;
+        /// A copy of the other object.
         IGraphicsNodePathTester(const IGraphicsNodePathTester&) = default;
+        /// Copies the content of the other object.
         IGraphicsNodePathTester& operator=(const IGraphicsNodePathTester&) = default;
     };
 }

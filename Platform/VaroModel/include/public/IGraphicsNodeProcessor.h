@@ -10,6 +10,7 @@ namespace varo
     class VARO_MODEL_API IGraphicsNodeProcessor
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
         virtual ~IGraphicsNodeProcessor();
 
@@ -21,7 +22,9 @@ namespace varo
 
     protected:
         IGraphicsNodeProcessor() = default;
+        /// A copy of the other object.
         IGraphicsNodeProcessor(const IGraphicsNodeProcessor&) = default;
+        /// Copies the content of the other object.
         IGraphicsNodeProcessor& operator=(const IGraphicsNodeProcessor&) = default;
     };
 }

@@ -14,6 +14,7 @@ namespace varo
     class VARO_MODEL_API IGraphicsStyle : public IElement
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
 
         /// A new style of pDocument with default style data (IGraphicsStyleData::Create). Null,
@@ -31,7 +32,9 @@ namespace varo
 
     protected:
         IGraphicsStyle() noexcept = default;
+        /// A copy of the other object.
         IGraphicsStyle(const IGraphicsStyle&) noexcept = default;
+        /// Copies the content of the other object.
         IGraphicsStyle& operator=(const IGraphicsStyle&) noexcept = default;
     };
 }

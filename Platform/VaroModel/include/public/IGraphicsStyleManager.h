@@ -25,7 +25,9 @@ namespace varo
 
     protected:
         IGraphicsStyleManager() = default;
+        /// A copy of the other object.
         IGraphicsStyleManager(const IGraphicsStyleManager&) = default;
+        /// Copies the content of the other object.
         IGraphicsStyleManager& operator=(const IGraphicsStyleManager&) = default;
     };
 }

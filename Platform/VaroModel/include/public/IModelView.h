@@ -21,6 +21,7 @@ namespace varo
 
         /// Null when nothing is attached under the key.
         virtual const IExternalData* GetExternalData(const std::wstring& key) const = 0;
+        /// As GetExternalData, for changing what it answers.
         virtual IExternalData* GetExternalDataFw(const std::wstring& key) = 0;
         /// Takes the data under key, replacing (and destroying) what was there, and calls its
         /// SetOwnerElement with the element. False, with a debug warning, for an empty key or an
@@ -33,7 +34,9 @@ namespace varo
 
     protected:
         IExternalDataComponent() = default;
+        /// A copy of the other object.
         IExternalDataComponent(const IExternalDataComponent&) = default;
+        /// Copies the content of the other object.
         IExternalDataComponent& operator=(const IExternalDataComponent&) = default;
     };
 
@@ -42,6 +45,7 @@ namespace varo
     class VARO_MODEL_API IModelView : public IElement
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
 
         /// A new model view of pDocument; its camera looks from the origin along -Z with +Y up.
@@ -52,22 +56,32 @@ namespace varo
         /// This interface for its class type text, then IElement's answers.
         const void* QueryObject(const char* classType) const override;
 
+        /// The name.
         virtual std::wstring GetName() const = 0;
+        /// Sets the name.
         virtual void SetName(const std::wstring& name) = 0;
+        /// The view type.
         virtual BuiltInViewType GetViewType() const = 0;
 
+        /// The camera origin.
         virtual Vector3d GetCameraOrigin() const = 0;
+        /// The camera view direction.
         virtual Vector3d GetCameraViewDirection() const = 0;
+        /// The camera up direction.
         virtual Vector3d GetCameraUpDirection() const = 0;
+        /// Sets the camera.
         virtual void SetCamera(const Vector3d& origin, const Vector3d& viewDirection, const Vector3d& upDirection) = 0;
 
         /// Every model view has one.
         virtual const IExternalDataComponent* GetExternalDataComponent() const = 0;
+        /// As GetExternalDataComponent, for changing what it answers.
         virtual IExternalDataComponent* GetExternalDataComponentFw() = 0;
 
     protected:
         IModelView() noexcept = default;
+        /// A copy of the other object.
         IModelView(const IModelView&) noexcept = default;
+        /// Copies the content of the other object.
         IModelView& operator=(const IModelView&) noexcept = default;
     };
 }

@@ -10,6 +10,7 @@ namespace varo
     class VARO_MODEL_API INoElementIdDbObject : public IDbObject
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
         /// The most derived database interface of a class on this interface: the declared-class
         /// macros chain QueryObject to it, so the class answers for this interface too.
@@ -21,7 +22,9 @@ namespace varo
 
     protected:
         INoElementIdDbObject() noexcept = default;
+        /// A copy of the other object.
         INoElementIdDbObject(const INoElementIdDbObject&) noexcept = default;
+        /// Copies the content of the other object.
         INoElementIdDbObject& operator=(const INoElementIdDbObject&) noexcept = default;
     };
 }

@@ -19,14 +19,20 @@ namespace varo
         static OwnerPtr<IParameter> Create(int definitionId, const std::wstring& value);
         virtual ~IParameter();
 
+        /// Whether it is valid.
         virtual bool IsValid() const = 0;
+        /// The parameter definition id.
         virtual int GetParameterDefinitionId() const = 0;
+        /// The value.
         virtual const std::wstring& GetValue() const = 0;
+        /// A copy, owned by the caller.
         virtual OwnerPtr<IParameter> Clone() const = 0;
 
     protected:
         IParameter() = default;
+        /// A copy of the other object.
         IParameter(const IParameter&) = default;
+        /// Copies the content of the other object.
         IParameter& operator=(const IParameter&) = default;
     };
 }

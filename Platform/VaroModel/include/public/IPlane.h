@@ -17,7 +17,9 @@ namespace varo
     class VARO_MODEL_API IPlane : public NdbObjectSchematic
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
+        /// The class id.
         static const ClassId& GetClassId();
 
         /// The normal is kept as given (not normalised).
@@ -27,16 +29,23 @@ namespace varo
         /// This object for IPlane's class type text, then NdbObjectSchematic's answers.
         const void* QueryObject(const char* classType) const override;
 
+        /// The origin.
         virtual const Vector3d& GetOrigin() const = 0;
+        /// Sets the origin.
         virtual void SetOrigin(const Vector3d& origin) = 0;
+        /// The normal.
         virtual const Vector3d& GetNormal() const = 0;
+        /// Sets the normal.
         virtual void SetNormal(const Vector3d& normal) = 0;
 
+        /// A copy, owned by the caller.
         virtual OwnerPtr<IPlane> Clone() const = 0;
 
     protected:
         IPlane() noexcept = default;
+        /// A copy of the other object.
         IPlane(const IPlane&) noexcept = default;
+        /// Copies the content of the other object.
         IPlane& operator=(const IPlane&) noexcept = default;
     };
 

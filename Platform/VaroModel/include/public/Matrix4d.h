@@ -12,14 +12,19 @@ namespace varo
     public:
         Matrix4d() noexcept;
 
+        /// The identity matrix.
         static Matrix4d Identity() noexcept { return Matrix4d(); }
+        /// The matrix that moves points by offset.
         static Matrix4d Translation(const Vector3d& offset) noexcept;
+        /// The matrix that scales points by factor about the origin.
         static Matrix4d Scaling(double factor) noexcept;
 
         /// Row and column from 0 to 3; an index outside that range reads 0 and writes nothing.
         double Get(int row, int column) const noexcept;
+        /// Sets the element at row and column (0 to 3; others are ignored).
         void Set(int row, int column, double value) noexcept;
 
+        /// Whether it is identity.
         bool IsIdentity() const noexcept;
         /// This matrix applied after other: (this * other).
         Matrix4d Multiply(const Matrix4d& other) const noexcept;

@@ -11,11 +11,16 @@ namespace varo
     {
     public:
         constexpr Vector2d() noexcept : m_x(0.0), m_y(0.0) {}
+        /// The vector (x, y).
         constexpr Vector2d(double x, double y) noexcept : m_x(x), m_y(y) {}
 
+        /// The x.
         constexpr double GetX() const noexcept { return m_x; }
+        /// The y.
         constexpr double GetY() const noexcept { return m_y; }
+        /// Sets the x.
         void SetX(double x) noexcept { m_x = x; }
+        /// Sets the y.
         void SetY(double y) noexcept { m_y = y; }
 
         friend constexpr bool operator==(const Vector2d& a, const Vector2d& b) { return a.m_x == b.m_x && a.m_y == b.m_y; }

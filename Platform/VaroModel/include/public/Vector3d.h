@@ -11,13 +11,20 @@ namespace varo
     {
     public:
         constexpr Vector3d() noexcept : m_x(0.0), m_y(0.0), m_z(0.0) {}
+        /// The vector (x, y, z).
         constexpr Vector3d(double x, double y, double z) noexcept : m_x(x), m_y(y), m_z(z) {}
 
+        /// The x.
         constexpr double GetX() const noexcept { return m_x; }
+        /// The y.
         constexpr double GetY() const noexcept { return m_y; }
+        /// The z.
         constexpr double GetZ() const noexcept { return m_z; }
+        /// Sets the x.
         void SetX(double x) noexcept { m_x = x; }
+        /// Sets the y.
         void SetY(double y) noexcept { m_y = y; }
+        /// Sets the z.
         void SetZ(double z) noexcept { m_z = z; }
 
         friend constexpr bool operator==(const Vector3d& a, const Vector3d& b)
