@@ -60,7 +60,8 @@ namespace varo
         void InitializeObject() {}
     };
 
-    /// The load-family-to-project request: the family editor's reply after the in-place edit, asking the project application to load the edited family back. It names the family service and the port the request comes from.
+    /// The load-family-to-project request: the family editor's reply after the in-place edit, asking the project
+    /// application to load the edited family back. It names the family service and the port the request comes from.
     class ZT_INPLACEEDIT_API LoadFamilyToProjectSharedContent : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::LoadFamilyToProjectSharedContent, varo::RpcSharedObject,

@@ -48,7 +48,8 @@ namespace varo
         void InitializeObject() {}
     };
 
-    /// The address of a service in one of the two applications: the service's GUID, the port it listens on and the application's name.
+    /// The address of a service in one of the two applications: the service's GUID, the port it listens on and the
+    /// application's name.
     class ZT_INPLACEEDIT_API RpcServerInfo : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::RpcServerInfo, varo::RpcSharedObject, "5178971A - E613 - 4D2F - A3BA - 0787BB8230C7")

@@ -15,7 +15,8 @@ namespace varo
         ClassId() noexcept : m_guid{} {}
         /// A malformed text raises an assertion and gives the empty id.
         explicit ClassId(const wchar_t* guidText);
-        /// The id written as a GUID text (for example "5178971A - E613 - 4D2F - A3BA - 0787BB8230C7"; spaces are ignored). A text that is not a GUID gives the empty id and raises an assertion.
+        /// The id written as a GUID text (for example "5178971A - E613 - 4D2F - A3BA - 0787BB8230C7"; spaces are
+        /// ignored). A text that is not a GUID gives the empty id and raises an assertion.
         explicit ClassId(const std::wstring& guidText);
         /// The id of guid.
         explicit ClassId(const GUID& guid) noexcept : m_guid(guid) {}

@@ -5,10 +5,8 @@
 ///
 ///   class RpcServerInfo : public RpcSharedObject
 ///   {
-///       VARO_DECLARE_DB_CLASS(varo::RpcServerInfo, varo::RpcSharedObject, "5178971A - E613 - 4D2F - A3BA - 0787BB8230C7")
-///       VARO_DB_PROPERTY(GUID, ServerGuid)
-///       VARO_DB_PROPERTY(uint16_t, Port)
-///       VARO_END_DB_PROPERTIES()
+///       VARO_DECLARE_DB_CLASS(varo::RpcServerInfo, varo::RpcSharedObject, "5178971A - E613 - 4D2F - A3BA -
+///       0787BB8230C7") VARO_DB_PROPERTY(GUID, ServerGuid) VARO_DB_PROPERTY(uint16_t, Port) VARO_END_DB_PROPERTIES()
 ///   public:
 ///       ...
 ///   };

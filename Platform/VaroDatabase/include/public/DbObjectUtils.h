@@ -9,7 +9,8 @@ namespace varo
     class IObject;
     class IDbObject;
 
-    /// How the database clones an object; declared classes use the built-in behaviour (DbObjectUtils::GetBuiltInCloneBehavior).
+    /// How the database clones an object; declared classes use the built-in behaviour
+    /// (DbObjectUtils::GetBuiltInCloneBehavior).
     class VARO_DATABASE_API IDbObjectCloneBehavior
     {
     public:
@@ -18,7 +19,8 @@ namespace varo
         virtual OwnerPtr<IDbObject> Clone(const IDbObject& object) const = 0;
     };
 
-    /// How the database stores an object; declared classes use the built-in behaviour (DbObjectUtils::GetBuiltInSerializationBehavior).
+    /// How the database stores an object; declared classes use the built-in behaviour
+    /// (DbObjectUtils::GetBuiltInSerializationBehavior).
     class VARO_DATABASE_API IDbObjectSerializationBehavior
     {
     public:

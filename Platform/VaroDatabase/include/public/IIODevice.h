@@ -24,7 +24,8 @@ namespace varo
         /// Both devices read and write within [buffer, buffer + size); they differ only in the
         /// mode they report. A null buffer gives a device of size 0.
         static OwnerPtr<IIODevice> CreateMemoryIODeviceForStore(char* buffer, uint64_t size);
-        /// A device that reads the size bytes at buffer, which the caller keeps alive while the device is used. Null, with a debug warning, for a null buffer with a non-zero size.
+        /// A device that reads the size bytes at buffer, which the caller keeps alive while the device is used. Null,
+        /// with a debug warning, for a null buffer with a non-zero size.
         static OwnerPtr<IIODevice> CreateMemoryIODeviceForLoad(char* buffer, uint64_t size);
 
         /// The mode.

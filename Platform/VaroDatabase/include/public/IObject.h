@@ -25,7 +25,8 @@ namespace varo
         mutable std::shared_ptr<const WeakReferenceable*> m_token;
     };
 
-    /// A pointer that becomes null when the object it points to (a WeakReferenceable) is destroyed. It does not own the object.
+    /// A pointer that becomes null when the object it points to (a WeakReferenceable) is destroyed. It does not own the
+    /// object.
     template <class T>
     class WeakPtr
     {
@@ -41,7 +42,8 @@ namespace varo
         std::weak_ptr<const WeakReferenceable*> m_token;
     };
 
-    /// Base of every object the database and the document model hand out: it names its class (ObjectKind) and can be seen as any of its classes and interfaces (QueryObject, QueryObjectAs).
+    /// Base of every object the database and the document model hand out: it names its class (ObjectKind) and can be
+    /// seen as any of its classes and interfaces (QueryObject, QueryObjectAs).
     class VARO_DATABASE_API IObject : public WeakReferenceable
     {
     public:

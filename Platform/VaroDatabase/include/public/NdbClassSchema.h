@@ -26,7 +26,8 @@ namespace varo
 
     using NdbObjectCreator = OwnerPtr<NdbObject> (*)();
 
-    /// One property of a class schema: its name, its kind and codes, its type name and where the member lies in the object.
+    /// One property of a class schema: its name, its kind and codes, its type name and where the member lies in the
+    /// object.
     class VARO_DATABASE_API NdbPropertySchema
     {
     public:

@@ -116,7 +116,8 @@ namespace varo
         }
     };
 
-    /// A map property of a declared class (VARO_DB_MAP_PROPERTY): a std::map that the database stores, copies and upgrades with the object.
+    /// A map property of a declared class (VARO_DB_MAP_PROPERTY): a std::map that the database stores, copies and
+    /// upgrades with the object.
     template <class K, class V>
     class NdbMap final : public NdbObjectContainer,
                          private detail::NdbContainerCopyGuard<NdbIsCopyableElement<K>::value && NdbIsCopyableElement<V>::value>

@@ -36,7 +36,8 @@ namespace varo
 {
     class NdbObjectMemoryModel;
 
-    /// A node of the memory model that a load parses bytes into: a group (an object or a container), a leaf (a value) or a fixed-length value. Owned by its model.
+    /// A node of the memory model that a load parses bytes into: a group (an object or a container), a leaf (a value)
+    /// or a fixed-length value. Owned by its model.
     class VARO_DATABASE_API NdbObjectMemoryModelNode
     {
     public:

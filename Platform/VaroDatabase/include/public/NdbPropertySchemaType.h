@@ -15,11 +15,11 @@ namespace varo
     enum class NdbPropertySchemaType : uint8_t
     {
         Invalid = 0,
-        Value = 1,               ///< plain value of a fixed number of bytes
+        Value = 1, ///< plain value of a fixed number of bytes
         ElementId = 2,
         WString = 3,
-        SchematicObject = 4,     ///< schematic object held by value
-        CloneableObject = 5,     ///< NdbObjectCloneable held by value
+        SchematicObject = 4, ///< schematic object held by value
+        CloneableObject = 5, ///< NdbObjectCloneable held by value
         Reserved6 = 6,
         RawPointer = 7,
         OwnerPtr = 8,            ///< owning pointer to an object-database object

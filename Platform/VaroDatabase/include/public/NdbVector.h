@@ -29,7 +29,8 @@
 
 namespace varo
 {
-    /// A vector property of a declared class (VARO_DB_VECTOR_PROPERTY): a std::vector that the database stores, copies and upgrades with the object.
+    /// A vector property of a declared class (VARO_DB_VECTOR_PROPERTY): a std::vector that the database stores, copies
+    /// and upgrades with the object.
     template <class T>
     class NdbVector final : public NdbObjectContainer, private detail::NdbContainerCopyGuard<NdbIsCopyableElement<T>::value>
     {

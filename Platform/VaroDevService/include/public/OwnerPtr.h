@@ -128,7 +128,8 @@ namespace varo
     /// The one process-wide null deleter shared by every empty owner.
     VARO_DEVSERVICE_API DeleterBase* GetNullOwnerPtrDeleter();
 
-    /// The one owning pointer: owns its object and deletes it through its deleter; moved, never copied. A raw pointer never owns.
+    /// The one owning pointer: owns its object and deletes it through its deleter; moved, never copied. A raw pointer
+    /// never owns.
     template <class T>
     class OwnerPtr
     {
@@ -305,7 +306,8 @@ namespace varo
         }
     }
 
-    /// The object of source as a D, owned by the result; source is then empty. When the object is not a D, an empty result and source keeps it.
+    /// The object of source as a D, owned by the result; source is then empty. When the object is not a D, an empty
+    /// result and source keeps it.
     template <class D, class S>
     OwnerPtr<D> TransferOwnershipCast(OwnerPtr<S>& source)
     {
