@@ -47,7 +47,7 @@ namespace varo
         /// The family name.
         const std::wstring& GetFamilyName() const { return GetFamilyName__(); }
 
-        /// Announced writes; always true.
+        /// Setters (observers are told of each write, see RpcSharedObject); always true.
         bool SetMainServiceGuid(const std::wstring& value);
         /// Sets the main document path.
         bool SetMainDocumentPath(const std::wstring& value);
@@ -86,7 +86,7 @@ namespace varo
 
         /// GUID texts of the project application's and of the family editor's service.
         const std::wstring& GetMainServiceGuid() const { return GetMainServiceGuid__(); }
-        /// The family service guid.
+        /// The GUID text of the family editor's service.
         const std::wstring& GetFamilyServiceGuid() const { return GetFamilyServiceGuid__(); }
         /// The request port.
         uint16_t GetRequestPort() const { return GetRequestPort__(); }
@@ -99,15 +99,15 @@ namespace varo
 
         /// Announced writes; always true.
         bool SetMainServiceGuid(const std::wstring& value);
-        /// Sets the family service guid.
+        /// Sets the GUID text of the family editor's service.
         bool SetFamilyServiceGuid(const std::wstring& value);
         /// Sets the request port.
         bool SetRequestPort(uint16_t port);
 
-        /// Adds one document; a path already present keeps its first name. Sends the validation
-        /// and the pre-change notice only. Always true.
+        /// Adds one project document (its path and name); a path already present keeps its first
+        /// name. Observers are told before the change only. Always true.
         bool AddMainDocumentPathToNameMap(const std::wstring& path, const std::wstring& name);
-        /// Removes every document; sends the validation and the pre-change notice only.
+        /// Removes every document; observers are told before the change only.
         void ClearMainDocumentPathToNameMap();
 
         /// Sets nothing: a new record starts with its default values (hosts need not call it).

@@ -28,7 +28,7 @@ namespace varo
     public:
         /// Payload type codes, the first four bytes of the payload.
         static constexpr int32_t kTextDataType = 1;
-        /// The k object data type.
+        /// The type code of a stored database object (SetObject, GetObject).
         static constexpr int32_t kObjectDataType = 2;
 
         /// A new data object: no buffer, DataSize 0.

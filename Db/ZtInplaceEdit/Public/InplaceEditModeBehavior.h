@@ -37,7 +37,9 @@ namespace varo
         static const std::wstring InplaceEditModeType;
 
         /// A new behaviour (empty registry, port 0) handed to a new edit mode of pDocument; the
-        /// edit mode that IEditMode::Create gives. An existing in-place edit mode is not looked for.
+        /// edit mode that IEditMode::Create gives, inactive (activate it with
+        /// IDocument::ActivateEditMode). An existing in-place edit mode is not looked for. Null, with
+        /// a debug warning, for a null document; owned by the document.
         static IEditMode* Create(IDocument* pDocument);
         /// The behaviour of the document's in-place edit mode; null when it has none.
         static const InplaceEditModeBehavior* Get(IDocument* pDocument);
@@ -57,7 +59,7 @@ namespace varo
         InplaceEditModeBehavior& operator=(InplaceEditModeBehavior&& other) noexcept;
         ~InplaceEditModeBehavior() override;
 
-        /// Port 0, as an announced write.
+        /// Sets the project application's port to 0 through its setter (observers are told).
         void InitializeObject();
 
         /// Registers the reference element made for a project element. A project id registered
@@ -84,7 +86,7 @@ namespace varo
         /// Reference elements (generic elements carrying an InplaceEditProjectReference) are
         /// refused; every other element, and null, may be edited.
         bool IsElementEditable(const IElement* pElement) const override;
-        /// Whether it is not affected by view range.
+        /// Always false: every element is drawn within the view range as usual.
         bool IsNotAffectedByViewRange(const IElement* pElement) const override;
         /// Change nothing: true when the document has the in-place edit mode.
         bool StartEditing(IDocument* pDocument, bool isRestarting) override;

@@ -57,17 +57,19 @@ namespace varo
         InplaceEditModelViewProjectData& operator=(InplaceEditModelViewProjectData&& other) noexcept;
         ~InplaceEditModelViewProjectData() override;
 
-        /// No owner, as an announced write; the flags keep their values.
+        /// Clears the owner element through its setter (observers are told); the flags keep their
+        /// values.
         void InitializeObject();
 
-        /// Clears the received flag, then sets the requesting flag: two announced writes, also when
-        /// nothing changes.
+        /// Clears the received flag, then sets the requesting flag to isRequestingData: the two flags
+        /// say whether the family editor is waiting for the project's data of this view or has it.
+        /// Observers are told of both writes, also when nothing changes.
         void SetIsRequestingData(bool isRequestingData);
         /// Clears the requesting flag, then sets the received flag, likewise.
         void SetIsRequestedData(bool isRequestedData);
-        /// The is requesting data.
+        /// Whether the family editor has asked for the project's data of this view and waits for it.
         bool GetIsRequestingData() const { return static_cast<bool>(m_IsRequestingData); }
-        /// The is requested data.
+        /// Whether the project's data of this view has arrived.
         bool GetIsRequestedData() const { return static_cast<bool>(m_IsRequestedData); }
 
         /// Own type text, then NdbObjectSchematic's answers, then IExternalData's.
@@ -92,12 +94,12 @@ namespace varo
 
         /// The marker defines no parameters.
         void GetCalculators(ICalculatorCollection*) const override {}
-        /// Adds the ids of the marker's parameters to pParamDefIds (nothing for null).
+        /// Adds nothing: the marker has no parameters (a null pParamDefIds gives a debug warning).
         void ReportParameterDefinitions(std::vector<int>* pParamDefIds) const override;
         /// The native parameter.
         OwnerPtr<IParameter> GetNativeParameter(int paramDefId) const override;
         bool SetNativeParameter(const IParameter*, std::wstring*) override { return false; }
-        /// Whether it is parameter modifiable.
+        /// Always true: the marker has no parameters to protect.
         bool IsParameterModifiable(int) const override { return true; }
 
         /// It is copied along with its model view and needs nothing of the copy.
@@ -108,7 +110,7 @@ namespace varo
         void UpdateForWeakParentCopied(const IDocument*, const IElement*, const IElement*) const override {}
         /// Always true: the marker is copied with its model view.
         bool ShouldBeCopiedTogether(const ICopyContext&) const override { return true; }
-        /// Whether it is strong parents need copied.
+        /// Always true.
         bool IsStrongParentsNeedCopied() const override { return true; }
         bool CanBeCopied(std::wstring*) const override { return true; }
         /// Always true: the marker has no geometry to move.

@@ -67,7 +67,7 @@ namespace varo
         InplaceEditProjectReference& operator=(const InplaceEditProjectReference&) = delete;
         ~InplaceEditProjectReference() override;
 
-        /// No owner, as an announced write.
+        /// Clears the owner element through its setter (observers are told).
         void InitializeObject();
 
         /// The shape stored under the model view's name (exact, case-sensitive); null for a null

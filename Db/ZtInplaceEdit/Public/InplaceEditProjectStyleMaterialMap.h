@@ -37,8 +37,9 @@ namespace varo
         VARO_END_DB_PROPERTIES()
 
     public:
-        /// A new, empty map in pDocument with the generic element that owns it; null (debug
-        /// warning) on failure. An existing map is not looked for.
+        /// A new, empty map in pDocument with the generic element that owns it (both owned by the
+        /// document). Null, with a debug warning, for a null document or when memory runs out. An
+        /// existing map is not looked for.
         static InplaceEditProjectStyleMaterialMap* Create(IDocument* pDocument);
         /// The document's map; null when it has none (debug warning for a null document).
         static const InplaceEditProjectStyleMaterialMap* Get(IDocument* pDocument);
@@ -56,7 +57,7 @@ namespace varo
         InplaceEditProjectStyleMaterialMap& operator=(InplaceEditProjectStyleMaterialMap&& other) noexcept;
         ~InplaceEditProjectStyleMaterialMap() override;
 
-        /// No owner, as an announced write.
+        /// Clears the owner element through its setter (observers are told).
         void InitializeObject();
 
         /// Makes a family style with the given data for a project style id seen for the first

@@ -61,7 +61,8 @@ namespace varo
 
     public:
         InplaceEditSharedModelViewInfo();
-        /// The defaults, then ViewType, ViewName and BuiltInViewType, each as an announced write.
+        /// A view info with the given type text, name and built-in type, set through the setters
+        /// (observers are told); the directions and origin keep their defaults.
         InplaceEditSharedModelViewInfo(const std::wstring& viewType, const std::wstring& viewName,
                                        BuiltInViewType builtInViewType);
         InplaceEditSharedModelViewInfo(const InplaceEditSharedModelViewInfo&) = delete;
@@ -153,21 +154,21 @@ namespace varo
         double GetAspectRatio() const { return m_AspectRatio; }
         /// Sets the aspect ratio.
         bool SetAspectRatio(double aspectRatio);
-        /// The near dist.
+        /// The distance from the camera to the near clipping plane.
         double GetNearDist() const { return m_NearDist; }
-        /// Sets the near dist.
+        /// Sets the distance to the near clipping plane.
         bool SetNearDist(double nearDist);
-        /// The far dist.
+        /// The distance from the camera to the far clipping plane.
         double GetFarDist() const { return m_FarDist; }
-        /// Sets the far dist.
+        /// Sets the distance to the far clipping plane.
         bool SetFarDist(double farDist);
         /// The field of view.
         double GetFieldOfView() const { return m_FieldOfView; }
         /// Sets the field of view.
         bool SetFieldOfView(double fieldOfView);
-        /// The ortho window height.
+        /// The height of the view window of an orthographic camera, in model units.
         double GetOrthoWindowHeight() const { return m_OrthoWindowHeight; }
-        /// Sets the ortho window height.
+        /// Sets the height of the orthographic view window.
         bool SetOrthoWindowHeight(double height);
 
         /// Sets nothing: a new record starts with its default values (hosts need not call it).
@@ -217,7 +218,8 @@ namespace varo
     public:
         /// The first group of defaults, then InitializeObject.
         InplaceEditSharedGraphicsStyleInfo();
-        /// The first group of defaults, then the 28 values of pStyleData as announced writes.
+        /// A style info with the 28 values of pStyleData (copied, not kept), set through the setters
+        /// (observers are told).
         /// StyleId is not taken from the data. Null data is reported ("pStyleData参数为空") and
         /// leaves the first group of defaults.
         explicit InplaceEditSharedGraphicsStyleInfo(const IGraphicsStyleData* pStyleData);
@@ -231,7 +233,7 @@ namespace varo
         InplaceEditSharedGraphicsStyleInfo& operator=(InplaceEditSharedGraphicsStyleInfo&& other) noexcept;
         ~InplaceEditSharedGraphicsStyleInfo() override;
 
-        /// The second group of defaults, each as an announced write.
+        /// Sets the second group of defaults through the setters (observers are told).
         void InitializeObject();
 
         /// The style id.
@@ -276,7 +278,8 @@ namespace varo
     public:
         /// The defaults, then InitializeObject.
         InplaceEditSharedGraphicsMaterialInfo();
-        /// The defaults, then the ten appearance values of pMaterialData as announced writes
+        /// A material info with the ten appearance values of pMaterialData (copied, not kept), set
+        /// through the setters (observers are told)
         /// (InitializeObject is not run). MaterialId is not taken from the data. Null data is
         /// reported ("pMaterialData参数为空") and leaves the defaults.
         explicit InplaceEditSharedGraphicsMaterialInfo(const IGraphicsMaterialData* pMaterialData);
@@ -284,7 +287,8 @@ namespace varo
         InplaceEditSharedGraphicsMaterialInfo& operator=(const InplaceEditSharedGraphicsMaterialInfo&) = delete;
         ~InplaceEditSharedGraphicsMaterialInfo() override;
 
-        /// Transparency, Shininess and DiffuseTexureRotation 0.0, each as an announced write.
+        /// Sets Transparency, Shininess and DiffuseTexureRotation to 0.0 through the setters
+        /// (observers are told).
         void InitializeObject();
 
         /// The material id.
@@ -299,15 +303,15 @@ namespace varo
         double GetTransparency() const { return m_Transparency; }
         /// The shininess.
         double GetShininess() const { return m_Shininess; }
-        /// The is diffuse texture enabled.
+        /// Whether the diffuse texture is drawn.
         bool GetIsDiffuseTextureEnabled() const { return m_IsDiffuseTextureEnabled; }
         /// The diffuse texture file path.
         const std::wstring& GetDiffuseTextureFilePath() const { return m_DiffuseTextureFilePath; }
-        /// The diffuse texure offset.
+        /// The offset of the diffuse texture.
         const Vector2d& GetDiffuseTexureOffset() const { return m_DiffuseTexureOffset; }
-        /// The diffuse texure rotation.
+        /// The rotation of the diffuse texture.
         double GetDiffuseTexureRotation() const { return m_DiffuseTexureRotation; }
-        /// The diffuse texure scale.
+        /// The scale of the diffuse texture.
         const Vector2d& GetDiffuseTexureScale() const { return m_DiffuseTexureScale; }
 
         /// New material data (owned by the caller) with this record's ten appearance values; the
@@ -335,9 +339,9 @@ namespace varo
         InplaceEditSharedCategoryInfo& operator=(const InplaceEditSharedCategoryInfo& other);
         ~InplaceEditSharedCategoryInfo() override;
 
-        /// The category uid.
+        /// The identity of the category.
         const UniIdentity& GetCategoryUid() const { return m_CategoryUid; }
-        /// Sets the category uid.
+        /// Sets the identity of the category.
         bool SetCategoryUid(const UniIdentity& categoryUid);
         /// The style id.
         ElementId GetStyleId() const { return m_StyleId; }
@@ -376,15 +380,15 @@ namespace varo
         InplaceEditSharedContent& operator=(const InplaceEditSharedContent&) = delete;
         ~InplaceEditSharedContent() override;
 
-        /// ProjectAppPort 0, as an announced write.
+        /// Sets the project application's port to 0 through its setter (observers are told).
         void InitializeObject();
 
-        /// The view infos.
+        /// The project's model views, owned by the content.
         const std::vector<OwnerPtr<InplaceEditSharedModelViewInfo>>& GetViewInfos() const { return m_ViewInfos.Get(); }
         /// Destroys the infos held so far and takes over the caller's, leaving viewInfos empty.
-        /// Validation and pre-change notice only. The record's own list changes nothing.
+        /// Observers are told before the change only. Passing the record's own list changes nothing.
         bool SetViewInfos(std::vector<OwnerPtr<InplaceEditSharedModelViewInfo>>&& viewInfos);
-        /// The category infos.
+        /// The project's categories with their styles and materials.
         const std::vector<InplaceEditSharedCategoryInfo>& GetCategoryInfos() const { return m_CategoryInfos.Get(); }
         /// Copies the list in.
         bool SetCategoryInfos(const std::vector<InplaceEditSharedCategoryInfo>& categoryInfos);
@@ -441,16 +445,16 @@ namespace varo
         InplaceEditSharedElementInfo& operator=(const InplaceEditSharedElementInfo&) = delete;
         ~InplaceEditSharedElementInfo() override;
 
-        /// The category uid.
+        /// The identity of the category.
         const UniIdentity& GetCategoryUid() const { return m_CategoryUid; }
-        /// Sets the category uid.
+        /// Sets the identity of the category.
         bool SetCategoryUid(const UniIdentity& categoryUid);
         /// Null when there is no shape.
         const IGraphicsElementShape* GetGRep() const { return m_GRep.get(); }
         /// Takes the shape (an empty owner clears it); the previous shape is destroyed.
         bool SetGRep(OwnerPtr<IGraphicsElementShape> gRep);
-        /// Hands the shape to the caller and leaves the record without one (validation and
-        /// pre-change notice only); empty when there is none.
+        /// Hands the shape to the caller, who then owns it, and leaves the record without one
+        /// (observers are told before the change only); empty when there is none.
         OwnerPtr<IGraphicsElementShape> FetchGRep();
 
         /// Sets nothing: a new record starts with its default values (hosts need not call it).
@@ -482,12 +486,12 @@ namespace varo
         /// Sets the view name.
         bool SetViewName(const std::wstring& viewName);
 
-        /// The shared element infos.
+        /// The project elements shown in the view, owned by the content.
         const std::vector<OwnerPtr<InplaceEditSharedElementInfo>>& GetSharedElementInfos() const
         {
             return m_SharedElementInfos.Get();
         }
-        /// The list for writing: validation and pre-change notice, no post-change notice.
+        /// The list for writing; observers are told before the change only (see RpcSharedObject).
         std::vector<OwnerPtr<InplaceEditSharedElementInfo>>& GetSharedElementInfosFW();
 
         /// Null when there is none.
@@ -495,12 +499,12 @@ namespace varo
         /// Takes the camera info (an empty owner clears it); the previous one is destroyed.
         bool SetCameraInfo(OwnerPtr<InplaceEditSharedCameraInfo> cameraInfo);
 
-        /// The style infos.
+        /// The graphics styles the elements use, by style id.
         const std::vector<OwnerPtr<InplaceEditSharedGraphicsStyleInfo>>& GetStyleInfos() const
         {
             return m_StyleInfo.Get();
         }
-        /// The material infos.
+        /// The materials the elements use, by material id.
         const std::vector<OwnerPtr<InplaceEditSharedGraphicsMaterialInfo>>& GetMaterialInfos() const
         {
             return m_MaterialInfo.Get();
@@ -512,9 +516,9 @@ namespace varo
         bool AddStyleInfo(const ElementId& styleId, const IGraphicsStyleData* pStyleData);
         /// The same for materials ("materialId参数非法", "pMaterialData参数为空").
         bool AddMaterialInfo(const ElementId& materialId, const IGraphicsMaterialData* pMaterialData);
-        /// Whether it is style exist.
+        /// Whether the content holds a style info with the id styleId.
         bool IsStyleExist(const ElementId& styleId) const;
-        /// Whether it is material exist.
+        /// Whether the content holds a material info with the id materialId.
         bool IsMaterialExist(const ElementId& materialId) const;
 
         /// Sets nothing: a new record starts with its default values (hosts need not call it).

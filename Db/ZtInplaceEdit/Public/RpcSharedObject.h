@@ -14,8 +14,19 @@ namespace varo
     class IDbObjectSerializationBehavior;
     class IDbObjectCloneBehavior;
 
-    /// RpcSharedObject: base of every record that travels between the project application and the
-    /// family editor. RpcServerInfo: the address of a service in one of the two processes.
+    /// Base of every record that travels between the project application and the family editor.
+    ///
+    /// A record is a declared class of the object database: its properties are stored into message
+    /// data (ICommunicationProtocolData::SetObject) and loaded back on the other side
+    /// (ICommunicationProtocolData::GetObject). A host makes records with new and hands them
+    /// around in OwnerPtr; a record that holds other records owns them.
+    ///
+    /// Change notices: every setter of a record tells the change observers
+    /// (NdbDataChangeUtils::SetObserver, NdbDataChangeUtils::AddObserver) first that the record is
+    /// about to change ("validation" and "pre-change" notices) and then that it has changed (the
+    /// "post-change" notice). A call that hands out a list or a shape for writing sends only the
+    /// first two, because the change happens after it returns. Hosts that do not observe changes
+    /// can ignore them.
     class ZT_INPLACEEDIT_API RpcSharedObject : public NdbObjectSchematic, public IDbObject
     {
         VARO_DECLARE_DB_CLASS_NO_QUERY(varo::RpcSharedObject, varo::NdbObjectSchematic,
@@ -72,14 +83,14 @@ namespace varo
         RpcServerInfo& operator=(RpcServerInfo&& other) noexcept;
         ~RpcServerInfo() override;
 
-        /// The server guid.
+        /// The GUID of the service.
         GUID GetServerGuid() const { return m_ServerGuid; }
         /// The port.
         uint16_t GetPort() const { return m_Port; }
         /// The app name.
         std::wstring GetAppName() const { return m_AppName; }
 
-        /// Port 0, as an announced write.
+        /// Sets the port to 0 through its setter (observers are told).
         void InitializeObject();
     };
 }

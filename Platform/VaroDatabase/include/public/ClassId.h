@@ -23,7 +23,7 @@ namespace varo
 
         /// The guid.
         const GUID& GetGuid() const noexcept { return m_guid; }
-        /// Whether it is empty.
+        /// Whether the id is the empty (all-zero) id.
         bool IsEmpty() const noexcept { return !GuidUtils::IsValid(m_guid); }
         /// Upper-case " - " form.
         std::wstring AsWString() const { return GuidUtils::ToString(m_guid); }

@@ -21,7 +21,7 @@ namespace varo
 
         /// The id as a number (InvalidID is -1).
         constexpr int64_t AsInt64() const noexcept { return m_id; }
-        /// Whether it is valid.
+        /// Whether the id names an element (it is not InvalidID).
         constexpr bool IsValid() const noexcept { return m_id >= 0; }
 
         friend constexpr bool operator==(const ElementId& a, const ElementId& b) { return a.m_id == b.m_id; }

@@ -176,15 +176,15 @@ namespace varo
         /// A reference to the buffer's block; empty when the buffer has none or no memory is left
         /// to count references in.
         NdbSharedBytes Share() noexcept;
-        /// Whether it is shared.
+        /// Whether the buffer's block is shared with loaded objects (Share).
         bool IsShared() const noexcept { return static_cast<bool>(m_share); }
         /// Makes the block the buffer's own again (see above). False, the buffer still shared,
         /// when memory runs out.
         bool Unshare() noexcept;
 
-        /// The k recycled min bytes.
+        /// The smallest block the buffer keeps for reuse.
         static constexpr size_t kRecycledMinBytes = size_t(1) << 20;
-        /// The k recycled max bytes.
+        /// The largest block the buffer keeps for reuse.
         static constexpr size_t kRecycledMaxBytes = size_t(1) << 30;
         /// Gives the kept block back to the C library, for a host that wants its memory now.
         static void ReleaseRecycledBlock() noexcept;

@@ -34,7 +34,7 @@ namespace varo
         virtual bool WriteBytes(const void* data, uint64_t count) = 0;
         /// Reads count bytes into data; false, when fewer than count remain.
         virtual bool ReadBytes(void* data, uint64_t count) = 0;
-        /// Whether it is ok.
+        /// Whether every read and write so far succeeded.
         virtual bool IsOk() const = 0;
         /// Why the stream failed (empty while it is ok).
         virtual const std::wstring& GetError() const = 0;

@@ -125,7 +125,7 @@ namespace varo
     public:
         /// The std type.
         using StdType = std::map<K, V>;
-        /// The k schema type.
+        /// The property kind a map is stored as.
         static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::Map;
 
         NdbMap() = default;

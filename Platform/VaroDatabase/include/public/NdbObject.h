@@ -35,7 +35,7 @@ namespace varo
         virtual const NdbClassSchema* GetClassSchema() const;
         /// Whether the object's class is declared (true for every declared class).
         virtual bool CheckClassInheritanceRelationship() const;
-        /// Whether it is complete.
+        /// Whether the object has been loaded completely (false while a load fills it).
         virtual bool IsComplete() const;
         /// Sets the is complete.
         virtual void SetIsComplete(bool complete);

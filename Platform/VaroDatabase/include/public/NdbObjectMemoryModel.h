@@ -147,7 +147,7 @@ namespace varo
     class VARO_DATABASE_API NdbObjectMemoryModelFixedLengthNode : public NdbObjectMemoryModelNode
     {
     public:
-        /// The k max length.
+        /// The most bytes a fixed-length value may have.
         static constexpr uint32_t kMaxLength = 16;
         /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();

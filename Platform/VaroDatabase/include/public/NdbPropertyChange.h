@@ -47,7 +47,8 @@ namespace varo
     protected:
         /// A copy of the other object.
         NdbPropertyChangeBase(const NdbPropertyChangeBase&) = default;
-        /// Whether it is type.
+        /// Whether the class type text asked is own, compared by content (the texts of these
+        /// classes are not interned).
         static bool IsType(const char* asked, const char* own)
         {
             if (!asked)

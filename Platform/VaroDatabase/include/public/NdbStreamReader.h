@@ -67,9 +67,9 @@ namespace varo
         /// neither applies (a stream of less than kSharedStreamBytes: a few values are kept better
         /// by their objects themselves).
         const char* ShareValueBytes(const char* pData, size_t length, size_t alignment, NdbSharedBytes& holder);
-        /// The k shared block bytes.
+        /// The most bytes a shared block of a load takes, unless one value needs more (ShareValueBytes).
         static constexpr size_t kSharedBlockBytes = size_t(1) << 20;
-        /// The k shared stream bytes.
+        /// The shortest stream whose values ShareValueBytes keeps in shared blocks.
         static constexpr size_t kSharedStreamBytes = size_t(256) << 10;
 
         /// What a container will allocate, as the two-pass load charges it; false (given up) past

@@ -37,7 +37,7 @@ namespace varo
     public:
         /// The std type.
         using StdType = std::vector<T>;
-        /// The k schema type.
+        /// The property kind a vector is stored as.
         static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::Vector;
 
         NdbVector() = default;

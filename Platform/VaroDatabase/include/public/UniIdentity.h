@@ -39,7 +39,7 @@ namespace varo
 
         /// The guid.
         const GUID& GetGuid() const noexcept { return m_Guid; }
-        /// Whether it is valid.
+        /// Whether the identity is a GUID other than the all-zero one.
         bool IsValid() const noexcept { return GuidUtils::IsValid(m_Guid); }
         /// The GUID as text.
         std::wstring AsWString() const { return GuidUtils::ToString(m_Guid); }

@@ -39,7 +39,7 @@ namespace varo
     public:
         /// The all-zero GUID, which names nothing.
         static const GUID& GetInvalid();
-        /// Whether it is valid.
+        /// Whether the GUID is not the all-zero (invalid) GUID.
         static bool IsValid(const GUID& guid);
         /// Parses 32 hexadecimal digits in groups of 8, 4, 4, 4 and 12, separated by "-" or
         /// " - " (upper or lower case). Returns false and leaves guid untouched on any other text.

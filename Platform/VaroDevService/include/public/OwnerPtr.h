@@ -22,7 +22,7 @@ namespace varo
         virtual void DeleteObject() = 0;             ///< delete the held object, then hold nothing
         virtual void Destroy() = 0;                  ///< free the deleter itself when it is on the heap
         virtual DeleterBase* CloneEmpty() const = 0; ///< a new heap deleter of the same kind, empty
-        /// Whether it is heap allocated.
+        /// Whether the deleter itself lives on the heap (and Destroy frees it).
         virtual bool IsHeapAllocated() const = 0;
 
     protected:
@@ -54,7 +54,7 @@ namespace varo
                 delete this;
         }
         DeleterBase* CloneEmpty() const override { return new OwnerPtrDeleter<T, std::integral_constant<bool, false>>(); }
-        /// Whether it is heap allocated.
+        /// Whether the deleter itself lives on the heap (and Destroy frees it).
         bool IsHeapAllocated() const override { return !B::value; }
 
     private:
@@ -111,7 +111,7 @@ namespace varo
                 ::operator delete(m_pBlock);
         }
         DeleterBase* CloneEmpty() const override { return new OwnerPtrDeleter<T, std::integral_constant<bool, false>>(); }
-        /// Whether it is heap allocated.
+        /// Whether the deleter itself lives on the heap (and Destroy frees it).
         bool IsHeapAllocated() const override { return true; }
 
 
@@ -204,7 +204,7 @@ namespace varo
         T& operator*() const noexcept { return *m_p; }
         /// Whether an object is owned.
         explicit operator bool() const noexcept { return m_p != nullptr; }
-        /// Whether it is empty.
+        /// Whether no object is owned.
         bool IsEmpty() const noexcept { return m_p == nullptr; }
         /// The deleter.
         const DeleterBase* GetDeleter() const noexcept { return m_pDeleter; }

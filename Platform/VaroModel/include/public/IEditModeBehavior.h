@@ -36,9 +36,9 @@ namespace varo
 
         /// The text that names the kind of edit mode (IEditMode::Get finds edit modes by it).
         virtual std::wstring GetEditModeType() const = 0;
-        /// Whether it is element editable.
+        /// Whether the host may edit or delete pElement while the edit mode is the top active one.
         virtual bool IsElementEditable(const IElement* pElement) const = 0;
-        /// Whether it is not affected by view range.
+        /// Whether pElement is drawn regardless of the view range.
         virtual bool IsNotAffectedByViewRange(const IElement* pElement) const = 0;
         /// False refuses the activation. isRestarting is true when the edit mode was active before
         /// and is activated again.

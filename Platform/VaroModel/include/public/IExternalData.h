@@ -58,7 +58,7 @@ namespace varo
         virtual OwnerPtr<IParameter> GetNativeParameter(int paramDefId) const = 0;
         /// False, with the reason in pErrorMessage when it is not null, when the value is not taken.
         virtual bool SetNativeParameter(const IParameter* pParameter, std::wstring* pErrorMessage) = 0;
-        /// Whether it is parameter modifiable.
+        /// Whether the parameter paramDefId may be changed.
         virtual bool IsParameterModifiable(int paramDefId) const = 0;
 
         /// Copying.
@@ -70,7 +70,7 @@ namespace varo
                                                const IElement* pCopiedParent) const = 0;
         /// Whether the data is copied with its element.
         virtual bool ShouldBeCopiedTogether(const ICopyContext& copyContext) const = 0;
-        /// Whether it is strong parents need copied.
+        /// Whether the elements the data strongly depends on must be copied with it.
         virtual bool IsStrongParentsNeedCopied() const = 0;
         /// False, with the reason in pErrorMessage when it is not null, when it cannot be copied.
         virtual bool CanBeCopied(std::wstring* pErrorMessage) const = 0;

@@ -54,7 +54,7 @@ namespace varo
         /// Sets the shininess.
         virtual void SetShininess(double shininess) = 0;
 
-        /// Whether it is diffuse texture enabled.
+        /// Whether the diffuse texture is drawn.
         virtual bool IsDiffuseTextureEnabled() const = 0;
         /// Sets the diffuse texture enabled.
         virtual void SetDiffuseTextureEnabled(bool enabled) = 0;
@@ -75,7 +75,7 @@ namespace varo
         /// Sets the diffuse texture scale.
         virtual void SetDiffuseTextureScale(const Vector2d& scale) = 0;
 
-        /// Whether it is bump texture enabled.
+        /// Whether the bump texture is drawn.
         virtual bool IsBumpTextureEnabled() const = 0;
         /// Sets the bump texture enabled.
         virtual void SetBumpTextureEnabled(bool enabled) = 0;
@@ -92,11 +92,11 @@ namespace varo
         /// Sets the bump depth.
         virtual void SetBumpDepth(double depth) = 0;
 
-        /// Whether it is opacity texture enabled.
+        /// Whether the opacity texture is used.
         virtual bool IsOpacityTextureEnabled() const = 0;
         /// Sets the opacity texture enabled.
         virtual void SetOpacityTextureEnabled(bool enabled) = 0;
-        /// Whether it is opacity texture inverted.
+        /// Whether the opacity texture is used inverted.
         virtual bool IsOpacityTextureInverted() const = 0;
         /// Sets the opacity texture inverted.
         virtual void SetOpacityTextureInverted(bool inverted) = 0;

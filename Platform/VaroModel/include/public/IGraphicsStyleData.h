@@ -15,7 +15,7 @@ namespace varo
     class VARO_MODEL_API IGraphicsStyleDataValiditySettings
     {
     public:
-        /// The k value count.
+        /// The number of values a style data holds.
         static constexpr int kValueCount = 35;
 
         /// Every value in force.

@@ -19,7 +19,7 @@ namespace varo
         static OwnerPtr<IParameter> Create(int definitionId, const std::wstring& value);
         virtual ~IParameter();
 
-        /// Whether it is valid.
+        /// Whether the parameter holds a value.
         virtual bool IsValid() const = 0;
         /// The parameter definition id.
         virtual int GetParameterDefinitionId() const = 0;

@@ -24,7 +24,7 @@ namespace varo
         /// Sets the element at row and column (0 to 3; others are ignored).
         void Set(int row, int column, double value) noexcept;
 
-        /// Whether it is identity.
+        /// Whether the matrix is the identity matrix.
         bool IsIdentity() const noexcept;
         /// This matrix applied after other: (this * other).
         Matrix4d Multiply(const Matrix4d& other) const noexcept;
