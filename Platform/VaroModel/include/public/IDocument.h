@@ -37,7 +37,9 @@ namespace varo
         IModelViewDrawSink& operator=(const IModelViewDrawSink&) = default;
     };
 
-    /// One change notice of an object of the document, as the object database sent it.
+    /// One change notice of an object of the document (IDocument::GetChangeLog): the object
+    /// database sends a validation and a pre-change notice before a property of the object
+    /// changes and a post-change notice after it.
     struct DocumentChangeNotice
     {
         /// The three notices of a write.
@@ -68,50 +70,65 @@ namespace varo
     class VARO_MODEL_API IDocument
     {
     public:
-        /// The most recent change notices a document keeps.
+        /// The number of most recent change notices a document keeps (GetChangeLog).
         static constexpr size_t ChangeLogCapacity() { return 256; }
 
-        /// A new, empty family document.
+        /// A new, empty family document named name; the caller owns it.
         static OwnerPtr<IDocument> CreateFamilyDocument(const std::wstring& name);
-        /// The one entry point for opening saved bytes (docs/document-format.md). The bytes are
-        /// treated as hostile: bytes that do not open give an empty owner and the reason in error
-        /// (what was wrong and where); nothing they say can crash the platform.
+        /// The document saved in the size bytes at data (SaveToBytes; the format is in
+        /// docs/document-format.md); the caller owns it. The bytes are treated as hostile: bytes
+        /// that do not open give an empty owner and the reason in error (what was wrong and at
+        /// which byte); nothing they say can crash the platform. Every class stored in the
+        /// document must be registered (its module loaded) before opening.
         static OwnerPtr<IDocument> OpenFromBytes(const char* data, size_t size, std::wstring& error);
+        /// Destroys the document and everything in it: its elements, edit modes and categories.
         virtual ~IDocument();
 
-        /// The name.
+        /// The name given to CreateFamilyDocument.
         virtual std::wstring GetName() const = 0;
-        /// Everything but transient elements, into bytes (replacing their content). False, with
-        /// the reason in error and bytes empty, when an object of the document cannot be stored
-        /// (a class without a registered schema).
+        /// Stores everything but transient elements into bytes (replacing their content). False,
+        /// with the reason in error and bytes empty, when an object of the document cannot be
+        /// stored (a class without a registered schema).
         virtual bool SaveToBytes(std::vector<char>& bytes, std::wstring& error) const = 0;
 
-        /// Elements.
-        /// Null when no element has the id.
+        /// \name Elements
+        /// Elements are owned by the document; the pointers handed out stay valid until the element
+        /// is deleted or the document destroyed. The calls ending in Fw give the same objects for
+        /// changing them.
+        ///@{
+
+        /// The element with the id, or null when there is none.
         virtual const IElement* GetElement(const ElementId& id) const = 0;
-        /// As GetElement, for changing what it answers.
+        /// As GetElement, for changing the element.
         virtual IElement* GetElementFw(const ElementId& id) = 0;
-        /// The element count.
+        /// The number of elements, transient ones included.
         virtual size_t GetElementCount() const = 0;
-        /// In ascending order.
+        /// The ids of all elements, in ascending order.
         virtual std::vector<ElementId> GetAllElementIds() const = 0;
         /// The model views, in ascending order of id.
         virtual std::vector<const IModelView*> GetModelViews() const = 0;
         /// The element registered under uid (ElementUtils::MakeElementUnique), or null.
         virtual const IElement* GetUniqueElementByUid(const UniIdentity& uid) const = 0;
-        /// As GetUniqueElementByUid, for changing what it answers.
+        /// As GetUniqueElementByUid, for changing the element.
         virtual IElement* GetUniqueElementByUidFw(const UniIdentity& uid) = 0;
+        ///@}
 
-        /// The category library.
+        /// The document's categories (never null; owned by the document). A category must be in
+        /// the library before elements of it are filed.
         virtual const ICategoryLibrary* GetCategoryLibrary() const = 0;
-        /// As GetCategoryLibrary, for changing what it answers.
+        /// As GetCategoryLibrary, for adding categories.
         virtual ICategoryLibrary* GetCategoryLibraryFw() = 0;
-        /// The graphics style manager.
+        /// The document's graphics styles by category (never null; owned by the document).
         virtual const IGraphicsStyleManager* GetGraphicsStyleManager() const = 0;
-        /// As GetGraphicsStyleManager, for changing what it answers.
+        /// As GetGraphicsStyleManager, for making category styles.
         virtual IGraphicsStyleManager* GetGraphicsStyleManagerFw() = 0;
 
-        /// Edit modes (made by IEditMode::Create).
+        /// \name Edit modes
+        /// Edit modes are made by IEditMode::Create (or InplaceEditModeBehavior::Create) and owned
+        /// by the document. Active edit modes form a stack; the top one decides what the host may
+        /// edit or delete.
+        ///@{
+
         /// Puts the edit mode on top of the stack of active edit modes and calls its behaviour's
         /// StartEditing. False, and nothing changed, for an edit mode of another document, one
         /// that is active already, or when StartEditing refuses.
@@ -127,10 +144,13 @@ namespace varo
         /// Deactivates the edit mode if it is active (with the ones above it), then destroys it
         /// and its behaviour. False for an edit mode that is not one of this document's.
         virtual bool DeleteEditMode(IEditMode* pEditMode) = 0;
-        /// In the order they were made.
+        /// The document's edit modes, active or not, in the order they were made.
         virtual std::vector<IEditMode*> GetEditModes() const = 0;
+        ///@}
 
-        /// Host edits.
+        /// \name Host edits
+        ///@{
+
         /// Whether the top active edit mode's behaviour lets the element be edited (true when no
         /// edit mode is active). False for an id without element.
         virtual bool IsElementEditable(const ElementId& id) const = 0;
@@ -143,16 +163,21 @@ namespace varo
         /// UpdateForWeakParentDeletion with the deleted ids. False, and nothing deleted, when an id
         /// has no element or an element is refused (with a debug warning).
         virtual bool DeleteElements(const std::set<ElementId>& ids) = 0;
+        ///@}
 
-        /// Drawing: for every element, in ascending order of id, the shape it draws in pModelView:
+        /// Draws the model view into sink: for every element, in ascending order of id, the shape it draws in pModelView:
         /// the view-specific shape when its view-specific shape component answers
         /// IsSpecificInModelView with true (nothing when that shape is empty), its own shape
         /// otherwise (nothing when it has none). Returns the number of shapes drawn; 0, with a
         /// debug warning, for a model view that is not one of this document's.
         virtual size_t DrawModelView(const IModelView* pModelView, IModelViewDrawSink& sink) const = 0;
 
-        /// Selection: only elements that can be selected (IElementStatus) are taken.
-        /// False for a missing element or one that cannot be selected.
+        /// \name Selection
+        /// Only elements that can be selected (IElementStatus) are taken.
+        ///@{
+
+        /// Adds the element to the selection. False for a missing element or one that cannot be
+        /// selected.
         virtual bool AddToSelection(const ElementId& id) = 0;
         /// In ascending order; deleted elements and elements that can no longer be selected are
         /// left out.
@@ -163,8 +188,11 @@ namespace varo
         /// order (the pick shape is the view-specific one where the component answers
         /// IsSpecificForPickInModelView with true).
         virtual std::vector<ElementId> PickElements(const IModelView* pModelView) const = 0;
+        ///@}
 
-        /// The last ChangeLogCapacity() change notices of the document's objects, oldest first.
+        /// The last ChangeLogCapacity() change notices of the document's objects, oldest first: a
+        /// validation and a pre-change notice before each property change of an element or of an
+        /// object it holds, and a post-change notice after it (see NdbDataChangeUtils).
         virtual std::vector<DocumentChangeNotice> GetChangeLog() const = 0;
         /// Empties the change log.
         virtual void ClearChangeLog() = 0;
