@@ -10,7 +10,9 @@
 
 namespace varo
 {
-    /// Receives assertions and debug warnings (see SetReportSink, AddReportSink).
+    /// Receives assertions and debug warnings: the main sink (SetReportSink) and every added sink
+    /// (AddReportSink) get each report, on the thread that raised it, so a sink used by a program
+    /// with several threads must be thread-safe. A sink must not raise reports itself.
     class VARO_DEVSERVICE_API IReportSink
     {
     public:

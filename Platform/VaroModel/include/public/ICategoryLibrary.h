@@ -12,7 +12,9 @@ namespace varo
     class ICategory;
     class IDocument;
 
-    /// The categories of a document, by uid.
+    /// The categories of a document, by uid. The library owns its categories; they are stored with
+    /// the document. An element's category must be in the library: add it with AddCategory, or
+    /// with AddCategoryIfAbsent when it may be there already.
     class VARO_MODEL_API ICategoryLibrary
     {
     public:

@@ -14,8 +14,10 @@ namespace varo
     /// An edit mode of a document: a module's behaviour (IEditModeBehavior) that the document
     /// consults while the edit mode is active. A document keeps its edit modes in the order they were
     /// made; the host activates and deactivates them (IDocument::ActivateEditMode,
-    /// IDocument::DeactivateTopEditMode) as a stack, and the top one of that stack is the active one.
-    /// Edit modes are stored with the document and are inactive after opening.
+    /// IDocument::DeactivateTopEditMode, IDocument::DeactivateEditMode) as a stack, and the top one
+    /// of that stack decides what may be edited. The document owns its edit modes and their
+    /// behaviours (IDocument::DeleteEditMode destroys one). Edit modes are stored with the document
+    /// and are inactive after opening.
     class VARO_MODEL_API IEditMode
     {
     public:
@@ -29,13 +31,13 @@ namespace varo
         static const IEditMode* Get(const IDocument* pDocument, const std::wstring& editModeType);
         /// The top of the document's stack of active edit modes, or null.
         static IEditMode* GetTopActiveEditMode(IDocument* pDocument);
-        /// The top active edit mode.
+        /// \overload
         static const IEditMode* GetTopActiveEditMode(const IDocument* pDocument);
         virtual ~IEditMode();
 
-        /// The document.
+        /// The document the edit mode belongs to.
         virtual IDocument* GetDocument() const = 0;
-        /// The edit mode behavior.
+        /// The behaviour given to Create, owned by the edit mode.
         virtual const IEditModeBehavior* GetEditModeBehavior() const = 0;
         /// As GetEditModeBehavior, for changing what it answers.
         virtual IEditModeBehavior* GetEditModeBehaviorFw() = 0;
