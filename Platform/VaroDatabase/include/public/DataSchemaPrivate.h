@@ -1,27 +1,39 @@
 #pragma once
 /// \file
-/// Declared classes and properties. A persistent class names its id, its type text and its
-/// parent once, then lists its properties one line each:
+/// The macros that declare a persistent class and its properties (docs/declaring-classes.md). A
+/// class names its full name, its parent and its class id once, then lists its properties one
+/// line each:
 ///
+/// \code
 ///   class RpcServerInfo : public RpcSharedObject
 ///   {
-///       VARO_DECLARE_DB_CLASS(varo::RpcServerInfo, varo::RpcSharedObject, "5178971A - E613 - 4D2F - A3BA -
-///       0787BB8230C7") VARO_DB_PROPERTY(GUID, ServerGuid) VARO_DB_PROPERTY(uint16_t, Port) VARO_END_DB_PROPERTIES()
+///       VARO_DECLARE_DB_CLASS(varo::RpcServerInfo, varo::RpcSharedObject,
+///                             "5178971A - E613 - 4D2F - A3BA - 0787BB8230C7")
+///       VARO_DB_PROPERTY(GUID, ServerGuid)
+///       VARO_DB_PROPERTY(uint16_t, Port)
+///       VARO_END_DB_PROPERTIES()
 ///   public:
 ///       ...
 ///   };
+/// \endcode
 ///
-/// and its source file holds VARO_DEFINE_DB_CLASS(RpcServerInfo, moduleName, moduleGroupGuid).
-/// Each property line yields the member (value-initialised), the protected accessors GetX__,
-/// GetXFW__ and SetX__, and the private declaration function AddNdbXProperty, which adds the
-/// property to the class schema and then runs the next line's declaration, so AddNdbSchema
-/// declares every property in the order of the lines.
+/// and one source file of its module holds VARO_DEFINE_DB_CLASS(RpcServerInfo, moduleName,
+/// moduleGroupGuid) (or its header VARO_DEFINE_DB_CLASS_INLINE); the module calls
+/// RpcServerInfo::AddNdbSchema() once before objects of the class are stored or loaded. Each
+/// property line gives the member m_X (value-initialised) and the protected accessors GetX__
+/// (read), GetXFW__ (a reference for writing) and SetX__ (write). The writing accessors send the
+/// change notices of NdbDataChangeUtils: a validation and a pre-change notice before the write,
+/// and, for SetX__ only, a post-change notice after it.
 ///
 /// A container line, VARO_DB_VECTOR_PROPERTY(ElementType, Name) or
 /// VARO_DB_MAP_PROPERTY(KeyType, ValueType, Name), holds an NdbVector / NdbMap: GetX__, GetXFW__
 /// and SetX__ work on the std::vector / std::map inside it, and GetXAsNdbVector__ /
 /// GetXAsNdbMap__ hand out the container itself. SetX__ of a container of owning pointers
-/// assigns nothing (the container warns) but still announces the write.
+/// assigns nothing (the container warns) but still sends the notices.
+///
+/// A class on NdbObjectSchematic and a database interface (IDbObject, IExternalObject, ...)
+/// declares itself with VARO_DECLARE_DB_CLASS_NO_QUERY and adds the interface's members with
+/// VARO_DB_OBJECT_ON_SCHEMATIC_AND_IDBOBJECT() or VARO_DB_OBJECT_ON_SCHEMATIC_AND(SecondBase).
 
 #include "ClassId.h"
 #include "DbObjectUtils.h"
