@@ -73,22 +73,29 @@ namespace varo
                            int hiddenLineDisplayPriority, int projectionFaceHatchDisplayPriority,
                            int sectionFaceHatchDisplayPriority, int faceDisplayPriority) = 0;
 
-        /// Surface.
+        /// \name Surface
+        ///@{
+
+        /// The surface colour.
         virtual Color GetColor() const = 0;
-        /// Sets the color.
+        /// Sets the surface colour.
         virtual void SetColor(const Color& color) = 0;
-        /// The transparency.
+        /// The surface transparency (0: opaque).
         virtual double GetTransparency() const = 0;
         /// Sets the transparency.
         virtual void SetTransparency(double transparency) = 0;
-        /// The color smart color mode.
+        /// How the surface colour is adapted to the background.
         virtual SmartColorMode GetColorSmartColorMode() const = 0;
-        /// Sets the color smart color mode.
+        /// Sets how the surface colour is adapted to the background.
         virtual void SetColorSmartColorMode(SmartColorMode mode) = 0;
+        ///@}
 
-        /// Projected lines.
+        /// \name Projected lines
+        ///@{
+
+        /// The colour of projected lines.
         virtual Color GetProjectionLineColor() const = 0;
-        /// Sets the projection line color.
+        /// Sets the projection line colour.
         virtual void SetProjectionLineColor(const Color& color) = 0;
         /// Whether the alpha byte of the projection line colour is honoured when it is drawn.
         virtual bool IsProjectionLineColorAlphaEnabled() const = 0;
@@ -110,14 +117,18 @@ namespace varo
         virtual double GetProjectionLineTypeScale() const = 0;
         /// Sets the projection line type scale.
         virtual void SetProjectionLineTypeScale(double scale) = 0;
-        /// The projection line smart color mode.
+        /// The projection line smart colour mode.
         virtual SmartColorMode GetProjectionLineSmartColorMode() const = 0;
-        /// Sets the projection line smart color mode.
+        /// Sets the projection line smart colour mode.
         virtual void SetProjectionLineSmartColorMode(SmartColorMode mode) = 0;
+        ///@}
 
-        /// Cut (section) lines.
+        /// \name Cut (section) lines
+        ///@{
+
+        /// The colour of cut lines.
         virtual Color GetSectionLineColor() const = 0;
-        /// Sets the section line color.
+        /// Sets the section line colour.
         virtual void SetSectionLineColor(const Color& color) = 0;
         /// The section line width.
         virtual double GetSectionLineWidth() const = 0;
@@ -135,14 +146,18 @@ namespace varo
         virtual double GetSectionLineTypeScale() const = 0;
         /// Sets the section line type scale.
         virtual void SetSectionLineTypeScale(double scale) = 0;
-        /// The section line smart color mode.
+        /// The section line smart colour mode.
         virtual SmartColorMode GetSectionLineSmartColorMode() const = 0;
-        /// Sets the section line smart color mode.
+        /// Sets the section line smart colour mode.
         virtual void SetSectionLineSmartColorMode(SmartColorMode mode) = 0;
+        ///@}
 
-        /// Hidden lines.
+        /// \name Hidden lines
+        ///@{
+
+        /// The colour of hidden lines.
         virtual Color GetHiddenLineColor() const = 0;
-        /// Sets the hidden line color.
+        /// Sets the hidden line colour.
         virtual void SetHiddenLineColor(const Color& color) = 0;
         /// The hidden line width.
         virtual double GetHiddenLineWidth() const = 0;
@@ -160,14 +175,18 @@ namespace varo
         virtual double GetHiddenLineTypeScale() const = 0;
         /// Sets the hidden line type scale.
         virtual void SetHiddenLineTypeScale(double scale) = 0;
-        /// The hidden line smart color mode.
+        /// The hidden line smart colour mode.
         virtual SmartColorMode GetHiddenLineSmartColorMode() const = 0;
-        /// Sets the hidden line smart color mode.
+        /// Sets the hidden line smart colour mode.
         virtual void SetHiddenLineSmartColorMode(SmartColorMode mode) = 0;
+        ///@}
 
-        /// Projection face hatch.
+        /// \name Projection face hatch
+        ///@{
+
+        /// The colour of the projection face hatch.
         virtual Color GetProjectionFaceHatchColor() const = 0;
-        /// Sets the projection face hatch color.
+        /// Sets the projection face hatch colour.
         virtual void SetProjectionFaceHatchColor(const Color& color) = 0;
         /// The projection face hatch pattern.
         virtual std::wstring GetProjectionFaceHatchPattern() const = 0;
@@ -185,14 +204,18 @@ namespace varo
         virtual double GetProjectionFaceHatchLineWidth() const = 0;
         /// Sets the projection face hatch line width.
         virtual void SetProjectionFaceHatchLineWidth(double width) = 0;
-        /// The projection face hatch smart color mode.
+        /// The projection face hatch smart colour mode.
         virtual SmartColorMode GetProjectionFaceHatchSmartColorMode() const = 0;
-        /// Sets the projection face hatch smart color mode.
+        /// Sets the projection face hatch smart colour mode.
         virtual void SetProjectionFaceHatchSmartColorMode(SmartColorMode mode) = 0;
+        ///@}
 
-        /// Section face hatch and the background behind it.
+        /// \name Section face hatch and the background behind it
+        ///@{
+
+        /// The colour of the section face hatch.
         virtual Color GetSectionFaceHatchColor() const = 0;
-        /// Sets the section face hatch color.
+        /// Sets the section face hatch colour.
         virtual void SetSectionFaceHatchColor(const Color& color) = 0;
         /// The section face hatch pattern.
         virtual std::wstring GetSectionFaceHatchPattern() const = 0;
@@ -206,23 +229,28 @@ namespace varo
         virtual double GetSectionFaceHatchRotation() const = 0;
         /// Sets the section face hatch rotation.
         virtual void SetSectionFaceHatchRotation(double rotation) = 0;
-        /// The section face hatch smart color mode.
+        /// The section face hatch smart colour mode.
         virtual SmartColorMode GetSectionFaceHatchSmartColorMode() const = 0;
-        /// Sets the section face hatch smart color mode.
+        /// Sets the section face hatch smart colour mode.
         virtual void SetSectionFaceHatchSmartColorMode(SmartColorMode mode) = 0;
-        /// The section face background color.
+        /// The section face background colour.
         virtual Color GetSectionFaceBackgroundColor() const = 0;
-        /// Sets the section face background color.
+        /// Sets the section face background colour.
         virtual void SetSectionFaceBackgroundColor(const Color& color) = 0;
-        /// The section face background smart color mode.
+        /// The section face background smart colour mode.
         virtual SmartColorMode GetSectionFaceBackgroundSmartColorMode() const = 0;
-        /// Sets the section face background smart color mode.
+        /// Sets the section face background smart colour mode.
         virtual void SetSectionFaceBackgroundSmartColorMode(SmartColorMode mode) = 0;
+        ///@}
 
         /// Null when every value is in force.
         virtual const IGraphicsStyleDataValiditySettings* GetValiditySettings() const = 0;
 
+        /// \name Display priorities
         /// Drawing order among the style's parts; higher values are drawn on top.
+        ///@{
+
+        /// The display priority of projected lines.
         virtual int GetProjectionLineDisplayPriority() const = 0;
         /// Sets the projection line display priority.
         virtual void SetProjectionLineDisplayPriority(int priority) = 0;
@@ -246,6 +274,7 @@ namespace varo
         virtual int GetFaceDisplayPriority() const = 0;
         /// Sets the face display priority.
         virtual void SetFaceDisplayPriority(int priority) = 0;
+        ///@}
 
     protected:
         IGraphicsStyleData() = default;
