@@ -43,7 +43,7 @@ namespace varo
         static IEditMode* Create(IDocument* pDocument);
         /// The behaviour of the document's in-place edit mode; null when it has none.
         static const InplaceEditModeBehavior* Get(IDocument* pDocument);
-        /// As Get, for changing what it answers.
+        /// As Get, for changing it.
         static InplaceEditModeBehavior* GetFw(IDocument* pDocument);
         /// Whether the document's top active edit mode is the in-place one (false for null).
         static bool IsInEditMode(IDocument* pDocument);

@@ -42,7 +42,7 @@ namespace varo
         /// The marker attached to the model view; null when there is none (debug warning for a
         /// null model view). Neither makes one.
         static const InplaceEditModelViewProjectData* Get(const IModelView* pModelView);
-        /// As Get, for changing what it answers.
+        /// As Get, for changing it.
         static InplaceEditModelViewProjectData* GetFw(IModelView* pModelView);
 
         /// No owner, both flags false, without change notices.

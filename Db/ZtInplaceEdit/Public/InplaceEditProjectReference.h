@@ -43,7 +43,7 @@ namespace varo
         /// The reference carried by the element elementId of pDocument; null (with a debug warning
         /// for a null document) when there is none.
         static const InplaceEditProjectReference* Get(IDocument* pDocument, const ElementId& elementId);
-        /// As Get, for changing what it answers.
+        /// As Get, for changing it.
         static InplaceEditProjectReference* GetFw(IDocument* pDocument, const ElementId& elementId);
 
         /// Files one view content into the family document. Needs the document's style/material

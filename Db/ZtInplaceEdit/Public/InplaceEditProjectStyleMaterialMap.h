@@ -43,7 +43,7 @@ namespace varo
         static InplaceEditProjectStyleMaterialMap* Create(IDocument* pDocument);
         /// The document's map; null when it has none (debug warning for a null document).
         static const InplaceEditProjectStyleMaterialMap* Get(IDocument* pDocument);
-        /// As Get, for changing what it answers.
+        /// As Get, for changing it.
         static InplaceEditProjectStyleMaterialMap* GetFw(IDocument* pDocument);
 
         InplaceEditProjectStyleMaterialMap();

@@ -29,13 +29,13 @@ namespace varo
         /// This interface for its class type text, then IDbObject's answers.
         const void* QueryObject(const char* classType) const override;
 
-        /// The uni identity.
+        /// The category's identity, unique in its library.
         virtual const UniIdentity& GetUniIdentity() const = 0;
-        /// The parent uni identity.
+        /// The identity of the parent category; invalid for a top category.
         virtual const UniIdentity& GetParentUniIdentity() const = 0;
-        /// The name.
+        /// The category's name.
         virtual const std::wstring& GetName() const = 0;
-        /// The display name.
+        /// The name shown to users.
         virtual const std::wstring& GetDisplayName() const = 0;
 
     protected:

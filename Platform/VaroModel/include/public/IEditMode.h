@@ -39,7 +39,7 @@ namespace varo
         virtual IDocument* GetDocument() const = 0;
         /// The behaviour given to Create, owned by the edit mode.
         virtual const IEditModeBehavior* GetEditModeBehavior() const = 0;
-        /// As GetEditModeBehavior, for changing what it answers.
+        /// As GetEditModeBehavior, for changing it.
         virtual IEditModeBehavior* GetEditModeBehaviorFw() = 0;
         /// The behaviour's GetEditModeType.
         virtual std::wstring GetEditModeType() const = 0;

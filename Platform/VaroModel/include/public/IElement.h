@@ -19,7 +19,7 @@ namespace varo
         virtual ~IElementShapeComponent();
         /// Null when the element has no shape.
         virtual const IGraphicsElementShape* GetShape() const = 0;
-        /// As GetShape, for changing what it answers.
+        /// As GetShape, for changing it.
         virtual IGraphicsElementShape* GetShapeFw() = 0;
         /// Replaces (and destroys) the shape; an empty owner leaves the element without one. The
         /// element's view-specific shape component, if any, is told (InvalidateCache).
@@ -60,7 +60,7 @@ namespace varo
         /// An element that cannot be selected is left out of the document's selection and of
         /// pick queries. True for a new element unless its creation said otherwise.
         virtual bool CanBeSelected() const = 0;
-        /// Sets the can be selected.
+        /// Sets whether the element can be selected.
         virtual void SetCanBeSelected(bool canBeSelected) = 0;
 
     protected:
@@ -90,27 +90,27 @@ namespace varo
         /// This interface for its class type text, then IObject's.
         const void* QueryObject(const char* classType) const override;
 
-        /// The document.
+        /// The document that owns the element.
         virtual IDocument* GetDocument() const = 0;
-        /// The element id.
+        /// The element's id in its document.
         virtual ElementId GetElementId() const = 0;
 
         /// Null for elements that draw nothing (model views, styles, materials).
         virtual const IElementShapeComponent* GetElementShapeComponent() const = 0;
-        /// As GetElementShapeComponent, for changing what it answers.
+        /// As GetElementShapeComponent, for changing it.
         virtual IElementShapeComponent* GetElementShapeComponentFw() = 0;
-        /// The basic information.
+        /// The element's category (never null).
         virtual const IElementBasicInformation* GetBasicInformation() const = 0;
-        /// As GetBasicInformation, for changing what it answers.
+        /// As GetBasicInformation, for changing it.
         virtual IElementBasicInformation* GetBasicInformationFw() = 0;
-        /// The status.
+        /// Whether the element can be selected (never null).
         virtual const IElementStatus* GetStatus() const = 0;
-        /// As GetStatus, for changing what it answers.
+        /// As GetStatus, for changing it.
         virtual IElementStatus* GetStatusFw() = 0;
 
         /// Null when the element has none.
         virtual const IElementViewSpecificShapeComponent* GetViewSpecificShapeComponent() const = 0;
-        /// As GetViewSpecificShapeComponent, for changing what it answers.
+        /// As GetViewSpecificShapeComponent, for changing it.
         virtual IElementViewSpecificShapeComponent* GetViewSpecificShapeComponentFw() = 0;
         /// Takes the component (an empty owner removes the current one, which is destroyed) and
         /// calls its SetOwnerElement with this element. False, with a debug warning, for an element

@@ -39,11 +39,12 @@ namespace varo
         /// This interface for its class type text, then IDbObject's answers.
         const void* QueryObject(const char* classType) const override;
 
-        /// Sets the owner element.
+        /// Called by the element the data is attached to, and again after the document is opened; the
+        /// answer is not used.
         virtual bool SetOwnerElement(IElement* pOwnerElement) = 0;
-        /// The owner element.
+        /// The element the data is attached to, or null before it is attached.
         virtual IElement* GetOwnerElement() = 0;
-        /// The owner element.
+        /// \overload
         virtual const IElement* GetOwnerElement() const = 0;
         /// Called after a reported parent was deleted, with the deleted ids.
         virtual void UpdateForWeakParentDeletion(const std::set<ElementId>& deletedElementIds) = 0;
@@ -54,7 +55,7 @@ namespace varo
         virtual void GetCalculators(ICalculatorCollection* pCalculators) const = 0;
         /// Adds the ids of the data's parameters to pParamDefIds.
         virtual void ReportParameterDefinitions(std::vector<int>* pParamDefIds) const = 0;
-        /// The native parameter.
+        /// The value of the parameter paramDefId, owned by the caller; empty when there is none.
         virtual OwnerPtr<IParameter> GetNativeParameter(int paramDefId) const = 0;
         /// False, with the reason in pErrorMessage when it is not null, when the value is not taken.
         virtual bool SetNativeParameter(const IParameter* pParameter, std::wstring* pErrorMessage) = 0;

@@ -32,11 +32,12 @@ namespace varo
         /// This interface for its class type text, then IDbObject's answers.
         const void* QueryObject(const char* classType) const override;
 
-        /// Sets the owner element.
+        /// Called by the element that takes the object, and again after the document is opened; the
+        /// answer is not used.
         virtual bool SetOwnerElement(IElement* pOwnerElement) = 0;
-        /// The owner element.
+        /// The element that owns the object, or null before it is taken.
         virtual IElement* GetOwnerElement() = 0;
-        /// The owner element.
+        /// \overload
         virtual const IElement* GetOwnerElement() const = 0;
         /// Called after a reported parent was deleted, with the deleted ids.
         virtual void UpdateForWeakParentDeletion(const std::set<ElementId>& deletedElementIds) = 0;

@@ -32,11 +32,11 @@ namespace varo
         /// This interface for its class type text, then IElement's answers.
         const void* QueryObject(const char* classType) const override;
 
-        /// The external object class guid.
+        /// The class GUID given to Create, which says what kind of element this is.
         virtual GUID GetExternalObjectClassGuid() const = 0;
         /// Null when the element carries none.
         virtual const IExternalObject* GetExternalObject() const = 0;
-        /// As GetExternalObject, for changing what it answers.
+        /// As GetExternalObject, for changing it.
         virtual IExternalObject* GetExternalObjectFw() = 0;
 
     protected:

@@ -28,9 +28,9 @@ namespace varo
         /// This interface for its class type text, then IElement's answers.
         const void* QueryObject(const char* classType) const override;
 
-        /// The name.
+        /// The material's name.
         virtual std::wstring GetName() const = 0;
-        /// Sets the name.
+        /// Renames the material.
         virtual void SetName(const std::wstring& name) = 0;
         /// A copy of the material's data.
         virtual OwnerPtr<IGraphicsMaterialData> GetGraphicsMaterialData() const = 0;

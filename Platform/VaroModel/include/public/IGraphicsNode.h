@@ -32,17 +32,17 @@ namespace varo
         static OwnerPtr<IGraphicsNode> Create();
         ~IGraphicsNode() override;
 
-        /// The element id.
+        /// The id of the element the node belongs to.
         virtual ElementId GetElementId() const = 0;
-        /// Sets the element id.
+        /// Sets the id of the element the node belongs to.
         virtual void SetElementId(const ElementId& id) = 0;
-        /// The graphics style id.
+        /// The id of the graphics style element the node is drawn with.
         virtual ElementId GetGraphicsStyleId() const = 0;
-        /// Sets the graphics style id.
+        /// Sets the graphics style the node is drawn with.
         virtual void SetGraphicsStyleId(const ElementId& id) = 0;
-        /// The graphics material id.
+        /// The id of the material element the node is drawn with.
         virtual ElementId GetGraphicsMaterialId() const = 0;
-        /// Sets the graphics material id.
+        /// Sets the material the node is drawn with.
         virtual void SetGraphicsMaterialId(const ElementId& id) = 0;
 
         /// The elements this node and the nodes below it are drawn with: every valid graphics style
@@ -53,14 +53,14 @@ namespace varo
         /// The polyline's points, in order; empty when the node holds none. The span stays valid
         /// while the node lives and its points are not set again.
         virtual Vector3dSpan GetPolylinePoints() const = 0;
-        /// Sets the polyline points.
+        /// Replaces the node's polyline points (taken over).
         virtual void SetPolylinePoints(std::vector<Vector3d> points) = 0;
 
-        /// The child count.
+        /// The number of child nodes.
         virtual size_t GetChildCount() const = 0;
         /// Null for an index past the last child.
         virtual const IGraphicsNode* GetChild(size_t index) const = 0;
-        /// As GetChild, for changing what it answers.
+        /// As GetChild, for changing it.
         virtual IGraphicsNode* GetChildFw(size_t index) = 0;
         /// Appends child; an empty owner is refused (false).
         virtual bool AddChild(OwnerPtr<IGraphicsNode> child) = 0;

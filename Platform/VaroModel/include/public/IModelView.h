@@ -21,7 +21,7 @@ namespace varo
 
         /// Null when nothing is attached under the key.
         virtual const IExternalData* GetExternalData(const std::wstring& key) const = 0;
-        /// As GetExternalData, for changing what it answers.
+        /// As GetExternalData, for changing it.
         virtual IExternalData* GetExternalDataFw(const std::wstring& key) = 0;
         /// Takes the data under key, replacing (and destroying) what was there, and calls its
         /// SetOwnerElement with the element. False, with a debug warning, for an empty key or an
@@ -56,25 +56,25 @@ namespace varo
         /// This interface for its class type text, then IElement's answers.
         const void* QueryObject(const char* classType) const override;
 
-        /// The name.
+        /// The view's name.
         virtual std::wstring GetName() const = 0;
-        /// Sets the name.
+        /// Renames the view.
         virtual void SetName(const std::wstring& name) = 0;
-        /// The view type.
+        /// The view's built-in type (floor plan, elevation, ...), given to Create.
         virtual BuiltInViewType GetViewType() const = 0;
 
-        /// The camera origin.
+        /// Where the camera stands.
         virtual Vector3d GetCameraOrigin() const = 0;
-        /// The camera view direction.
+        /// The direction the camera looks in.
         virtual Vector3d GetCameraViewDirection() const = 0;
-        /// The camera up direction.
+        /// The camera's up direction.
         virtual Vector3d GetCameraUpDirection() const = 0;
-        /// Sets the camera.
+        /// Places the camera: where it stands, where it looks and which way is up.
         virtual void SetCamera(const Vector3d& origin, const Vector3d& viewDirection, const Vector3d& upDirection) = 0;
 
         /// Every model view has one.
         virtual const IExternalDataComponent* GetExternalDataComponent() const = 0;
-        /// As GetExternalDataComponent, for changing what it answers.
+        /// As GetExternalDataComponent, for changing it.
         virtual IExternalDataComponent* GetExternalDataComponentFw() = 0;
 
     protected:
