@@ -67,7 +67,7 @@ namespace varo
     {
     };
 
-    /// Validation and pre-change notice: the first half of every announced write.
+    /// The notices sent before a property is written: validation, then the pre-change notice.
     inline void NdbAnnounceWrite(NdbObject* pObject)
     {
         NdbDataChangeUtils::ValidatePropertyChange(pObject);
