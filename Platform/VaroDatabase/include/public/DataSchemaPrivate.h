@@ -404,5 +404,7 @@ protected:                                                                      
 /// source files include (each may include it; the program still has one schema and one class
 /// type text). Place it after the class, in the header. Registering stays the module's job: call
 /// Class::AddNdbSchema() once, from one source file, before the first object is stored or loaded.
+/// The header belongs to one module: a Windows DLL does not share inline definitions with another,
+/// so two modules that both include it would each have their own, unregistered, copy.
 #define VARO_DEFINE_DB_CLASS_INLINE(Class, ModuleName, ModuleGroupGuid)                                                \
     VARO_DEFINE_DB_CLASS_MEMBERS_(inline, Class, ModuleName, ModuleGroupGuid)
