@@ -33,19 +33,19 @@ namespace varo
                            const std::wstring& opacityTextureFilePath, const Vector2d& opacityTextureOffset,
                            double opacityTextureRotation, const Vector2d& opacityTextureScale) = 0;
 
-        /// The ambient.
+        /// The ambient colour.
         virtual Color GetAmbient() const = 0;
-        /// Sets the ambient.
+        /// Sets the ambient colour.
         virtual void SetAmbient(const Color& color) = 0;
-        /// The diffuse.
+        /// The diffuse colour.
         virtual Color GetDiffuse() const = 0;
-        /// Sets the diffuse.
+        /// Sets the diffuse colour.
         virtual void SetDiffuse(const Color& color) = 0;
-        /// The specular.
+        /// The specular (highlight) colour.
         virtual Color GetSpecular() const = 0;
-        /// Sets the specular.
+        /// Sets the specular colour.
         virtual void SetSpecular(const Color& color) = 0;
-        /// The transparency.
+        /// The transparency (0: opaque).
         virtual double GetTransparency() const = 0;
         /// Sets the transparency.
         virtual void SetTransparency(double transparency) = 0;
@@ -56,7 +56,7 @@ namespace varo
 
         /// Whether the diffuse texture is drawn.
         virtual bool IsDiffuseTextureEnabled() const = 0;
-        /// Sets the diffuse texture enabled.
+        /// Sets whether the diffuse texture is drawn.
         virtual void SetDiffuseTextureEnabled(bool enabled) = 0;
         /// The diffuse texture file path.
         virtual std::wstring GetDiffuseTextureFilePath() const = 0;
@@ -77,7 +77,7 @@ namespace varo
 
         /// Whether the bump texture is drawn.
         virtual bool IsBumpTextureEnabled() const = 0;
-        /// Sets the bump texture enabled.
+        /// Sets whether the bump texture is drawn.
         virtual void SetBumpTextureEnabled(bool enabled) = 0;
         /// The bump texture file path.
         virtual std::wstring GetBumpTextureFilePath() const = 0;
@@ -85,7 +85,7 @@ namespace varo
         virtual void SetBumpTextureFilePath(const std::wstring& path) = 0;
         /// Whether textures repeat across a face (true) or are drawn once.
         virtual bool IsTextureRepeated() const = 0;
-        /// Sets the texture repeated.
+        /// Sets whether textures repeat across a face.
         virtual void SetTextureRepeated(bool repeated) = 0;
         /// The bump depth.
         virtual double GetBumpDepth() const = 0;
@@ -94,11 +94,11 @@ namespace varo
 
         /// Whether the opacity texture is used.
         virtual bool IsOpacityTextureEnabled() const = 0;
-        /// Sets the opacity texture enabled.
+        /// Sets whether the opacity texture is used.
         virtual void SetOpacityTextureEnabled(bool enabled) = 0;
         /// Whether the opacity texture is used inverted.
         virtual bool IsOpacityTextureInverted() const = 0;
-        /// Sets the opacity texture inverted.
+        /// Sets whether the opacity texture is used inverted.
         virtual void SetOpacityTextureInverted(bool inverted) = 0;
         /// The opacity texture file path.
         virtual std::wstring GetOpacityTextureFilePath() const = 0;
