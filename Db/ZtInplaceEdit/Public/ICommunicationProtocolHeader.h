@@ -25,7 +25,7 @@ namespace varo
         ICommunicationProtocolHeader& operator=(const ICommunicationProtocolHeader&) = default;
         virtual ~ICommunicationProtocolHeader();
 
-        /// The version.
+        /// The protocol version text the sender set.
         virtual const std::wstring& GetVersion() const = 0;
         /// An empty text is refused with the debug warning "invalid parameter": the stored
         /// version stays and the result is false.

@@ -134,9 +134,9 @@ namespace varo
         InplaceEditSharedCameraInfo& operator=(InplaceEditSharedCameraInfo&& other) noexcept;
         ~InplaceEditSharedCameraInfo() override;
 
-        /// The type.
+        /// The camera's kind, as the project application numbers it (the library does not read it).
         int GetType() const { return m_Type; }
-        /// Sets the type.
+        /// Sets the camera's kind; always true.
         bool SetType(int type);
         /// The position.
         const Vector3d& GetPosition() const { return m_Position; }

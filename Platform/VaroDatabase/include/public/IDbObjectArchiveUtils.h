@@ -91,12 +91,12 @@ namespace varo
     {
         /// Resolves IElement* properties; null loads them as null. Not owned.
         const INdbElementResolver* pResolver = nullptr;
-        /// The limits.
+        /// The limits a load keeps to (sizes, nesting, memory).
         NdbLoadLimits limits;
         /// Checks the stream's checksum before anything else. Only tools that look at damaged
         /// bytes on purpose (the fuzzer, the payload inspector) turn it off.
         bool verifyChecksum = true;
-        /// The path.
+        /// Which load path reads the bytes; the default is right for hosts.
         NdbLoadPath path = NdbLoadPath::Fastest;
         /// The block the bytes lie in, shared by their buffer (NdbByteBuffer::Share): the loaded
         /// objects may keep values (such as points) where they lie there rather than copy them,

@@ -18,7 +18,7 @@ namespace varo
     class VARO_DATABASE_API NdbClassSchemaLibraryOfCode
     {
     public:
-        /// The instance.
+        /// The process-wide library of registered class schemas.
         static NdbClassSchemaLibraryOfCode* GetInstance();
 
         /// Registers a class. The parent may be registered later. An empty class id or one that is

@@ -19,7 +19,7 @@ namespace varo
     /// How NdbInspectedStream reads bytes: its limits and whether it checks the checksum.
     struct NdbInspectOptions
     {
-        /// The limits.
+        /// The limits the reading keeps to.
         NdbLoadLimits limits;
         /// Off only to look at bytes whose damage the checksum would hide.
         bool verifyChecksum = true;

@@ -123,7 +123,7 @@ namespace varo
                          private detail::NdbContainerCopyGuard<NdbIsCopyableElement<K>::value && NdbIsCopyableElement<V>::value>
     {
     public:
-        /// The std type.
+        /// The standard container inside.
         using StdType = std::map<K, V>;
         /// The property kind a map is stored as.
         static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::Map;

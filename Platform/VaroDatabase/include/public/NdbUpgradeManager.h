@@ -51,7 +51,7 @@ namespace varo
     class VARO_DATABASE_API NdbUpgradeManager
     {
     public:
-        /// The instance.
+        /// The process-wide manager of registered schema changes.
         static NdbUpgradeManager* GetInstance();
 
         /// Keeps a copy of change for classId; the class's schema need not exist yet. A second

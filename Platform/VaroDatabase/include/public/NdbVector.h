@@ -35,7 +35,7 @@ namespace varo
     class NdbVector final : public NdbObjectContainer, private detail::NdbContainerCopyGuard<NdbIsCopyableElement<T>::value>
     {
     public:
-        /// The std type.
+        /// The standard container inside.
         using StdType = std::vector<T>;
         /// The property kind a vector is stored as.
         static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::Vector;

@@ -10,7 +10,7 @@ namespace varo
     class VARO_DEVSERVICE_API AssertHelper
     {
     public:
-        /// The instance.
+        /// The process-wide instance.
         static AssertHelper* GetInstance();
         /// Reports an assertion to the report sinks (see ReportSink.h).
         void Assert(const std::wstring& message, const std::wstring& file, int line);

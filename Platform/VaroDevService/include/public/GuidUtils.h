@@ -10,13 +10,13 @@ namespace varo
     /// The usual 16-byte GUID structure.
     struct GUID
     {
-        /// The data1.
+        /// The first 32 bits.
         uint32_t Data1;
-        /// The data2.
+        /// The next 16 bits.
         uint16_t Data2;
-        /// The data3.
+        /// The next 16 bits.
         uint16_t Data3;
-        /// The data4.
+        /// The last eight bytes.
         uint8_t Data4[8];
     };
     using _GUID = GUID;

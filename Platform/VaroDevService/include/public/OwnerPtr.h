@@ -134,7 +134,7 @@ namespace varo
     class OwnerPtr
     {
     public:
-        /// The element_type.
+        /// The type of the owned object.
         using element_type = T;
 
         OwnerPtr() noexcept : m_p(nullptr), m_pDeleter(GetNullOwnerPtrDeleter()) {}

@@ -49,7 +49,7 @@ namespace varo
             PreChange = 1,
             PostChange = 2,
         };
-        /// The kind.
+        /// Which of the three notices this is.
         Kind kind = Kind::Validate;
         /// The element the changed object belongs to (itself, or the element that owns it).
         ElementId elementId;

@@ -14,13 +14,13 @@ namespace varo
         /// The vector (x, y).
         constexpr Vector2d(double x, double y) noexcept : m_x(x), m_y(y) {}
 
-        /// The x.
+        /// The x coordinate.
         constexpr double GetX() const noexcept { return m_x; }
-        /// The y.
+        /// The y coordinate.
         constexpr double GetY() const noexcept { return m_y; }
-        /// Sets the x.
+        /// Sets the x coordinate.
         void SetX(double x) noexcept { m_x = x; }
-        /// Sets the y.
+        /// Sets the y coordinate.
         void SetY(double y) noexcept { m_y = y; }
 
         friend constexpr bool operator==(const Vector2d& a, const Vector2d& b) { return a.m_x == b.m_x && a.m_y == b.m_y; }

@@ -14,17 +14,17 @@ namespace varo
         /// The vector (x, y, z).
         constexpr Vector3d(double x, double y, double z) noexcept : m_x(x), m_y(y), m_z(z) {}
 
-        /// The x.
+        /// The x coordinate.
         constexpr double GetX() const noexcept { return m_x; }
-        /// The y.
+        /// The y coordinate.
         constexpr double GetY() const noexcept { return m_y; }
-        /// The z.
+        /// The z coordinate.
         constexpr double GetZ() const noexcept { return m_z; }
-        /// Sets the x.
+        /// Sets the x coordinate.
         void SetX(double x) noexcept { m_x = x; }
-        /// Sets the y.
+        /// Sets the y coordinate.
         void SetY(double y) noexcept { m_y = y; }
-        /// Sets the z.
+        /// Sets the z coordinate.
         void SetZ(double z) noexcept { m_z = z; }
 
         friend constexpr bool operator==(const Vector3d& a, const Vector3d& b)

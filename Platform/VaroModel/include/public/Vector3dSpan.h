@@ -14,9 +14,9 @@ namespace varo
     class Vector3dSpan
     {
     public:
-        /// The value_type.
+        /// The type of the points.
         using value_type = Vector3d;
-        /// The const_iterator.
+        /// An iterator over the points.
         using const_iterator = const Vector3d*;
         /// The iterator.
         using iterator = const Vector3d*;
