@@ -322,11 +322,11 @@ namespace varo::test
     TEST(GraphicsNodeTest, LargeLoadKeepsNoneOfTheCallersBytes)
     {
         OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
-        const size_t points = NdbByteBuffer::kRecycledMinBytes / sizeof(Vector3d) / 4;
+        const size_t largeBytes = NdbByteBuffer::kRecycledMinBytes;
         for (int64_t style = 100; style < 108; ++style)
-            shape->AddChild(Node(10, style, 31, points));
+            shape->AddChild(Node(10, style, 31, largeBytes / sizeof(Vector3d) / 4));
         std::vector<char> bytes = Store(*shape);
-        ASSERT_GE(bytes.size(), NdbByteBuffer::kRecycledMinBytes);
+        ASSERT_GE(bytes.size(), largeBytes);
         OwnerPtr<IGraphicsElementShape> loaded = LoadShape(bytes);
         ASSERT_TRUE(loaded);
         for (size_t i = 0; i < loaded->GetChildCount(); ++i)
