@@ -35,6 +35,7 @@
 // the store itself), the ones after it reuse what the one before gave back. So the repetitions
 // can be interleaved at random, which spreads a shared machine's slow spells over every row
 // rather than over the few rows that happen to run during one.
+// Each row also counts the page faults of its timed iterations (faults, per iteration).
 // Run pinned to one core:
 //   taskset -c 2 build/release/bench/PayloadProtoBench --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
@@ -58,6 +59,7 @@
 #include <kj/exception.h>
 #include <kj/io.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -872,6 +874,12 @@ namespace
     // payloads one after another, so a store or load finds the memory of its size that the one
     // before gave back; the untimed run makes that so whatever benchmark ran before this one
     // (with --benchmark_enable_random_interleaving, any of them).
+    long MinorFaults()
+    {
+        rusage usage{};
+        return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+    }
+
     // An exception from a peer's library ends the run as a failure, not the program.
     template <class Op> bool Safely(Op& op)
     {
@@ -892,6 +900,9 @@ namespace
             state.SkipWithError(failure);
             return;
         }
+        // The page faults of a timed run: fresh memory the system maps and zeroes is often more
+        // of a store's or load's time than its own work, and depends on what ran before.
+        const long faultsBefore = MinorFaults();
         for (auto _ : state)
         {
             if (!Safely(op))
@@ -900,6 +911,9 @@ namespace
                 break;
             }
         }
+        if (state.iterations())
+            state.counters["faults"] =
+                static_cast<double>(MinorFaults() - faultsBefore) / static_cast<double>(state.iterations());
     }
 
     void BM_HostStore(benchmark::State& state)
