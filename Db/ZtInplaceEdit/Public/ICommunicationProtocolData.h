@@ -30,7 +30,8 @@ namespace varo
         static constexpr int32_t kTextDataType = 1;
         static constexpr int32_t kObjectDataType = 2;
 
-        // A new data object: no buffer, DataSize 0.
+        // A new data object: no buffer, DataSize 0. Null, with a debug warning, when the memory
+        // runs out: check it before use.
         static OwnerPtr<ICommunicationProtocolData> Create(CommunicationIOMode mode);
 
         ICommunicationProtocolData() = default;

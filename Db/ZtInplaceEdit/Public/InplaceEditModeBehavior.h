@@ -38,6 +38,7 @@ namespace varo
 
         // A new behaviour (empty registry, port 0) handed to a new edit mode of pDocument; the
         // edit mode that IEditMode::Create gives. An existing in-place edit mode is not looked for.
+        // Null, with a debug warning, for a null document.
         static IEditMode* Create(IDocument* pDocument);
         // The behaviour of the document's in-place edit mode; null when it has none.
         static const InplaceEditModeBehavior* Get(IDocument* pDocument);
