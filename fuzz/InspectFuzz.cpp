@@ -1,12 +1,14 @@
 // The payload inspector's decoding (the function zt_inspect runs), given arbitrary bytes: no
 // crash, no read outside them, no unbounded allocation, no assertion. A refusal names an offset
 // inside the input and a one-line reason; what is shown can always be written out as JSON and
-// read back; and the inspector never refuses message data that the receiving side loads, nor a
-// document that the document model opens.
+// read back; the cloud texture library token of the seeds never shows; and the inspector never
+// refuses message data that the receiving side loads, nor a document that the document model
+// opens.
 //
 // Each input is inspected with the checksum off (so that mutations reach the parser, the upgrade
 // and the rendering), in both views, and as the receiving side and the document model read it.
 
+#include "CorpusPayloads.h"
 #include "ICommunicationProtocolData.h"
 #include "IDocument.h"
 #include "NdbObject.h"
@@ -61,8 +63,21 @@ namespace
         return true;
     }
 
-    void Check(const InspectResult& result, size_t size)
+    size_t CountOf(const std::string& text, const std::string& what)
     {
+        size_t count = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++count;
+        return count;
+    }
+
+    // The seeds' token shows nowhere, whatever the stream calls its property. (A mutation that
+    // copied it into another text makes it that text's value, which may show.)
+    void Check(const InspectResult& result, const char* data, size_t size)
+    {
+        const bool tokenOnce = CountOf(std::string(data, size), corpus::kSeedTokenUtf8) == 1;
+        if (tokenOnce && result.error.find(corpus::kSeedTokenUtf8) != std::string::npos)
+            std::abort();
         if (result.assertionCount != 0)
             std::abort();
         switch (result.status)
@@ -73,6 +88,8 @@ namespace
             if (varo::inspect::Json::parse(text, nullptr, false).is_discarded())
                 std::abort();
             if (!TokenRedacted(result.json))
+                std::abort();
+            if (tokenOnce && text.find(corpus::kSeedTokenUtf8) != std::string::npos)
                 std::abort();
             break;
         }
@@ -103,7 +120,7 @@ namespace
             return;
         varo::OwnerPtr<varo::ICommunicationProtocolData> received =
             varo::ICommunicationProtocolData::Create(varo::CommunicationIOMode::Load);
-        if (!received->SetRawData(data, static_cast<int32_t>(size)))
+        if (!received || !received->SetRawData(data, static_cast<int32_t>(size)))
             return;
         const bool loaded = static_cast<bool>(received->GetDataAsNdbObject());
         const bool text = received->GetDataType() == varo::ICommunicationProtocolData::kTextDataType &&
@@ -132,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         options.verifyChecksum = false;
         options.upgraded = upgraded;
         options.full = upgraded;
-        Check(varo::inspect::Inspect(data, size, options), size);
+        Check(varo::inspect::Inspect(data, size, options), data, size);
     }
     CheckAgainstReceiver(data, size);
     CheckAgainstDocument(data, size);

@@ -11,6 +11,7 @@
 #include "InplaceEditPayloadFixtures.h"
 #include "NdbInspectedStream.h"
 #include "PayloadInspector.h"
+#include "StreamBuilder.h"
 #include "StyleInfoHistory.h"
 #include "UserDataSharedContent.h"
 
@@ -48,6 +49,11 @@ namespace varo::test
         Bytes PayloadOf(const NdbObject& record)
         {
             OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+            if (!data)
+            {
+                ADD_FAILURE() << "no data object";
+                return Bytes();
+            }
             EXPECT_TRUE(data->SetData(&record));
             return Bytes(data->GetData(), data->GetData() + data->GetDataSize());
         }
@@ -55,6 +61,11 @@ namespace varo::test
         Bytes TextPayload(const std::wstring& text)
         {
             OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+            if (!data)
+            {
+                ADD_FAILURE() << "no data object";
+                return Bytes();
+            }
             EXPECT_TRUE(data->SetData(text));
             return Bytes(data->GetData(), data->GetData() + data->GetDataSize());
         }
@@ -495,6 +506,82 @@ namespace varo::test
             std::ostringstream err;
             EXPECT_EQ(inspect::RunInspector({"--no-checksum"}, in, out, err), inspect::kExitBadInput);
             EXPECT_EQ(err.str().find(kTokenUtf8), std::string::npos);
+        }
+
+        // A user data record as a stream may spell it: its texts under the names given, in that
+        // order, in the stream's dictionary (the class given by its id).
+        Bytes UserRecordNamed(const ClassId& classId, const std::vector<std::pair<std::string, std::string>>& texts)
+        {
+            StreamBuilder b(StoredFormatVersion(StoredWith(MakeServer(), NdbStoreOptions())));
+            const size_t root = b.BeginObject(0, 2);
+            for (const auto& text : texts)
+                b.WString(text.second);
+            b.End(root);
+            b.BeginDictionary();
+            b.U32(1);
+            b.Guid(classId.GetGuid());
+            b.U32(2);
+            b.Text("UserDataSharedContent");
+            b.U32(static_cast<uint32_t>(texts.size()));
+            for (const auto& text : texts)
+            {
+                b.U8(3);
+                b.Text(text.first);
+            }
+            return AsMessageData(b.Finish());
+        }
+
+        // The token is known by what it is, not by how the stream spells it: renamed, re-cased or
+        // moved, it is never shown; the properties the class declares keep showing.
+        TEST(Inspector, TokenIsRedactedWhateverTheStreamCallsIt)
+        {
+            const ClassId user = UserDataSharedContent::GetClassId();
+            const std::string token = kTokenUtf8;
+            struct Case
+            {
+                const char* name;
+                ClassId classId;
+                std::vector<std::pair<std::string, std::string>> texts;
+                std::vector<std::string> shown; // property names whose value is shown
+            };
+            const std::vector<Case> cases = {
+                {"as declared",
+                 user,
+                 {{"GlobalId", "global"}, {"UserId", "u"}, {"CloudTextureLibToken", token}},
+                 {"GlobalId", "UserId"}},
+                {"re-cased", user, {{"GlobalId", "global"}, {"cloudTEXTURElibtoken", token}}, {"GlobalId"}},
+                {"renamed", user, {{"AccessToken", token}, {"DeviceId", "device"}}, {"DeviceId"}},
+                {"moved first", user, {{"CloudTextureLibToken", token}, {"GlobalId", "global"}}, {"GlobalId"}},
+                {"in a class this build does not know, re-cased",
+                 ForeignClassId(),
+                 {{"GlobalId", "global"}, {"CLOUDTEXTURELIBTOKEN", token}},
+                 {"GlobalId"}},
+                {"in a class this build does not know, renamed",
+                 ForeignClassId(),
+                 {{"CloudTe8tureLibToken", token}, {"UserId", "u"}},
+                 {"UserId"}},
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.name);
+                const Bytes bytes = UserRecordNamed(c.classId, c.texts);
+                for (const char* option : {"--full", "--upgraded"})
+                {
+                    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+                    std::ostringstream out;
+                    std::ostringstream err;
+                    ASSERT_EQ(inspect::RunInspector({option, "--no-checksum"}, in, out, err), inspect::kExitOk)
+                        << err.str();
+                    EXPECT_EQ(out.str().find(token), std::string::npos) << option << " shows the token:\n" << out.str();
+                    const Json json = Json::parse(out.str());
+                    const Json& properties = json.at("object").at("properties");
+                    for (const std::string& name : c.shown)
+                    {
+                        ASSERT_TRUE(properties.contains(name)) << name;
+                        EXPECT_NE(properties.at(name), inspect::kRedacted) << name;
+                    }
+                }
+            }
         }
 
         // ---- Bad input ----

@@ -23,11 +23,87 @@ namespace varo::inspect
     {
         using Kind = NdbPropertySchemaType;
 
-        // Properties whose values are never shown, whatever class holds them.
-        bool IsSecret(const std::wstring& propertyName)
+        bool SameIgnoringCase(const std::wstring& a, const std::wstring& b)
         {
-            return propertyName == L"CloudTextureLibToken";
+            const auto lower = [](wchar_t c)
+            { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+            if (a.size() != b.size())
+                return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (lower(a[i]) != lower(b[i]))
+                    return false;
+            return true;
         }
+
+        // Which stored properties of an object are shown. Secrets are known by what they are,
+        // not by how a stream spells them:
+        // - a property named like a secret, in any case, is never shown;
+        // - in a class that holds a secret (known by its id, or for an id this build does not
+        //   know, by its name), only the properties the class declares as not secret, under
+        //   their declared name and kind and once each, are shown;
+        // - elsewhere, a text the object's class does not declare is shown only under a name
+        //   that some registered class declares as a text that is not secret.
+        class Redaction
+        {
+        public:
+            Redaction(const NdbClassSchema* pSchema, const NdbInspectedClass* pEntry)
+            {
+                if (!pSchema && pEntry)
+                    pSchema = NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchemaByName(pEntry->className);
+                m_pSchema = pSchema;
+                m_holdsSecrets = pSchema && pSchema->HoldsSecrets();
+            }
+
+            bool Hides(const NdbObjectMemoryModelNode& property)
+            {
+                const std::wstring& name = property.GetName();
+                for (const std::wstring& secret : Names().secrets)
+                    if (SameIgnoringCase(name, secret))
+                        return true;
+                const NdbPropertySchema* pDeclared = m_pSchema ? m_pSchema->FindPropertySchema(name) : nullptr;
+                if (pDeclared && (pDeclared->IsSecret() || pDeclared->GetSchemaType() != property.GetSchemaType()))
+                    pDeclared = nullptr;
+                if (m_holdsSecrets)
+                {
+                    if (!pDeclared || std::find(m_shown.begin(), m_shown.end(), pDeclared) != m_shown.end())
+                        return true;
+                    m_shown.push_back(pDeclared);
+                    return false;
+                }
+                if (pDeclared || property.GetSchemaType() != Kind::WString)
+                    return false;
+                const std::vector<std::wstring>& texts = Names().texts;
+                return !std::binary_search(texts.begin(), texts.end(), name);
+            }
+
+        private:
+            struct KnownNames
+            {
+                std::vector<std::wstring> secrets;
+                std::vector<std::wstring> texts; // sorted
+            };
+
+            static const KnownNames& Names()
+            {
+                static const KnownNames s_names = []
+                {
+                    KnownNames names;
+                    NdbClassSchemaLibraryOfCode* pLibrary = NdbClassSchemaLibraryOfCode::GetInstance();
+                    names.secrets = pLibrary->GetSecretPropertyNames();
+                    for (const NdbClassSchema* pSchema : pLibrary->GetAllClassSchemas())
+                        for (const NdbPropertySchema& property : pSchema->GetOwnPropertySchemas())
+                            if (!property.IsSecret() && property.GetSchemaType() == Kind::WString)
+                                names.texts.push_back(property.GetName());
+                    std::sort(names.texts.begin(), names.texts.end());
+                    return names;
+                }();
+                return s_names;
+            }
+
+            const NdbClassSchema* m_pSchema = nullptr;
+            bool m_holdsSecrets = false;
+            std::vector<const NdbPropertySchema*> m_shown;
+        };
 
         // Debug warnings raised while the bytes are read (an object newer than this code, an
         // upgrade that fell back to a default) become part of the output instead of stderr.
@@ -212,6 +288,7 @@ namespace varo::inspect
                 if (m_options.upgraded)
                     json["version"] = object.GetVersion();
                 Json properties = Json::object();
+                Redaction redaction(pSchema, pEntry);
                 const size_t count = object.GetChildCount();
                 for (size_t i = 0; i < count; ++i)
                 {
@@ -219,7 +296,7 @@ namespace varo::inspect
                     if (!pChild)
                         continue;
                     const std::wstring& name = pChild->GetName();
-                    if (IsSecret(name))
+                    if (redaction.Hides(*pChild))
                     {
                         properties[Narrow(name)] = kRedacted;
                         continue;
@@ -524,6 +601,8 @@ namespace varo::inspect
             // Received bytes go into a data object the way the receiving side puts them in.
             OwnerPtr<ICommunicationProtocolData> received =
                 ICommunicationProtocolData::Create(CommunicationIOMode::Load);
+            if (!received)
+                throw std::bad_alloc();
             if (!received->SetRawData(data, static_cast<int32_t>(size)))
                 return BadInput(0, "the message data cannot be taken into a data object");
             if (received->GetDataSize() < 4)

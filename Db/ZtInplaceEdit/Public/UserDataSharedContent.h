@@ -5,7 +5,8 @@
 // stored at version 1 loads with them empty.
 //
 // CloudTextureLibToken is an access token: it travels in message data, which is its purpose,
-// but the library never writes it into a report, a debug text or a log.
+// but the library never writes it into a report, a debug text or a log, and its class schema
+// marks it secret (NdbPropertySchema::IsSecret) so that tools never show it.
 
 #include "RpcSharedObject.h"
 #include "ZtInplaceEditExport.h"
