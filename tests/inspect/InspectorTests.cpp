@@ -310,7 +310,7 @@ namespace varo::test
                   {"/object/properties/CameraInfo/properties/FieldOfView", 0.75},
                   {"/object/properties/CameraInfo/properties/Position", Json::array({10.0, 20.0, 30.0})},
                   {"/object/properties/StyleInfo/1/properties/StyleId", 101},
-                  {"/object/properties/StyleInfo/1/properties/Color", "0x03020101"},
+                  {"/object/properties/StyleInfo/1/properties/Color", "#01010203"},
                   {"/object/properties/StyleInfo/1/properties/HiddenLineTypeName", "HIDDEN2"},
                   {"/object/properties/MaterialInfo/0/properties/DiffuseTextureFilePath", "D:\\材质\\0.png"},
                   {"/object/properties/MaterialInfo/1/properties/DiffuseTexureScale", Json::array({3.0, 4.0})},
@@ -581,6 +581,77 @@ namespace varo::test
                         EXPECT_NE(properties.at(name), inspect::kRedacted) << name;
                     }
                 }
+            }
+        }
+
+        // A document's records mostly share their class dictionaries: each distinct one is
+        // written once, and every record names the one it has.
+        TEST(Inspector, DocumentWritesEachDictionaryOnce)
+        {
+            OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"门族");
+            ASSERT_TRUE(IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan));
+            for (int e = 0; e < 6; ++e)
+            {
+                IGenericElement* pElement = IGenericElement::Create(document.get(), OwnerPtr<IExternalObject>(), GUID{},
+                                                                    ElementCreationOptions::Normal, GUID{}, true);
+                ASSERT_TRUE(pElement);
+                OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+                OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+                node->SetPolylinePoints({Vector3d(0, 0, e), Vector3d(1, 0, e)});
+                shape->AddChild(std::move(node));
+                pElement->GetElementShapeComponentFw()->SetShape(std::move(shape));
+            }
+            Bytes bytes;
+            std::wstring error;
+            ASSERT_TRUE(document->SaveToBytes(bytes, error)) << Narrow(error);
+            const InspectResult result = InspectBytes(bytes);
+            ASSERT_EQ(result.status, InspectStatus::Ok) << result.error;
+            const Json& dictionaries = result.json.at("dictionaries");
+            std::vector<size_t> elementDictionaries;
+            size_t objects = 0;
+            for (const Json& record : result.json.at("records"))
+            {
+                if (!record.contains("object"))
+                {
+                    EXPECT_FALSE(record.contains("classes"));
+                    continue;
+                }
+                ++objects;
+                const size_t which = record.at("classes").get<size_t>();
+                ASSERT_LT(which, dictionaries.size());
+                // The dictionary names the record's own class.
+                bool named = false;
+                for (const Json& entry : dictionaries.at(which))
+                    named = named || entry.at("className") == record.at("object").at("className");
+                EXPECT_TRUE(named) << record.dump();
+                if (record.at("object").at("className") == "GenericElementRecord")
+                    elementDictionaries.push_back(which);
+            }
+            ASSERT_EQ(elementDictionaries.size(), 6u);
+            EXPECT_EQ(std::count(elementDictionaries.begin(), elementDictionaries.end(), elementDictionaries[0]), 6);
+            EXPECT_LT(dictionaries.size(), objects);
+            // Dictionaries are not repeated.
+            for (size_t i = 0; i < dictionaries.size(); ++i)
+                for (size_t j = i + 1; j < dictionaries.size(); ++j)
+                    EXPECT_NE(dictionaries[i], dictionaries[j]) << i << " and " << j;
+        }
+
+        // Reading on past the checksum says so in the output; a checked read does not.
+        TEST(Inspector, UncheckedChecksumIsNoted)
+        {
+            Bytes damaged = PayloadOf(MakeServer());
+            damaged[damaged.size() - 3] ^= 0x01;
+            for (const auto& input : {std::make_pair(PayloadOf(MakeServer()), false), std::make_pair(damaged, true)})
+            {
+                InspectOptions options;
+                options.verifyChecksum = false;
+                const InspectResult unchecked = InspectBytes(input.first, options);
+                ASSERT_EQ(unchecked.status, InspectStatus::Ok) << unchecked.error;
+                ASSERT_TRUE(unchecked.json.contains("checksum"));
+                EXPECT_EQ(unchecked.json.at("checksum").get<std::string>().rfind("not checked", 0), 0u);
+                const InspectResult checked = InspectBytes(input.first);
+                EXPECT_EQ(checked.status, input.second ? InspectStatus::BadInput : InspectStatus::Ok);
+                EXPECT_FALSE(checked.json.contains("checksum"));
             }
         }
 
