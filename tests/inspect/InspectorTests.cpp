@@ -94,9 +94,14 @@ namespace varo::test
         Bytes SavedDocument()
         {
             OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"门族");
-            IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan);
+            IModelView* pView = IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan);
             IGenericElement* pElement = IGenericElement::Create(document.get(), OwnerPtr<IExternalObject>(), GUID{},
                                                                 ElementCreationOptions::Normal, GUID{}, true);
+            if (!pView || !pElement)
+            {
+                ADD_FAILURE() << "the document cannot be made";
+                return Bytes();
+            }
             OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
             OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
             node->SetPolylinePoints({Vector3d(0, 0, 0), Vector3d(2, 0, 0), Vector3d(2, 3, 0), Vector3d(0, 3, 1)});
