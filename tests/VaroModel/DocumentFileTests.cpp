@@ -370,6 +370,39 @@ namespace varo::test
         }
     }
 
+    namespace
+    {
+        // Bytes damaged one way, and a part of the error text opening them must give (empty:
+        // they open).
+        struct DamageCase
+        {
+            const char* name;
+            std::function<void(std::vector<char>&)> damage;
+            std::wstring error;
+        };
+
+        void ExpectEachDamageRefused(const std::vector<char>& good, const std::vector<DamageCase>& cases)
+        {
+            for (const DamageCase& c : cases)
+            {
+                std::vector<char> bytes = good;
+                c.damage(bytes);
+                ReportRecorder reports;
+                std::wstring message;
+                OwnerPtr<IDocument> opened = Open(bytes, message);
+                if (c.error.empty())
+                {
+                    EXPECT_TRUE(opened) << c.name << ": " << Utf8::Narrow(message);
+                    EXPECT_TRUE(message.empty()) << c.name;
+                    continue;
+                }
+                EXPECT_FALSE(opened) << c.name;
+                EXPECT_NE(message.find(c.error), std::wstring::npos) << c.name << ": " << Utf8::Narrow(message);
+                EXPECT_TRUE(reports.Assertions().empty()) << c.name; // bad bytes are not a programming error
+            }
+        }
+    } // namespace
+
     TEST(DocumentFileTest, BytesThatDoNotOpenGiveAnErrorAndNoDocument)
     {
         // A small document in format version 1: name record, two elements (a view and a generic
@@ -384,14 +417,8 @@ namespace varo::test
         ASSERT_EQ(records.size(), 5u);
         const size_t view = records[1], generic = records[2], object = records[3], end = records[4];
 
-        struct Case
-        {
-            const char* name;
-            std::function<void(std::vector<char>&)> damage;
-            const wchar_t* error; // a part of the error text; null: opens
-        };
-        const std::vector<Case> cases = {
-            {"control", [](std::vector<char>&) {}, nullptr},
+        const std::vector<DamageCase> cases = {
+            {"control", [](std::vector<char>&) {}, L""},
             {"empty", [](std::vector<char>& b) { b.clear(); }, L"no document header"},
             {"magic", [](std::vector<char>& b) { b[0] = 'X'; }, L"no document header"},
             {"version", [](std::vector<char>& b) { PutU32At(b, 4, 3); }, L"unknown format version 3"},
@@ -431,23 +458,7 @@ namespace varo::test
              },
              L"no generic element"},
         };
-        for (const Case& c : cases)
-        {
-            std::vector<char> bytes = good;
-            c.damage(bytes);
-            ReportRecorder reports;
-            std::wstring message;
-            OwnerPtr<IDocument> opened = Open(bytes, message);
-            if (!c.error)
-            {
-                EXPECT_TRUE(opened) << c.name << ": " << Utf8::Narrow(message);
-                EXPECT_TRUE(message.empty()) << c.name;
-                continue;
-            }
-            EXPECT_FALSE(opened) << c.name;
-            EXPECT_NE(message.find(c.error), std::wstring::npos) << c.name << ": " << Utf8::Narrow(message);
-            EXPECT_TRUE(reports.Assertions().empty()) << c.name; // bad bytes are not a programming error
-        }
+        ExpectEachDamageRefused(good, cases);
         EXPECT_FALSE(IDocument::OpenFromBytes(nullptr, 0, error));
     }
 
@@ -655,13 +666,7 @@ namespace varo::test
         const auto reseal = [&](std::vector<char>& b)
         { ASSERT_TRUE(IDbObjectArchiveUtils::SealStoredBytes(b.data() + objectsPayload, objects.payloadSize)); };
 
-        struct Case
-        {
-            const char* name;
-            std::function<void(std::vector<char>&)> damage;
-            std::wstring error; // a part of the error text; empty: opens
-        };
-        const std::vector<Case> cases = {
+        const std::vector<DamageCase> cases = {
             {"control", [](std::vector<char>&) {}, L""},
             {"a record of version 1", [&](std::vector<char>& b) { PutU32At(b, objectsAt, 2); },
              L"unknown record tag 2 in format version 2"},
@@ -697,21 +702,6 @@ namespace varo::test
              },
              L"increasing"},
         };
-        for (const Case& c : cases)
-        {
-            std::vector<char> bytes = good;
-            c.damage(bytes);
-            ReportRecorder reports;
-            std::wstring message;
-            OwnerPtr<IDocument> opened = Open(bytes, message);
-            if (c.error.empty())
-            {
-                EXPECT_TRUE(opened) << c.name << ": " << Utf8::Narrow(message);
-                continue;
-            }
-            EXPECT_FALSE(opened) << c.name;
-            EXPECT_NE(message.find(c.error), std::wstring::npos) << c.name << ": " << Utf8::Narrow(message);
-            EXPECT_TRUE(reports.Assertions().empty()) << c.name;
-        }
+        ExpectEachDamageRefused(good, cases);
     }
 }
