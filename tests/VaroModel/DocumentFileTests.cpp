@@ -677,9 +677,11 @@ namespace varo::test
             {"a batch of another kind", [&](std::vector<char>& b) { PutU32At(b, objectsAt, 13); },
              L"is missing or an object of another kind (at byte " + std::to_wstring(objectsAt) +
                  L", object 1 of the record)"},
+            // Element records carry their own ids; every other object has an owner beside it.
             {"elements filed as objects", [&](std::vector<char>& b) { PutU32At(b, elementsAt, 12); },
-             L"no generic element"},
-            {"objects filed as elements", [&](std::vector<char>& b) { PutU32At(b, objectsAt, 11); }, L"does not match"},
+             L"owners and keys do not match (at byte " + std::to_wstring(elementsAt) + L")"},
+            {"objects filed as elements", [&](std::vector<char>& b) { PutU32At(b, objectsAt, 11); },
+             L"owners and keys do not match (at byte " + std::to_wstring(objectsAt) + L")"},
             {"an owner that is a view",
              [&](std::vector<char>& b)
              {

@@ -389,7 +389,7 @@ namespace varo::test
                   {"/records/0/record", "document name"},
                   {"/records/1/record", "element records"},
                   {"/records/1/object/className", "DocumentObjectBatch"},
-                  {"/records/1/object/properties/Owners", Json::array({1, 2})},
+                  {"/records/1/object/properties/Owners", Json::array()}, // the records carry their ids
                   {"/records/1/object/properties/Objects/0/className", "ModelViewRecord"},
                   {"/records/1/object/properties/Objects/0/properties/Name", "标高 1"},
                   {"/records/1/object/properties/Objects/1/className", "GenericElementRecord"},

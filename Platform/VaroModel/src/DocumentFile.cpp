@@ -263,7 +263,9 @@ namespace varo
             {
                 {
                     DocumentObjectBatch batch;
-                    batch.OwnersFw().assign(m_owners.begin() + long(begin), m_owners.begin() + long(end));
+                    // An element record carries its own id.
+                    if (m_tag != Tag::ElementBatch)
+                        batch.OwnersFw().assign(m_owners.begin() + long(begin), m_owners.begin() + long(end));
                     if (!m_keys.empty())
                         batch.KeysFw().assign(m_keys.begin() + long(begin), m_keys.begin() + long(end));
                     std::vector<OwnerPtr<IDbObject>>& objects = batch.ObjectsFw();
@@ -706,7 +708,7 @@ namespace varo
                     {
                         if (!record.key.empty())
                             return Fail(record.offset, L"an element record has a key");
-                        if (!OpenElement(*document, record.offset, record.id, Load(record, L"element record")))
+                        if (!OpenElement(*document, record.offset, &record.id, Load(record, L"element record")))
                             return {};
                     }
                     else if (record.tag == Tag::ElementBatch && !OpenBatch(*document, record))
@@ -779,7 +781,10 @@ namespace varo
 
             // The element of a loaded record; false (reported) when the record is none or its id
             // is not the one it is filed under.
-            bool OpenElement(Document& document, uint64_t offset, const ElementId& id, OwnerPtr<IDbObject> object)
+            // pHeaderId: the id a record of version 1 files the element under; null in a batch,
+            // where the record's own id is the element's.
+            bool OpenElement(Document& document, uint64_t offset, const ElementId* pHeaderId,
+                             OwnerPtr<IDbObject> object)
             {
                 if (!object)
                 {
@@ -788,11 +793,12 @@ namespace varo
                         Fail(offset, L"an element record is missing");
                     return false;
                 }
+                OwnerPtr<ElementRecord> stored = TransferOwnershipCast<ElementRecord>(object);
+                if (!stored || (pHeaderId && stored->GetId() != *pHeaderId))
+                    return Fail(offset, L"the element record does not match its record header"), false;
+                const ElementId id = stored->GetId();
                 if (!id.IsValid() || id.AsInt64() >= m_nextId)
                     return Fail(offset, L"an element id is not below the document's next id"), false;
-                OwnerPtr<ElementRecord> stored = TransferOwnershipCast<ElementRecord>(object);
-                if (!stored || stored->GetId() != id)
-                    return Fail(offset, L"the element record does not match its record header"), false;
                 OwnerPtr<ElementCore> element;
                 ElementRecord* pRecord = stored.get();
                 if (dynamic_cast<GenericElementRecord*>(pRecord))
@@ -831,7 +837,7 @@ namespace varo
                 std::vector<OwnerPtr<IDbObject>>& objects = batch->ObjectsFw();
                 const std::vector<ElementId>& owners = batch->OwnersFw();
                 const std::vector<std::wstring>& keys = batch->KeysFw();
-                if (owners.size() != objects.size() ||
+                if (owners.size() != (kind == Tag::Element ? size_t(0) : objects.size()) ||
                     keys.size() != (kind == Tag::ExternalData ? objects.size() : size_t(0)))
                     return Fail(record.offset, L"a batch record's objects, owners and keys do not match"), false;
                 static const std::wstring s_noKey;
@@ -839,7 +845,7 @@ namespace varo
                 {
                     m_batchEntry = i + 1;
                     const bool opened = kind == Tag::Element
-                                            ? OpenElement(document, record.offset, owners[i], std::move(objects[i]))
+                                            ? OpenElement(document, record.offset, nullptr, std::move(objects[i]))
                                             : OpenObject(document, kind, record.offset, owners[i],
                                                          keys.empty() ? s_noKey : keys[i], std::move(objects[i]));
                     if (!opened)
