@@ -23,6 +23,7 @@
 #include "InplaceEditSpecificShapeComponent.h"
 #include "ZtInplaceEditModule.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,30 @@ namespace varo
                 return;
             if (const IGraphicsElementShape* pShape = pComponent->GetShape())
                 ReportShapeParents(*pShape, reporter);
+        }
+
+        // Whether any point of the tree is NaN or infinite. Such a shape cannot be drawn, measured
+        // or compared, so it is never filed. The tree is walked without recursion: its depth is
+        // what the sender made it.
+        bool HasNonFinitePoint(const IGraphicsNode& root)
+        {
+            std::vector<const IGraphicsNode*> pending{&root};
+            while (!pending.empty())
+            {
+                const IGraphicsNode* pNode = pending.back();
+                pending.pop_back();
+                for (const Vector3d& point : pNode->GetPolylinePoints())
+                {
+                    if (!std::isfinite(point.GetX()) || !std::isfinite(point.GetY()) || !std::isfinite(point.GetZ()))
+                        return true;
+                }
+                for (size_t i = 0; i < pNode->GetChildCount(); ++i)
+                {
+                    if (const IGraphicsNode* pChild = pNode->GetChild(i))
+                        pending.push_back(pChild);
+                }
+            }
+            return false;
         }
 
         NdbObject* OwnerAsNdbObject(const IElement* pOwner)
@@ -204,6 +229,12 @@ namespace varo
         if (!shape)
         {
             VARO_DEBUG_WARN(L"InplaceEditSharedElementInfo不能没有Grep");
+            return nullptr;
+        }
+        if (HasNonFinitePoint(*shape))
+        {
+            VARO_DEBUG_WARN(L"InplaceEditSharedElementInfo的Grep含有非有限坐标（NaN或无穷大），已跳过：" +
+                            std::to_wstring(shape->GetElementId().AsInt64()));
             return nullptr;
         }
 

@@ -12,12 +12,15 @@
 #include "NdbObjectCopyUtils.h"
 #include "NdbObjectMemoryModel.h"
 #include "NdbStreamReader.h"
+#include "NonFiniteShapes.h"
 #include "ReportRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -417,5 +420,45 @@ namespace varo::test
         ASSERT_TRUE(viaDatabase);
         EXPECT_EQ(viaDatabase->GetOrigin(), Vector3d(1, 2, 3));
         EXPECT_EQ(viaDatabase->GetNormal(), Vector3d(0, 0, 2));
+    }
+    // A shape equals its own copy and the copy stored and loaded again, whatever its coordinates
+    // hold; coordinates of other values (another NaN, the other infinity) still differ, and 0 and
+    // -0 stay equal.
+    TEST(GraphicsNodeTest, EqualityComparesCoordinatesSoThatACopyIsAlwaysEqual)
+    {
+        for (const NonFiniteCase& c : NonFiniteCases())
+        {
+            SCOPED_TRACE(c.name);
+            const OwnerPtr<IGraphicsElementShape> shape = NonFiniteShape(c, 7);
+            const OwnerPtr<IGraphicsNode> clone = shape->Clone();
+            ASSERT_TRUE(clone);
+            EXPECT_TRUE(shape->IsEqual(*clone));
+            EXPECT_TRUE(clone->IsEqual(*shape));
+            const OwnerPtr<IGraphicsElementShape> loaded = LoadShape(Store(*shape));
+            ASSERT_TRUE(loaded);
+            EXPECT_TRUE(loaded->IsEqual(*shape));
+            EXPECT_TRUE(shape->IsEqual(*loaded));
+        }
+
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        struct Pair
+        {
+            double a;
+            double b;
+            bool equal;
+        };
+        for (const Pair& p : {Pair{0.0, -0.0, true}, Pair{1.0, 1.0, true}, Pair{1.0, 2.0, false},
+                              Pair{nan, PayloadNaN(), false}, Pair{nan, -nan, false}, Pair{inf, -inf, false},
+                              Pair{nan, 0.0, false}, Pair{inf, inf, true}})
+        {
+            SCOPED_TRACE(std::to_string(p.a) + " and " + std::to_string(p.b));
+            OwnerPtr<IGraphicsNode> a = IGraphicsNode::Create();
+            a->SetPolylinePoints({Vector3d(1, 2, 3), Vector3d(4, p.a, 6)});
+            OwnerPtr<IGraphicsNode> b = IGraphicsNode::Create();
+            b->SetPolylinePoints({Vector3d(1, 2, 3), Vector3d(4, p.b, 6)});
+            EXPECT_EQ(a->IsEqual(*b), p.equal);
+            EXPECT_EQ(b->IsEqual(*a), p.equal);
+        }
     }
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -202,6 +203,34 @@ namespace
         EXPECT_FALSE(sender.Send(noVersion, error));
         EXPECT_NE(error.find("version text"), std::string::npos) << error;
         EXPECT_EQ(sender.GetBytesSent(), 0u);
+    }
+
+    // Data parts around and above the receiver's growth step arrive whole, byte for byte, while
+    // the sender writes them in pieces of its own.
+    TEST(DemoChannel, LargeDataPartsArriveWhole)
+    {
+        for (size_t size : {size_t{1} << 20, (size_t{1} << 20) + 1, (size_t{5} << 19) + 3})
+        {
+            SCOPED_TRACE(size);
+            Frame frame = SampleFrame();
+            frame.data.resize(size);
+            for (size_t i = 0; i < size; ++i)
+                frame.data[i] = static_cast<char>((i * 2654435761u) >> 13);
+            SocketPair pair;
+            std::string sendError;
+            bool sent = false;
+            std::thread sender([&] {
+                Channel channel(pair.fds[1], ShortLimits(8u << 20), false);
+                sent = channel.Send(frame, sendError);
+            });
+            Channel receiver(pair.fds[0], ShortLimits(8u << 20), false);
+            Frame got;
+            std::string error;
+            EXPECT_EQ(receiver.Receive(got, error), Channel::ReadResult::Frame) << error;
+            sender.join();
+            EXPECT_TRUE(sent) << sendError;
+            EXPECT_TRUE(got.data == frame.data);
+        }
     }
 
     // Through the library's message classes: a record sent as a message arrives as the same record;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace ztdemo
 {
@@ -277,17 +278,40 @@ namespace ztdemo
         uint32_t crc = Crc(0, fixed, sizeof fixed);
         crc = Crc(crc, version.data(), version.size());
 
+        // The data arrives into pieces of at most kGrowStep, each made only when the one before is
+        // full, so an announced size is never allocated ahead of its bytes; the pieces are joined
+        // once every byte is there. Out of memory is a refused frame, not an abort.
         std::vector<char> data;
-        data.reserve(std::min<size_t>(dataSize, kGrowStep));
-        while (data.size() < dataSize)
+        try
         {
-            const size_t have = data.size();
-            const size_t step = std::min<size_t>(dataSize - have, std::max(kGrowStep, have));
-            data.resize(have + step);
-            if (readPart(data.data() + have, step, "data", false) < 0)
-                return ReadResult::Error;
+            std::vector<std::vector<char>> pieces;
+            for (size_t have = 0; have < dataSize;)
+            {
+                pieces.emplace_back(std::min<size_t>(dataSize - have, kGrowStep));
+                std::vector<char>& piece = pieces.back();
+                if (readPart(piece.data(), piece.size(), "data", false) < 0)
+                    return ReadResult::Error;
+                crc = Crc(crc, piece.data(), piece.size());
+                have += piece.size();
+            }
+            if (pieces.size() == 1)
+                data = std::move(pieces.front());
+            else if (!pieces.empty())
+            {
+                data.reserve(dataSize);
+                for (std::vector<char>& piece : pieces)
+                {
+                    data.insert(data.end(), piece.begin(), piece.end());
+                    std::vector<char>().swap(piece);
+                }
+            }
         }
-        crc = Crc(crc, data.data(), data.size());
+        catch (const std::bad_alloc&)
+        {
+            error = "out of memory at byte offset " + std::to_string(m_bytesReceived) + " while receiving " +
+                    std::to_string(dataSize) + " data bytes";
+            return ReadResult::Error;
+        }
 
         char check[4];
         if (readPart(check, 4, "frame check", false) < 0)

@@ -18,8 +18,9 @@
 //
 // Reading checks every field before it is used: a frame that is cut short, announces more data
 // than the limit, or fails its checks is refused with an error text that names the byte offset in
-// the stream; the data buffer grows only as bytes arrive. Every read and write waits at most the
-// channel's time-out. POSIX only (poll, read, write).
+// the stream; the data buffer grows only as bytes arrive (at most 1 MiB ahead of them), and a
+// frame whose bytes do not fit in memory is refused the same way. Every read and write waits at
+// most the channel's time-out. POSIX only (poll, read, write).
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "Utf8.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +11,14 @@ namespace ztdemo
     Progress::Progress(std::string side, std::string stage, bool quiet)
         : m_side(std::move(side)), m_stage(std::move(stage)), m_quiet(quiet)
     {
+        // For the tests of a peer that vanishes: ZT_DEMO_KILL_AT=<side>:<stage> ("family:file",
+        // "project:carry") ends that side with SIGKILL as its stage starts, as a crash or a user
+        // ending the process would.
+        if (const char* killAt = std::getenv("ZT_DEMO_KILL_AT"))
+        {
+            if (killAt == m_side.substr(0, m_side.find(' ')) + ":" + m_stage)
+                std::raise(SIGKILL);
+        }
     }
 
     Progress::~Progress()

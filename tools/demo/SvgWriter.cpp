@@ -85,11 +85,14 @@ namespace ztdemo
                     ForEachPolyline(*child, style, visit);
         }
 
-        // Every number the pictures hold is written here.
+        // A number as the picture writes it: never NaN or infinite (written as 0), and never longer
+        // than the buffer (a value beyond +-1e15, far off any page, is written at that bound).
         void Append(std::string& out, double value)
         {
+            constexpr double kFarthest = 1e15;
+            const double written = std::isfinite(value) ? std::max(-kFarthest, std::min(value, kFarthest)) : 0.0;
             char text[32];
-            std::snprintf(text, sizeof text, "%.1f", value);
+            std::snprintf(text, sizeof text, "%.1f", written);
             out += text;
         }
 

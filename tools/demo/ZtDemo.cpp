@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 namespace ztdemo
@@ -130,6 +132,26 @@ namespace ztdemo
     }
 }
 
+namespace
+{
+    int RunDemo(int argc, char** argv)
+    {
+        ztdemo::DemoOptions options;
+        std::string error;
+        if (!ztdemo::ParseOptions(argc, argv, options, error))
+        {
+            std::fprintf(stderr, "zt_demo: %s\n%s", error.c_str(), ztdemo::UsageText());
+            return ztdemo::kExitUsage;
+        }
+        if (options.help)
+        {
+            std::fputs(ztdemo::UsageText(), stdout);
+            return ztdemo::kExitOk;
+        }
+        return options.familyRole ? ztdemo::RunFamilySide(options) : ztdemo::RunProjectSide(options, argv[0]);
+    }
+}
+
 int main(int argc, char** argv)
 {
     // A peer that goes away turns writes into errors, not into a signal that ends the process.
@@ -137,18 +159,23 @@ int main(int argc, char** argv)
     // Likewise a file size limit: a write past it fails with its reason instead of ending the run.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    ztdemo::DemoOptions options;
-    std::string error;
-    if (!ztdemo::ParseOptions(argc, argv, options, error))
+    // Whatever a stage could not cope with ends the run as a failed stage, never as an abort.
+    int code = ztdemo::kExitStageFailed;
+    try
     {
-        std::fprintf(stderr, "zt_demo: %s\n%s", error.c_str(), ztdemo::UsageText());
-        return ztdemo::ExitCodeAfterOutput(ztdemo::kExitUsage);
+        code = RunDemo(argc, argv);
     }
-    if (options.help)
+    catch (const std::bad_alloc&)
     {
-        std::fputs(ztdemo::UsageText(), stdout);
-        return ztdemo::ExitCodeAfterOutput(ztdemo::kExitOk);
+        std::fputs("zt_demo: out of memory; the run stops\n", stderr);
     }
-    const int code = options.familyRole ? ztdemo::RunFamilySide(options) : ztdemo::RunProjectSide(options, argv[0]);
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "zt_demo: the run stops: %s\n", e.what());
+    }
+    catch (...)
+    {
+        std::fputs("zt_demo: the run stops on an unexpected failure\n", stderr);
+    }
     return ztdemo::ExitCodeAfterOutput(code);
 }

@@ -3,6 +3,7 @@
 #include "UniqueString.h"
 #include "VaroModelModule.h"
 
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -101,13 +102,35 @@ namespace varo
         return ids;
     }
 
+    namespace
+    {
+        // Coordinates are equal when their values are, or when they are the same bits: a NaN
+        // equals the same NaN, so a shape always equals its own copy, while 0 and -0 stay equal.
+        bool SameCoordinate(double a, double b) { return a == b || std::memcmp(&a, &b, sizeof a) == 0; }
+
+        bool SamePoints(Vector3dSpan mine, Vector3dSpan theirs)
+        {
+            if (mine.size() != theirs.size())
+                return false;
+            for (size_t i = 0; i < mine.size(); ++i)
+            {
+                if (!SameCoordinate(mine[i].GetX(), theirs[i].GetX()) ||
+                    !SameCoordinate(mine[i].GetY(), theirs[i].GetY()) ||
+                    !SameCoordinate(mine[i].GetZ(), theirs[i].GetZ()))
+                    return false;
+            }
+            return true;
+        }
+    }
+
     bool GraphicsNodeData::IsDataEqual(const IGraphicsNode& self, const IGraphicsNode& other) const
     {
         if (&self == &other)
             return true;
         if (self.ObjectKind() != other.ObjectKind() || m_ElementId != other.GetElementId() ||
             m_GraphicsStyleId != other.GetGraphicsStyleId() || m_GraphicsMaterialId != other.GetGraphicsMaterialId() ||
-            m_PolylinePoints.Get() != other.GetPolylinePoints() || m_Children.Get().size() != other.GetChildCount())
+            !SamePoints(m_PolylinePoints.Get(), other.GetPolylinePoints()) ||
+            m_Children.Get().size() != other.GetChildCount())
             return false;
         for (size_t i = 0; i < m_Children.Get().size(); ++i)
         {

@@ -58,7 +58,8 @@ namespace varo
         // A deep, independent copy of the same class: ids, polyline and every child.
         virtual OwnerPtr<IGraphicsNode> Clone() const = 0;
         // Whether other is of the same class with the same ids and polyline, and its children are
-        // equal, in order.
+        // equal, in order. Coordinates are equal when their values or their bits are: 0 equals -0
+        // and a NaN equals the same NaN, so a node always equals its own copy.
         virtual bool IsEqual(const IGraphicsNode& other) const = 0;
 
     protected:
