@@ -258,8 +258,8 @@ namespace
             // Within the time-out (3 s) and the reaping that follows it, not much more.
             EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
 
-            // Whatever was written is whole: the pictures end as an SVG ends, the family file only
-            // exists once its stage has run.
+            // Whatever was written is whole: the pictures end as an SVG ends, the report page as a page
+            // ends, the family file only exists once its stage has run.
             std::error_code ec;
             for (const auto& entry : fs::directory_iterator(out, ec))
             {
@@ -269,6 +269,11 @@ namespace
                 {
                     const std::string text = ReadText(entry.path());
                     EXPECT_EQ(text.substr(text.size() >= 7 ? text.size() - 7 : 0), "</svg>\n");
+                }
+                else if (name == "index.html")
+                {
+                    const std::string text = ReadText(entry.path());
+                    EXPECT_EQ(text.substr(text.size() >= 8 ? text.size() - 8 : 0), "</html>\n");
                 }
                 else
                     EXPECT_TRUE(name == "window.zfam" && std::string(c.killAt) == "family:open") << name;

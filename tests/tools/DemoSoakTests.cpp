@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -197,8 +199,13 @@ namespace
         FilingCounts counts;
         EXPECT_TRUE(family->FinishFiling({}, {}, counts, error)) << error;
         EXPECT_EQ(counts.referenceElements, projectElements.size());
-        std::vector<char> saved;
-        EXPECT_TRUE(family->Save(saved, error)) << error;
+        std::string folder = (std::filesystem::temp_directory_path() / "zt-soak-XXXXXX").string();
+        ASSERT_NE(mkdtemp(&folder[0]), nullptr);
+        uint64_t savedBytes = 0;
+        EXPECT_TRUE(family->Save(folder + "/window.zfam", savedBytes, error)) << error;
+        EXPECT_GT(savedBytes, 0u);
+        std::error_code removeError;
+        std::filesystem::remove_all(folder, removeError);
 
 #ifdef ZT_TEST_SANITIZED
         GTEST_SKIP() << "a sanitizer's quarantine and shadow memory make resident memory grow by design";

@@ -120,6 +120,9 @@ namespace ztdemo
         void AppendScaleBar(std::string& out, double y, double scale)
         {
             const double wantedMetres = (kWidth - 2 * kMargin) / 5 / scale / 1000.0;
+            // A drawing too large or too small for any bar of metres gets none.
+            if (!std::isfinite(wantedMetres) || wantedMetres <= 0)
+                return;
             const double base = std::pow(10.0, std::floor(std::log10(wantedMetres)));
             double metres = base;
             for (double step : {2.0, 5.0, 10.0})
@@ -278,6 +281,9 @@ namespace ztdemo
                                 {
                                     const double u = Dot(p, view.right);
                                     const double v = Dot(p, view.up);
+                                    // A point without a place is no bound of the picture.
+                                    if (!std::isfinite(u) || !std::isfinite(v))
+                                        continue;
                                     bounds.u0 = std::min(bounds.u0, u);
                                     bounds.u1 = std::max(bounds.u1, u);
                                     bounds.v0 = std::min(bounds.v0, v);
