@@ -11,6 +11,7 @@
 #include "InplaceEditProjectReference.h"
 #include "ZtInplaceEditModule.h"
 
+#include <string>
 #include <utility>
 
 namespace varo
@@ -55,6 +56,56 @@ namespace varo
         return pTop && pTop->GetEditModeType() == InplaceEditModeType;
     }
 
+    bool InplaceEditModeBehavior::RemoveReferenceElements(IDocument* pDocument, const std::vector<int64_t>& projectIds)
+    {
+        if (!pDocument)
+        {
+            VARO_DEBUG_WARN(L"参数为空");
+            return false;
+        }
+        InplaceEditModeBehavior* pBehavior = IsInEditMode(pDocument) ? GetFw(pDocument) : nullptr;
+        if (!pBehavior)
+        {
+            VARO_DEBUG_WARN(L"不在在位编辑下不能删除项目引用对象");
+            return false;
+        }
+        // Everything is checked before anything changes.
+        std::set<int64_t> seen;
+        std::set<ElementId> toDelete;
+        for (int64_t projectId : projectIds)
+        {
+            if (!seen.insert(projectId).second)
+            {
+                VARO_DEBUG_WARN(L"项目对象重复：" + std::to_wstring(projectId));
+                return false;
+            }
+            const ElementId referenceId = pBehavior->GetReferenceElementId(projectId);
+            if (!referenceId.IsValid())
+            {
+                VARO_DEBUG_WARN(L"项目对象引用不存在：" + std::to_wstring(projectId));
+                return false;
+            }
+            // Only a reference element is deleted; an entry naming anything else only goes.
+            if (InplaceEditProjectReference::Get(pDocument, referenceId))
+                toDelete.insert(referenceId);
+        }
+        if (!toDelete.empty())
+        {
+            pBehavior->m_elementsBeingRemoved = toDelete;
+            const bool deleted = pDocument->DeleteElements(toDelete);
+            pBehavior->m_elementsBeingRemoved.clear();
+            if (!deleted)
+            {
+                VARO_DEBUG_WARN(L"项目引用对象删除失败");
+                return false;
+            }
+        }
+        auto& registry = pBehavior->GetProjectIdToReferenceElementIdsFW__();
+        for (int64_t projectId : projectIds)
+            registry.erase(projectId);
+        return true;
+    }
+
     InplaceEditModeBehavior::InplaceEditModeBehavior() { InitializeObject(); }
 
     // Memberwise, without change notices: the registry is copied or moved, the port copied.
@@ -83,6 +134,15 @@ namespace varo
         return it == map.end() ? ElementId::InvalidID : it->second;
     }
 
+    std::vector<int64_t> InplaceEditModeBehavior::GetProjectIds() const
+    {
+        std::vector<int64_t> ids;
+        ids.reserve(GetProjectIdToReferenceElementIds__().size());
+        for (const auto& entry : GetProjectIdToReferenceElementIds__())
+            ids.push_back(entry.first);
+        return ids;
+    }
+
     void InplaceEditModeBehavior::SetProjectAppPort(unsigned short port) { SetProjectAppPort__(port); }
 
     VARO_DEFINE_DB_OBJECT_SECOND_BASE_MEMBERS(InplaceEditModeBehavior, IEditModeBehavior)
@@ -93,6 +153,8 @@ namespace varo
     {
         const IGenericElement* pGeneric = QueryObjectAs<IGenericElement>(pElement);
         if (!pGeneric)
+            return true;
+        if (!m_elementsBeingRemoved.empty() && m_elementsBeingRemoved.count(pElement->GetElementId()) != 0)
             return true;
         const IExternalObject* pExternal = pGeneric->GetExternalObject();
         if (!pExternal)

@@ -6,8 +6,18 @@
 #include "SampleProject.h"
 #include "SvgWriter.h"
 
+#include "InContextEdit.h"
+#include "LoadBack.h"
+
 #include "EditFamilySharedContent.h"
+#include "IDocument.h"
+#include "IEditMode.h"
+#include "IElement.h"
+#include "IGraphicsElementShape.h"
+#include "InplaceEditModeBehavior.h"
+#include "InplaceEditProjectReference.h"
 #include "InplaceEditSharedContent.h"
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +37,11 @@
 #include <set>
 #include <system_error>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -150,12 +162,15 @@ namespace
             RunDemo({"--elements", "60", "--out", out.string(), "--quiet", "--timeout", "60"}, work.Path());
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         EXPECT_NE(run.out.find("every stage succeeded"), std::string::npos) << run.out;
-        for (const char* stage : {"build", "store", "carry", "load", "file", "draw", "save", "open"})
+        for (const char* stage :
+             {"build", "store", "carry", "load", "file", "edit", "refresh", "draw", "save", "open", "load back"})
             EXPECT_NE(run.out.find(std::string("\n") + stage + " "), std::string::npos) << stage << "\n" << run.out;
 
-        // One picture per model view: each of the project's views with its elements and the family's
-        // own element, and the family's own view with the family element only.
-        const SampleProject project(60);
+        // One picture per model view: each of the project's views with its elements (as the project
+        // changed them while the family was open) and the family's own element, and the family's
+        // own view with the family element only.
+        SampleProject project(60);
+        project.ApplyContextChanges();
         size_t pictures = 0;
         for (size_t v = 0; v < project.GetViews().size(); ++v)
         {
@@ -182,10 +197,114 @@ namespace
         EXPECT_GT(fs::file_size(out / "window.zfam"), 0u);
         EXPECT_NE(run.out.find("model views draw the same shapes"), std::string::npos) << run.out;
 
+        // The project side's own pictures of the views that show the window, before and after the
+        // family was loaded back.
+        for (const char* name : {"view-before-load-back-floor-plan-1.svg", "view-before-load-back-elevation.svg",
+                                 "view-after-load-back-floor-plan-1.svg", "view-after-load-back-elevation.svg"})
+        {
+            EXPECT_TRUE(fs::exists(out / name)) << name;
+            EXPECT_NE(run.out.find(name), std::string::npos) << name;
+            ++pictures;
+        }
+
         size_t svgFiles = 0;
         for (const auto& entry : fs::directory_iterator(out))
             svgFiles += entry.path().extension() == ".svg";
         EXPECT_EQ(svgFiles, pictures);
+    }
+
+    // Bounds of a closed outline.
+    struct Bounds
+    {
+        double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300, z0 = 1e300, z1 = -1e300;
+    };
+    Bounds BoundsOf(const varo::IGraphicsNode& node)
+    {
+        Bounds b;
+        for (const varo::Vector3d& p : node.GetPolylinePoints())
+        {
+            b.x0 = std::min(b.x0, p.GetX());
+            b.x1 = std::max(b.x1, p.GetX());
+            b.y0 = std::min(b.y0, p.GetY());
+            b.y1 = std::max(b.y1, p.GetY());
+            b.z0 = std::min(b.z0, p.GetZ());
+            b.z1 = std::max(b.z1, p.GetZ());
+        }
+        return b;
+    }
+
+    // The whole in-place edit at a small size, checked in the saved family: the window fitted to the
+    // refreshed wall, and exactly the project's current elements as reference elements.
+    TEST(DemoRun, TheSavedFamilyHoldsTheFittedWindowInTheRefreshedContext)
+    {
+        TempDir work;
+        const fs::path out = work.Path() / "out";
+        const Outcome run =
+            RunDemo({"--elements", "60", "--out", out.string(), "--quiet", "--timeout", "60"}, work.Path());
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string bytes = ReadFile(out / "window.zfam");
+        std::wstring error;
+        varo::OwnerPtr<varo::IDocument> family = varo::IDocument::OpenFromBytes(bytes.data(), bytes.size(), error);
+        ASSERT_TRUE(family) << varo::Utf8::Narrow(error);
+        const varo::InplaceEditModeBehavior* behavior = varo::InplaceEditModeBehavior::Get(family.get());
+        ASSERT_NE(behavior, nullptr);
+
+        SampleProject project(60);
+        const varo::Vector3d insertion = project.GetInsertionPoint();
+        const ContextChanges changes = project.ApplyContextChanges();
+
+        // The window: the edited opening less the frame gap, as deep as the wall, in the moved wall.
+        const varo::IEditMode* mode = varo::IEditMode::Get(static_cast<const varo::IDocument*>(family.get()),
+                                                           varo::InplaceEditModeBehavior::InplaceEditModeType);
+        ASSERT_NE(mode, nullptr);
+        const varo::IElement* window = family->GetElement(mode->GetEditingElementId());
+        ASSERT_TRUE(window && window->GetElementShapeComponent() && window->GetElementShapeComponent()->GetShape());
+        const varo::IGraphicsElementShape& body = *window->GetElementShapeComponent()->GetShape();
+        ASSERT_GE(body.GetChildCount(), 2u);
+        const Bounds front = BoundsOf(*body.GetChild(0));
+        const Bounds back = BoundsOf(*body.GetChild(1));
+        EXPECT_DOUBLE_EQ(front.x1 - front.x0, EditedOpening::kWidth - kFitFrameGap);
+        EXPECT_DOUBLE_EQ(front.z1 - front.z0, EditedOpening::kHeight - kFitFrameGap);
+        EXPECT_DOUBLE_EQ(back.y0 - front.y0, project.GetEditingWallThickness());
+        EXPECT_DOUBLE_EQ((front.y0 + back.y0) / 2, insertion.GetY() - changes.wallOffset);
+        EXPECT_DOUBLE_EQ((front.x0 + front.x1) / 2, insertion.GetX());
+        // Two mullions for 1780 mm: three panes, the frames front and back, sill and head.
+        EXPECT_EQ(body.GetChildCount(), 2u + 3u + 2u);
+
+        // Reference elements: exactly the project's current elements, and the registry agrees.
+        std::set<int64_t> registered;
+        std::set<int64_t> referenceElements;
+        for (int64_t projectId : behavior->GetProjectIds())
+        {
+            registered.insert(projectId);
+            referenceElements.insert(behavior->GetReferenceElementId(projectId).AsInt64());
+        }
+        const std::vector<int64_t> current = project.GetSentElementIds();
+        EXPECT_EQ(registered, std::set<int64_t>(current.begin(), current.end()));
+        EXPECT_EQ(registered.count(changes.removedDoor), 0u);
+        EXPECT_EQ(registered.count(changes.addedColumn), 1u);
+        std::set<int64_t> inDocument;
+        for (const varo::ElementId& id : family->GetAllElementIds())
+            if (varo::InplaceEditProjectReference::Get(family.get(), id))
+                inDocument.insert(id.AsInt64());
+        EXPECT_EQ(inDocument, referenceElements);
+
+        // The project's after-picture: its own drawing with the family's window in its place.
+        std::string loadError;
+        varo::OwnerPtr<varo::IGraphicsElementShape> geometry =
+            ReadFamilyGeometry(std::vector<char>(bytes.begin(), bytes.end()), loadError);
+        ASSERT_TRUE(geometry) << loadError;
+        project.ReplaceEditedWindow(std::move(geometry));
+        const size_t elevation = project.GetViews().size() - 1;
+        const std::string after = ReadFile(out / "view-after-load-back-elevation.svg");
+        EXPECT_EQ(after, DrawProjectView(project, elevation).Write());
+        EXPECT_EQ(CountSvgShapes(after).familyShapes, 1u);
+        const varo::OwnerPtr<varo::IGraphicsElementShape> placed = project.MakeEditedWindowShape(elevation);
+        ASSERT_TRUE(placed);
+        const Bounds frame = BoundsOf(*placed->GetChild(0));
+        EXPECT_DOUBLE_EQ((frame.x0 + frame.x1) / 2, insertion.GetX());
+        EXPECT_DOUBLE_EQ(frame.z0, insertion.GetZ() + kFitFrameGap / 2);
+        EXPECT_NE(ReadFile(out / "view-before-load-back-elevation.svg"), after);
     }
 
     TEST(DemoRun, BadOptionsAreRefusedWithTheUsage)

@@ -27,6 +27,10 @@ namespace ztdemo
             return "journal content";
         case DemoFunction::LoadFamilyToProject:
             return "load-family-to-project request";
+        case DemoFunction::ContextChange:
+            return "context change";
+        case DemoFunction::RefreshedViewContent:
+            return "refreshed view content";
         }
         return "unknown message";
     }

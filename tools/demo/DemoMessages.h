@@ -23,6 +23,9 @@ namespace ztdemo
         ViewContent = 3,         // project → family: one InplaceEditSharedViewContent per view
         Journal = 4,             // family → project: InplaceEditSharedJournalContent
         LoadFamilyToProject = 5, // family → project: LoadFamilyToProjectSharedContent
+        // Sent after the view contents, while the family stays open:
+        ContextChange = 6,        // project → family: InplaceEditSharedJournalContent saying what changed
+        RefreshedViewContent = 7, // project → family: the new InplaceEditSharedViewContent of a changed view
     };
 
     enum class DemoOperation : int32_t

@@ -77,6 +77,10 @@ namespace ztdemo
         // earlier file kept on failure); bytes is the file's size.
         bool Save(const std::string& path, uint64_t& bytes, std::string& error) const;
 
+        // The document and the family's own element, for the edits made in context.
+        varo::IDocument* GetDocument() const { return m_document.get(); }
+        varo::ElementId GetFamilyElement() const { return m_familyElement; }
+
     private:
         explicit FamilyDocument(varo::OwnerPtr<varo::IDocument> document);
 

@@ -3,6 +3,7 @@
 // view, draws every model view into a picture, and sends back a journal content with what it did
 // and a load-family-to-project request.
 
+#include "ContextRefresh.h"
 #include "DemoChannel.h"
 #include "DemoFiles.h"
 #include "DemoMessages.h"
@@ -10,6 +11,7 @@
 #include "DemoReports.h"
 #include "DemoStages.h"
 #include "FamilyDocument.h"
+#include "InContextEdit.h"
 #include "SampleProject.h"
 #include "SvgWriter.h"
 
@@ -327,6 +329,50 @@ namespace ztdemo
                           filed});
         if (!filed)
             return fail({kExitStageFailed, "filing failed: " + error});
+
+        // edit: the window fitted to the wall it sits in, as the project shows it.
+        stages.push_back(RunEditStage(*family, content->GetInsertionPoint(), "edit.1.", journal));
+        if (!stages.back().ok)
+            return fail({kExitStageFailed, "the edit in context failed: " + stages.back().note});
+
+        // refresh: the project changed its building while the family is open; it says so and sends
+        // the new view contents, which refresh the filed context; the edit then runs again.
+        {
+            Stopwatch receiveClock;
+            double refreshLoadMs = 0.0;
+            uint64_t refreshBytes = 0;
+            message = ReceiveMessage(channel, DemoFunction::ContextChange, failure);
+            OwnerPtr<InplaceEditSharedJournalContent> change =
+                message ? LoadAs<InplaceEditSharedJournalContent>(*message, refreshLoadMs, refreshBytes, failure)
+                        : OwnerPtr<InplaceEditSharedJournalContent>();
+            if (!change)
+                return fail(failure);
+            const size_t count = AnnouncedViewCount(change->GetJournalMessage(), kMaxViews);
+            if (count == 0)
+                return fail({kExitBadMessage, "the context change announces no number of view contents from 1 to " +
+                                                  std::to_string(kMaxViews)});
+            std::vector<OwnerPtr<InplaceEditSharedViewContent>> refreshed;
+            for (size_t v = 0; v < count; ++v)
+            {
+                message = ReceiveMessage(channel, DemoFunction::RefreshedViewContent, failure);
+                if (message && refreshBytes + message->GetProtocolData()->GetDataSize() > kMaxViewContentBytes)
+                    return fail({kExitBadMessage, "the refreshed view contents together are larger than " +
+                                                      std::to_string(kMaxViewContentBytes) + " bytes"});
+                OwnerPtr<InplaceEditSharedViewContent> view =
+                    message ? LoadAs<InplaceEditSharedViewContent>(*message, refreshLoadMs, refreshBytes, failure)
+                            : OwnerPtr<InplaceEditSharedViewContent>();
+                if (!view)
+                    return fail(failure);
+                refreshed.push_back(std::move(view));
+            }
+            stages.push_back(RefreshFamily(*family, refreshed, receiveClock.ElapsedMs(), refreshBytes, journal));
+            if (!stages.back().ok)
+                return fail(
+                    {kExitStageFailed, "the refresh failed: " + stages.back().note + DemoReports::LastWarningSince(0)});
+            stages.push_back(RunEditStage(*family, content->GetInsertionPoint(), "edit.2.", journal));
+            if (!stages.back().ok)
+                return fail({kExitStageFailed, "the edit in the refreshed context failed: " + stages.back().note});
+        }
 
         // draw: every model view of the family document, as the platform draws it, into a picture.
         // Each picture is written whole or not at all; pictures of an earlier run that this run

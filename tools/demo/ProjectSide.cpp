@@ -3,12 +3,14 @@
 // one view content per view, then reads back the journal content and the load-family-to-project
 // request, checks what the family side says it did, and prints the summary.
 
+#include "ContextRefresh.h"
 #include "DemoChannel.h"
 #include "DemoFiles.h"
 #include "DemoMessages.h"
 #include "DemoOptions.h"
 #include "DemoReports.h"
 #include "DemoStages.h"
+#include "LoadBack.h"
 #include "ReportPage.h"
 #include "SampleProject.h"
 
@@ -288,7 +290,10 @@ namespace ztdemo
             };
             expect("count.viewContents", project.GetViews().size(), "view contents");
             expect("count.elementInfos", elementInfosSent, "element infos");
-            expect("count.referenceElements", project.GetElementCount() - 1, "reference elements");
+            // The first filing saw the building before the project changed it.
+            const ContextChanges& changes = project.GetContextChanges();
+            const size_t elementsFiled = changes.movedWall >= 0 ? changes.elementsBefore : project.GetElementCount();
+            expect("count.referenceElements", elementsFiled - 1, "reference elements");
             // Every style and material the sent shapes use is mapped, and no other.
             expect("count.stylesMapped", usedStyles, "mapped styles");
             expect("count.materialsMapped", usedMaterials, "mapped materials");
@@ -437,6 +442,14 @@ namespace ztdemo
                                       std::to_string(sent) + " frames to the family editor", sent == records.size()});
             }
 
+            // refresh: the building changes while the family is open; the changed views go again.
+            if (run.failures.empty())
+            {
+                run.stages.push_back(SendContextRefresh(channel, project));
+                if (!run.stages.back().ok)
+                    run.Fail(run.stages.back().note);
+            }
+
             // The answers: the journal content, then the load-family-to-project request.
             if (run.failures.empty())
             {
@@ -470,6 +483,8 @@ namespace ztdemo
                             run.Fail("the family editor's " + Printable(stage.name) + " stage failed: " +
                                      Printable(stage.note));
                     CheckJournal(run, project, elementInfosSent, usedStyles.size(), usedMaterials.size());
+                    for (const std::string& problem : CheckRefreshJournal(run.journal, project))
+                        run.Fail(problem);
                     for (StageFigure& stage : run.stages)
                         if (stage.name == "carry" && stage.side == "project")
                             stage.note += "; the journal content came back in " +
@@ -513,6 +528,22 @@ namespace ztdemo
                 }
                 if (load && !channel.WaitForClose(error))
                     run.Fail(error);
+
+                // load back: the saved family's window into the project, drawn before and after; the
+                // pictures are listed after the family's.
+                if (load)
+                {
+                    std::vector<std::string> pictures;
+                    run.stages.push_back(
+                        LoadFamilyBack(project, outDir, JournalText(run.journal, "family.file"), pictures));
+                    if (!run.stages.back().ok)
+                        run.Fail("the family cannot be loaded back: " + run.stages.back().note);
+                    int n = 1;
+                    while (!JournalText(run.journal, "picture." + std::to_string(n)).empty())
+                        ++n;
+                    for (const std::string& picture : pictures)
+                        run.journal[L"picture." + std::to_wstring(n++)] = Utf8::Widen(picture);
+                }
             }
         }
         Reap(child, options.timeoutMs);

@@ -149,14 +149,21 @@ namespace ztdemo
 
     OwnerPtr<IGraphicsElementShape> WindowFamily::MakeShape(const Vector3d& insertion, double wallThickness)
     {
-        const double x0 = insertion.GetX() - kWidth / 2;
-        const double x1 = insertion.GetX() + kWidth / 2;
+        return MakeShape(insertion, wallThickness, kWidth, kHeight, 1);
+    }
+
+    OwnerPtr<IGraphicsElementShape> WindowFamily::MakeShape(const Vector3d& insertion, double depth, double width,
+                                                            double height, int mullions)
+    {
+        const double x0 = insertion.GetX() - width / 2;
+        const double x1 = insertion.GetX() + width / 2;
         const double y = insertion.GetY();
-        const double front = y - wallThickness / 2;
-        const double back = y + wallThickness / 2;
+        const double front = y - depth / 2;
+        const double back = y + depth / 2;
         const double z0 = insertion.GetZ();
-        const double z1 = z0 + kHeight;
+        const double z1 = z0 + height;
         const double f = kFrame;
+        const int panes = std::max(1, mullions + 1);
         OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
         auto add = [&shape](Points points) {
             OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
@@ -166,8 +173,12 @@ namespace ztdemo
         // The frame, front and back, with the glass between them and a mullion.
         add(FacadeRect(x0, z0, x1, z1, front));
         add(FacadeRect(x0, z0, x1, z1, back));
-        add(FacadeRect(x0 + f, z0 + f, insertion.GetX() - f / 2, z1 - f, y));
-        add(FacadeRect(insertion.GetX() + f / 2, z0 + f, x1 - f, z1 - f, y));
+        for (int k = 0; k < panes; ++k)
+        {
+            const double left = k == 0 ? x0 + f : x0 + width * k / panes + f / 2;
+            const double right = k == panes - 1 ? x1 - f : x0 + width * (k + 1) / panes - f / 2;
+            add(FacadeRect(left, z0 + f, right, z1 - f, y));
+        }
         // Sill and head, seen in plan.
         add(PlanRect(x0, front, x1, back, z0));
         add(PlanRect(x0 - f, front - f, x1 + f, front, z1));
@@ -229,6 +240,10 @@ namespace ztdemo
             if (element.kind == ElementKind::Window && element.alongX && element.j == 0 && element.storey == 0 &&
                 element.i == nx / 2)
                 m_editingElementId = element.id;
+        for (const Element& element : m_elements)
+            if (element.kind == ElementKind::Wall && element.alongX && element.j == 0 && element.storey == 0 &&
+                element.i == nx / 2)
+                m_editedWallId = element.id;
 
         for (int s = 0; s < m_storeys; ++s)
         {
@@ -276,6 +291,8 @@ namespace ztdemo
     {
         if (element.id == m_editingElementId)
             return false;
+        if (element.id == m_changes.addedColumn && view.storey < 0)
+            return false; // it stands inside the building
         if (view.storey >= 0)
             return element.storey == view.storey;
         // The south facade: what stands on the first grid line along x.
@@ -313,8 +330,13 @@ namespace ztdemo
         switch (e.kind)
         {
         case ElementKind::Column:
-            AddNode(*shape, e.id, kColumnCut, kConcrete, PlanRect(xi - c, yj - c, xi + c, yj + c, cut));
+        {
+            // The column added while the family is open stands in the middle of its bay.
+            const double shift = e.id == m_changes.addedColumn ? kBay / 2 : 0.0;
+            AddNode(*shape, e.id, kColumnCut, kConcrete,
+                    PlanRect(xi + shift - c, yj + shift - c, xi + shift + c, yj + shift + c, cut));
             break;
+        }
         case ElementKind::Slab:
             AddNode(*shape, e.id, kSlabStyle, kConcrete, PlanRect(xi, yj, xi + kBay, yj + kBay, zf));
             break;
@@ -325,10 +347,13 @@ namespace ztdemo
             const WallFrame frame{e.alongX, cut};
             const double start = (e.alongX ? xi : yj) + c;
             const double end = (e.alongX ? xi : yj) + kBay - c;
-            const double line = e.alongX ? yj : xi;
+            const double line = (e.alongX ? yj : xi) - (e.id == m_changes.movedWall ? m_changes.wallOffset : 0.0);
             const double t = (e.exterior ? kExteriorWall : kInteriorWall) / 2;
             const double mid = (start + end) / 2;
-            const double gap = (e.exterior ? WindowFamily::kWidth : kDoorWidth) / 2;
+            const double gap = (e.id == m_editedWallId ? EditedOpening::kWidth
+                                : e.exterior           ? WindowFamily::kWidth
+                                                       : kDoorWidth) /
+                               2;
             if (e.kind == ElementKind::Wall)
             {
                 AddNode(*shape, e.id, kWallCut, kBrick, frame.Rect(start, line - t, mid - gap, line + t));
@@ -372,11 +397,12 @@ namespace ztdemo
         const double top = zf + kStoreyHeight - kSlab;
         const double xi = e.i * kBay;
         const double c = kColumn / 2;
-        const double front = -kExteriorWall / 2;
+        const double front = -kExteriorWall / 2 - (e.id == m_changes.movedWall ? m_changes.wallOffset : 0.0);
         const double mid = xi + kBay / 2;
         const double w = WindowFamily::kWidth / 2;
         const double sill = zf + WindowFamily::kSill;
         const double head = sill + WindowFamily::kHeight;
+        const bool edited = e.id == m_editedWallId;
         switch (e.kind)
         {
         case ElementKind::Column:
@@ -390,7 +416,12 @@ namespace ztdemo
             AddNode(*shape, e.id, kFacade, kBrick,
                     {Vector3d(xi + c, front, zf), Vector3d(xi + kBay - c, front, zf),
                      Vector3d(xi + kBay - c, front, top), Vector3d(xi + c, front, top), Vector3d(xi + c, front, zf)});
-            AddNode(*shape, e.id, kFacade, kBrick, FacadeRect(mid - w, sill, mid + w, head, front));
+            if (edited)
+                AddNode(*shape, e.id, kFacade, kBrick,
+                        FacadeRect(mid - EditedOpening::kWidth / 2, sill, mid + EditedOpening::kWidth / 2,
+                                   sill + EditedOpening::kHeight, front));
+            else
+                AddNode(*shape, e.id, kFacade, kBrick, FacadeRect(mid - w, sill, mid + w, head, front));
             break;
         case ElementKind::Window:
         {
@@ -541,8 +572,9 @@ namespace ztdemo
             if (!materials.count(def.id))
                 continue;
             OwnerPtr<IGraphicsMaterialData> data = IGraphicsMaterialData::Create();
-            data->SetDiffuse(def.diffuse);
-            data->SetAmbient(def.diffuse);
+            const Color diffuse = def.id == m_changes.changedMaterial ? Color(0xC8, 0x78, 0x3C) : def.diffuse;
+            data->SetDiffuse(diffuse);
+            data->SetAmbient(diffuse);
             data->SetTransparency(def.transparency);
             data->SetShininess(def.shininess);
             if (*def.texture)
@@ -553,5 +585,76 @@ namespace ztdemo
             content->AddMaterialInfo(ElementId(def.id), data.get());
         }
         return content;
+    }
+
+    const ContextChanges& SampleProject::ApplyContextChanges()
+    {
+        if (m_changes.movedWall >= 0)
+            return m_changes;
+        int64_t nextId = 1001;
+        for (const Element& element : m_elements)
+            nextId = std::max(nextId, element.id + 1);
+        m_changes.elementsBefore = m_elements.size();
+        m_changes.movedWall = m_editedWallId;
+        m_changes.wallOffset = 100.0;
+        const auto door = std::find_if(m_elements.begin(), m_elements.end(),
+                                       [](const Element& e) { return e.kind == ElementKind::Door && e.storey == 0; });
+        if (door != m_elements.end())
+        {
+            m_changes.removedDoor = door->id;
+            m_elements.erase(door);
+        }
+        m_changes.addedColumn = nextId;
+        m_elements.push_back({nextId, ElementKind::Column, false, false, 0, 0, 0});
+        m_changes.changedMaterial = kBrick;
+        // Every view shows the moved wall's storey or facade, or brick walls.
+        for (size_t v = 0; v < m_views.size(); ++v)
+            m_changes.changedViews.push_back(v);
+        return m_changes;
+    }
+
+    bool SampleProject::HasElement(int64_t id) const
+    {
+        return std::any_of(m_elements.begin(), m_elements.end(), [id](const Element& e) { return e.id == id; });
+    }
+
+    std::vector<int64_t> SampleProject::GetSentElementIds() const
+    {
+        std::vector<int64_t> ids;
+        for (const Element& element : m_elements)
+            if (element.id != m_editingElementId)
+                ids.push_back(element.id);
+        return ids;
+    }
+
+    OwnerPtr<IGraphicsElementShape> SampleProject::MakeEditedWindowShape(size_t viewIndex) const
+    {
+        const auto window = std::find_if(m_elements.begin(), m_elements.end(),
+                                         [this](const Element& e) { return e.id == m_editingElementId; });
+        if (viewIndex >= m_views.size() || window == m_elements.end())
+            return OwnerPtr<IGraphicsElementShape>();
+        const ProjectView& view = m_views[viewIndex];
+        // The views that would show it, were it not the family being edited.
+        const bool shown = view.storey >= 0 ? window->storey == view.storey : window->j == 0;
+        if (!shown)
+            return OwnerPtr<IGraphicsElementShape>();
+        if (m_loadedWindow)
+            return TransferOwnershipCast<IGraphicsElementShape>(m_loadedWindow->Clone());
+        return view.storey >= 0 ? MakePlanShape(*window) : MakeElevationShape(*window);
+    }
+
+    void SampleProject::ReplaceEditedWindow(OwnerPtr<IGraphicsElementShape> shape)
+    {
+        if (!shape)
+            return;
+        shape->SetElementId(ElementId(m_editingElementId));
+        for (size_t n = 0; n < shape->GetChildCount(); ++n)
+            if (IGraphicsNode* node = shape->GetChildFw(n))
+            {
+                node->SetElementId(ElementId(m_editingElementId));
+                node->SetGraphicsStyleId(ElementId(kWindowFrame));
+                node->SetGraphicsMaterialId(ElementId(kSteel));
+            }
+        m_loadedWindow = std::move(shape);
     }
 }

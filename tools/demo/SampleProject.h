@@ -57,6 +57,29 @@ namespace ztdemo
         // polylines in elevation and in plan.
         static varo::OwnerPtr<varo::IGraphicsElementShape> MakeShape(const varo::Vector3d& insertion,
                                                                      double wallThickness);
+        // The same frame at the given size, with that many mullions between equal panes.
+        static varo::OwnerPtr<varo::IGraphicsElementShape> MakeShape(const varo::Vector3d& insertion, double depth,
+                                                                     double width, double height, int mullions);
+    };
+
+    // The opening left in the wall of the window edited in place: larger than the window as it
+    // is first inserted, so fitting the window to its wall changes it.
+    struct EditedOpening
+    {
+        static constexpr double kWidth = 1800.0;
+        static constexpr double kHeight = 1700.0;
+    };
+
+    // What the project changes while the family stays open.
+    struct ContextChanges
+    {
+        int64_t movedWall = -1;   // the wall of the edited window, moved outward
+        double wallOffset = 0.0;  // by this much along -y
+        int64_t removedDoor = -1; // an interior door of the ground floor
+        int64_t addedColumn = -1; // a new column in the middle of the first bay
+        int64_t changedMaterial = -1;
+        std::vector<size_t> changedViews; // the views whose content changed
+        size_t elementsBefore = 0;        // the project's element count before the changes
     };
 
     class SampleProject
@@ -96,6 +119,22 @@ namespace ztdemo
         // The name of one of the project's categories (柱, 楼板, 墙, 窗, 门); "其他" for another.
         static std::wstring CategoryName(const varo::UniIdentity& categoryUid);
 
+        // Changes the building while the family is open: the edited window's wall moves, a door
+        // is removed, a column is added and a material takes another colour. Once only.
+        const ContextChanges& ApplyContextChanges();
+        const ContextChanges& GetContextChanges() const { return m_changes; }
+        // The edited window in its own project model: its shape in a view (the loaded family's
+        // geometry once ReplaceEditedWindow ran), null for a view that does not show it.
+        varo::OwnerPtr<varo::IGraphicsElementShape> MakeEditedWindowShape(size_t view) const;
+        // Replaces the window instance with the family's geometry, drawn in the project's window
+        // style and material.
+        void ReplaceEditedWindow(varo::OwnerPtr<varo::IGraphicsElementShape> shape);
+        bool HasLoadedWindow() const { return static_cast<bool>(m_loadedWindow); }
+        // Whether the project holds an element with this id.
+        bool HasElement(int64_t id) const;
+        // The ids of the elements sent with the view contents (all but the edited window).
+        std::vector<int64_t> GetSentElementIds() const;
+
         static const wchar_t* const kProjectPath;
         static const wchar_t* const kFamilyPath;
 
@@ -118,6 +157,9 @@ namespace ztdemo
         int m_baysX = 1;
         int m_baysY = 1;
         int64_t m_editingElementId = -1;
+        int64_t m_editedWallId = -1;
+        ContextChanges m_changes;
+        varo::OwnerPtr<varo::IGraphicsElementShape> m_loadedWindow;
         std::vector<Element> m_elements;
         std::vector<ProjectView> m_views;
     };

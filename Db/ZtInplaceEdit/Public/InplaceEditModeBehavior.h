@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace varo
 {
@@ -44,6 +45,17 @@ namespace varo
         static InplaceEditModeBehavior* GetFw(IDocument* pDocument);
         // Whether the document's top active edit mode is the in-place one (false for null).
         static bool IsInEditMode(IDocument* pDocument);
+        // Removes the reference elements of project elements that are gone from the project:
+        // for each project id, its reference element is deleted from the document and its entry
+        // is taken out of the registry, so that both keep agreeing; a project element filed again
+        // later gets a new reference element. This is the way to remove a reference element:
+        // the document's own DeleteElements refuses them while the in-place edit mode is active.
+        // Needs the in-place edit mode as the document's top active edit mode. All or nothing:
+        // false, with a debug warning and nothing changed, for a null document, no active
+        // in-place edit mode, a project id that is not registered or one named twice. An entry
+        // whose reference element is no longer in the document (the host deleted it while the
+        // edit mode was inactive) is only taken out of the registry.
+        static bool RemoveReferenceElements(IDocument* pDocument, const std::vector<int64_t>& projectIds);
 
         InplaceEditModeBehavior();
         InplaceEditModeBehavior(const InplaceEditModeBehavior& other);
@@ -60,6 +72,8 @@ namespace varo
         void AddReferenceElement(ElementId referenceElementId, int64_t projectId);
         // ElementId::InvalidID when the project id is not registered.
         ElementId GetReferenceElementId(int64_t projectId) const;
+        // The registered project ids, in ascending order.
+        std::vector<int64_t> GetProjectIds() const;
 
         unsigned short GetProjectAppPort() const { return m_ProjectAppPort; }
         void SetProjectAppPort(unsigned short port);
@@ -72,7 +86,8 @@ namespace varo
 
         std::wstring GetEditModeType() const override;
         // Reference elements (generic elements carrying an InplaceEditProjectReference) are
-        // refused; every other element, and null, may be edited.
+        // refused, except while RemoveReferenceElements deletes them; every other element, and
+        // null, may be edited.
         bool IsElementEditable(const IElement* pElement) const override;
         bool IsNotAffectedByViewRange(const IElement* pElement) const override;
         // Change nothing: true when the document has the in-place edit mode.
@@ -84,5 +99,10 @@ namespace varo
         // Warns when the edit mode's editing element is deleted; refuses nothing and keeps the
         // registry as it is.
         void UpdateForWeakParentDeletion(IDocument* pDocument, const std::set<ElementId>& deletedElementIds) override;
+
+    private:
+        // The reference elements RemoveReferenceElements is deleting: editable for the length of
+        // that call only. Not stored.
+        std::set<ElementId> m_elementsBeingRemoved;
     };
 }

@@ -21,6 +21,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace varo
 {
@@ -56,6 +57,36 @@ namespace varo
         static InplaceEditProjectReference* AddSharedElementInfo(IDocument* pDocument,
                                                                  OwnerPtr<InplaceEditSharedElementInfo> elementInfo,
                                                                  const std::wstring& viewName);
+
+        // What RefreshSharedViewContents changed, in shapes (one per reference element and view)
+        // and in reference elements.
+        struct RefreshCounts
+        {
+            size_t replacedShapes = 0;    // a reference element's shape in a view replaced
+            size_t addedShapes = 0;       // a shape filed in a view that did not show the element
+            size_t droppedShapes = 0;     // a view no longer shows the element
+            size_t newReferences = 0;     // reference elements made for new project elements
+            size_t removedReferences = 0; // reference elements of elements no view shows any more
+        };
+
+        // Refreshes the project context while the family stays open: each view content is the
+        // project application's new, complete geometry of one view already filed. Styles and
+        // materials are mapped again (a mapped one takes the new appearance); every element info
+        // replaces the element's shape in that view, or makes the reference element of a new
+        // project element; an element the view no longer shows loses its shape there; and a
+        // reference element left without any shape is removed from the document and the
+        // registry (InplaceEditModeBehavior::RemoveReferenceElements); so is a registry entry
+        // whose reference element the host deleted while the edit mode was inactive (a project
+        // element it names then gets a new reference element). The element infos are
+        // moved out. Needs the in-place edit mode as the top active edit mode, the style/material
+        // map, and a model view with project data for each view name. All checked first: false,
+        // with a debug warning and nothing changed, for a null document or view content, a view
+        // name without such a model view or sent twice, an element info without shape, or a
+        // project element named twice in one view content. pCounts, when given, receives what
+        // changed.
+        static bool RefreshSharedViewContents(IDocument* pDocument,
+                                              const std::vector<InplaceEditSharedViewContent*>& viewContents,
+                                              RefreshCounts* pCounts = nullptr);
 
         InplaceEditProjectReference();
         // It owns its shapes: it can be moved (memberwise, without change notices), not copied.
