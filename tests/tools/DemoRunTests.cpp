@@ -447,6 +447,10 @@ namespace
         return names;
     }
 
+    // The project side draws the two views that show the window (the ground-floor plan and the
+    // south elevation) before and after it loads the family back.
+    constexpr size_t kLoadBackPictures = 4;
+
     class DemoRange : public ::testing::TestWithParam<int>
     {
     };
@@ -463,8 +467,9 @@ namespace
 
         const SampleProject project(elements);
         const std::vector<fs::path> listed = ListedFiles(run.out);
-        // A picture per model view (the project's views and the family's own), the family, the page.
-        EXPECT_EQ(listed.size(), project.GetViews().size() + 1 + 2) << run.out;
+        // A picture per model view (the project's views and the family's own), the project's
+        // pictures before and after the load back, the family, the page.
+        EXPECT_EQ(listed.size(), project.GetViews().size() + 1 + kLoadBackPictures + 2) << run.out;
         for (const fs::path& file : listed)
         {
             EXPECT_EQ(file.parent_path(), out);
@@ -553,7 +558,7 @@ namespace
         size_t pictures = 0;
         for (const auto& entry : fs::directory_iterator(out))
             pictures += entry.path().extension() == ".svg";
-        EXPECT_EQ(pictures, SampleProject(10).GetViews().size() + 1);
+        EXPECT_EQ(pictures, SampleProject(10).GetViews().size() + 1 + kLoadBackPictures);
     }
 
     TEST(DemoOutput, LostStandardOutputFailsTheRun)

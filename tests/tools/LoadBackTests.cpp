@@ -24,6 +24,15 @@ namespace
     using namespace ztdemo;
     namespace fs = std::filesystem;
 
+    // The bytes the family side would save of family.
+    bool SaveBytes(const FamilyDocument& family, std::vector<char>& bytes, std::string& error)
+    {
+        std::wstring why;
+        const bool saved = family.GetDocument()->SaveToBytes(bytes, why, FamilyDocument::FileOptions());
+        error.assign(why.begin(), why.end());
+        return saved;
+    }
+
     // A saved family as the family side saves it: the window body and the in-place edit mode.
     std::vector<char> SavedFamily(const SampleProject& project)
     {
@@ -31,7 +40,7 @@ namespace
         varo::OwnerPtr<varo::InplaceEditSharedContent> content = project.MakeContent();
         std::unique_ptr<FamilyDocument> family = FamilyDocument::Create(*content, error);
         std::vector<char> bytes;
-        EXPECT_TRUE(family && family->StartInplaceEdit(*content, error) && family->Save(bytes, error)) << error;
+        EXPECT_TRUE(family && family->StartInplaceEdit(*content, error) && SaveBytes(*family, bytes, error)) << error;
         return bytes;
     }
 
@@ -58,7 +67,7 @@ namespace
             EXPECT_TRUE(family->StartInplaceEdit(*content, error)) << error;
         }
         std::vector<char> bytes;
-        EXPECT_TRUE(family->Save(bytes, error)) << error;
+        EXPECT_TRUE(SaveBytes(*family, bytes, error)) << error;
         return bytes;
     }
 

@@ -59,7 +59,10 @@ namespace ztdemo
         stage.bytes = channel.GetBytesSent() - before;
         stage.ok = ok;
         stage.note = ok ? "the building changed while the family is open (wall " + std::to_string(changes.movedWall) +
-                              " moved, door " + std::to_string(changes.removedDoor) + " removed, column " +
+                              " moved, " +
+                              (changes.removedDoor >= 0 ? "door " + std::to_string(changes.removedDoor) + " removed"
+                                                        : std::string("no door to remove")) +
+                              ", column " +
                               std::to_string(changes.addedColumn) + " added, material " +
                               std::to_string(changes.changedMaterial) + " recoloured); " +
                               std::to_string(changes.changedViews.size()) + " new view contents sent"

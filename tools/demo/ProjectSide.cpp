@@ -235,9 +235,9 @@ namespace ztdemo
         void PrintSummary(const Run& run, const SampleProject& project, const Child& child, const std::string& outDir,
                           const std::string& page)
         {
-            std::printf("\n%-6s %-8s %10s %11s  %s\n", "stage", "side", "time", "bytes", "what");
+            std::printf("\n%-9s %-8s %10s %11s  %s\n", "stage", "side", "time", "bytes", "what");
             for (const StageFigure& stage : run.stages)
-                std::printf("%-6s %-8s %10s %11s  %s%s\n", Printable(stage.name).c_str(), stage.side.c_str(),
+                std::printf("%-9s %-8s %10s %11s  %s%s\n", Printable(stage.name).c_str(), stage.side.c_str(),
                             FormatMs(stage.ms).c_str(), stage.bytes ? FormatBytes(stage.bytes).c_str() : "-",
                             stage.ok ? "" : "FAILED: ", Printable(stage.note).c_str());
 
