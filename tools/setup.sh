@@ -8,6 +8,8 @@ packages+=(nlohmann-json3-dev)
 # The demo: a CJK font for the Chinese view names in its pictures and report page, Chromium to
 # render the report page in its test, GNU time for the large-run measurement (tools/demo-large.sh).
 packages+=(fonts-wqy-microhei chromium time)
+# The API reference (docs/Doxyfile.in), checked by the tests.
+packages+=(doxygen)
 # The Windows cross build (windows-cross preset): MinGW-w64 with POSIX threads, Wine to run its
 # tests, GoogleTest's sources to build it for Windows.
 packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest)

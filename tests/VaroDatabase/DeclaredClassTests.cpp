@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace varo
@@ -231,6 +232,41 @@ namespace varo
             OpenSample moved(std::move(sample));
             other = std::move(moved);
             EXPECT_TRUE(changes.Entries().empty());
+        }
+
+        TEST(DeclaredClassTest, SeveralObserversHearTheSameNoticesWithoutForwarding)
+        {
+            OpenSample sample;
+            ChangeRecorder single;
+            auto first = std::make_unique<ChangeRecorder>(ChangeRecorder::Slot::Added);
+            ChangeRecorder second(ChangeRecorder::Slot::Added);
+            EXPECT_FALSE(NdbDataChangeUtils::AddObserver(&second)); // once only
+            EXPECT_FALSE(NdbDataChangeUtils::AddObserver(nullptr));
+            sample.SetName__(L"a");
+            sample.GetNameFW__() = L"b";
+            const std::vector<Notice> expected{Notice::Validate, Notice::PreChange, Notice::PostChange,
+                                               Notice::Validate, Notice::PreChange};
+            for (const ChangeRecorder* pRecorder : {&single, first.get(), &second})
+                EXPECT_EQ(pRecorder->Notices(&sample), expected);
+
+            first.reset(); // removes itself; the others go on
+            EXPECT_FALSE(NdbDataChangeUtils::RemoveObserver(nullptr));
+            sample.SetName__(L"c");
+            EXPECT_EQ(second.Notices(&sample).size(), expected.size() + 3);
+            EXPECT_EQ(single.Entries(), second.Entries());
+        }
+
+        TEST(DeclaredClassTest, AddedObserversAreBounded)
+        {
+            std::vector<std::unique_ptr<ChangeRecorder>> recorders;
+            for (size_t i = 0; i < NdbDataChangeUtils::kMaxAddedObservers; ++i)
+                recorders.push_back(std::make_unique<ChangeRecorder>(ChangeRecorder::Slot::Added));
+            ChangeRecorder extra(ChangeRecorder::Slot::Single);
+            EXPECT_FALSE(NdbDataChangeUtils::AddObserver(&extra)); // full
+            recorders.pop_back();
+            EXPECT_TRUE(NdbDataChangeUtils::AddObserver(&extra));
+            EXPECT_TRUE(NdbDataChangeUtils::RemoveObserver(&extra));
+            EXPECT_FALSE(NdbDataChangeUtils::RemoveObserver(&extra));
         }
 
         TEST(DeclaredClassTest, WrongFullNameAssertsOnceAndStillRegisters)

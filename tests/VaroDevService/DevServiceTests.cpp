@@ -124,6 +124,115 @@ namespace varo::test
         EXPECT_EQ(GetReportSink(), before);
     }
 
+    namespace
+    {
+        // Counts what it is given, by kind.
+        class CountingSink final : public IReportSink
+        {
+        public:
+            void OnAssert(const std::wstring&, const std::wstring&, int) override { ++asserts; }
+            void OnAssertLogged(const std::string&, const std::string&, int, const std::string&) override { ++asserts; }
+            void OnDebugWarn(const std::string&, int, const std::string&, const std::wstring& message,
+                             const std::wstring&, const std::wstring&) override
+            {
+                warnings.push_back(message);
+            }
+            std::atomic<int> asserts{0};
+            std::vector<std::wstring> warnings;
+        };
+    } // namespace
+
+    TEST(ReportTest, SetReportSinkAnswersTheSinkItReplacedTheDefaultIncluded)
+    {
+        IReportSink* const pDefault = GetDefaultReportSink();
+        ASSERT_NE(pDefault, nullptr);
+        ASSERT_EQ(GetReportSink(), pDefault);
+        CountingSink sink;
+        EXPECT_EQ(SetReportSink(&sink), pDefault);
+        EXPECT_EQ(GetReportSink(), &sink);
+        EXPECT_EQ(SetReportSink(nullptr), &sink); // null puts the default back
+        EXPECT_EQ(GetReportSink(), pDefault);
+        EXPECT_EQ(SetReportSink(&sink), pDefault);
+        EXPECT_EQ(SetReportSink(pDefault), &sink); // and so does the default itself
+        EXPECT_EQ(GetReportSink(), pDefault);
+    }
+
+    TEST(ReportTest, AddedSinksSeeEveryReportBesideTheMainSink)
+    {
+        ReportRecorder main;
+        CountingSink first;
+        CountingSink second;
+        ASSERT_TRUE(AddReportSink(&first));
+        ASSERT_TRUE(AddReportSink(&second));
+        EXPECT_FALSE(AddReportSink(&first)); // once only
+        EXPECT_FALSE(AddReportSink(nullptr));
+
+        Reporter().Warn();
+        Reporter().Raise();
+        SetAssertEnabled(false);
+        Reporter().Raise();
+        SetAssertEnabled(true);
+        EXPECT_EQ(main.Reports().size(), 3u);
+        for (const CountingSink* pSink : {&first, &second})
+        {
+            EXPECT_EQ(pSink->warnings, std::vector<std::wstring>{L"参数非法"});
+            EXPECT_EQ(pSink->asserts, 2);
+        }
+
+        EXPECT_TRUE(RemoveReportSink(&first));
+        EXPECT_FALSE(RemoveReportSink(&first));
+        EXPECT_FALSE(RemoveReportSink(nullptr));
+        Reporter().Warn();
+        EXPECT_EQ(first.warnings.size(), 1u);
+        EXPECT_EQ(second.warnings.size(), 2u);
+        EXPECT_EQ(main.Warnings().size(), 2u);
+        EXPECT_TRUE(RemoveReportSink(&second));
+    }
+
+    TEST(ReportTest, AddedSinksAreBoundedAndTheirSlotsReused)
+    {
+        std::vector<CountingSink> sinks(kMaxAddedReportSinks + 1);
+        for (size_t i = 0; i < kMaxAddedReportSinks; ++i)
+            ASSERT_TRUE(AddReportSink(&sinks[i]));
+        EXPECT_FALSE(AddReportSink(&sinks.back())); // full
+        EXPECT_TRUE(RemoveReportSink(&sinks[3]));
+        EXPECT_TRUE(AddReportSink(&sinks.back()));
+        {
+            ReportRecorder quiet;
+            Reporter().Warn();
+        }
+        for (size_t i = 0; i < sinks.size(); ++i)
+            EXPECT_EQ(sinks[i].warnings.size(), i == 3 ? 0u : 1u) << i;
+        for (CountingSink& sink : sinks)
+            RemoveReportSink(&sink);
+    }
+
+    TEST(ReportTest, SinksCanBeAddedAndRemovedWhileOtherThreadsReport)
+    {
+        CountingSink main; // counts assertions atomically, so the workers may share it
+        IReportSink* const pPrevious = SetReportSink(&main);
+        constexpr int kRaises = 2000;
+        std::vector<std::thread> workers;
+        for (int t = 0; t < 2; ++t)
+            workers.emplace_back(
+                []
+                {
+                    for (int i = 0; i < kRaises; ++i)
+                        Reporter().Raise();
+                });
+        CountingSink added;
+        for (int i = 0; i < 200; ++i)
+        {
+            EXPECT_TRUE(AddReportSink(&added));
+            EXPECT_TRUE(RemoveReportSink(&added));
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+        SetReportSink(pPrevious);
+        EXPECT_EQ(main.asserts, 2 * kRaises);
+        EXPECT_LE(added.asserts, 2 * kRaises);
+    }
+
     TEST(GuidUtilsTest, ParsesBothSeparatorFormsInEitherCase)
     {
         const GUID expected = {0x5178971A, 0xE613, 0x4D2F, {0xA3, 0xBA, 0x07, 0x87, 0xBB, 0x82, 0x30, 0xC7}};

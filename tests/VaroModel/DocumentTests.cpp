@@ -215,6 +215,27 @@ namespace varo::test
         EXPECT_TRUE(ICategory::Create(UniIdentity::InvalidUid, UniIdentity::InvalidUid, L"n", L"d").IsEmpty());
     }
 
+    TEST_F(DocumentTest, AddCategoryIfAbsentAnswersTheCategoryOfTheUidQuietly)
+    {
+        ICategoryLibrary* pLibrary = doc->GetCategoryLibraryFw();
+        const ICategory* pAdded =
+            pLibrary->AddCategoryIfAbsent(ICategory::Create(UniIdentity(kGuidA), UniIdentity::InvalidUid, L"n", L"d"));
+        ASSERT_NE(pAdded, nullptr);
+        EXPECT_EQ(pAdded, pLibrary->GetCategory(UniIdentity(kGuidA)));
+        EXPECT_EQ(pAdded->GetName(), L"n");
+
+        // A taken uid: the library's category is answered and kept, the new one dropped, no warning.
+        EXPECT_EQ(
+            pLibrary->AddCategoryIfAbsent(ICategory::Create(UniIdentity(kGuidA), UniIdentity(kGuidB), L"m", L"e")),
+            pAdded);
+        EXPECT_EQ(pLibrary->GetCategory(UniIdentity(kGuidA))->GetName(), L"n");
+        EXPECT_TRUE(reports.Warnings().empty());
+        EXPECT_EQ(pLibrary->GetCategoryCount(), 1u);
+
+        EXPECT_EQ(pLibrary->AddCategoryIfAbsent({}), nullptr);
+        EXPECT_EQ(reports.Warnings().size(), 1u);
+    }
+
     TEST_F(DocumentTest, StyleManagerMakesOneStylePerCategory)
     {
         IGraphicsStyleManager* pManager = doc->GetGraphicsStyleManagerFw();
@@ -345,6 +366,45 @@ namespace varo::test
         OwnerPtr<IDocument> other = IDocument::CreateFamilyDocument(L"Other");
         EXPECT_FALSE(other->ActivateEditMode(pSecond));
         EXPECT_FALSE(other->DeleteEditMode(pSecond));
+    }
+
+    TEST_F(DocumentTest, AnEditModeBelowTheTopCanBeDeactivatedAlone)
+    {
+        IEditMode* pLow = IEditMode::Create(doc.get(), RecordingBehavior::Make(L"low"));
+        IEditMode* pMiddle = IEditMode::Create(doc.get(), RecordingBehavior::Make(L"middle"));
+        IEditMode* pTop = IEditMode::Create(doc.get(), RecordingBehavior::Make(L"top"));
+        IEditMode* pIdle = IEditMode::Create(doc.get(), RecordingBehavior::Make(L"idle"));
+        for (IEditMode* pMode : {pLow, pMiddle, pTop})
+            ASSERT_TRUE(doc->ActivateEditMode(pMode));
+        CallLog::Clear();
+
+        EXPECT_TRUE(doc->DeactivateEditMode(pMiddle));
+        EXPECT_FALSE(pMiddle->IsActive());
+        EXPECT_TRUE(pLow->IsActive() && pTop->IsActive());
+        EXPECT_EQ(IEditMode::GetTopActiveEditMode(doc.get()), pTop);
+        EXPECT_EQ(CallLog::Entries(), std::vector<std::wstring>{L"middle.EndEditing"});
+
+        // Refused, with a warning each, and nothing ends.
+        const size_t warningsBefore = reports.Warnings().size();
+        OwnerPtr<IDocument> other = IDocument::CreateFamilyDocument(L"Other");
+        EXPECT_FALSE(doc->DeactivateEditMode(pMiddle)); // inactive now
+        EXPECT_FALSE(doc->DeactivateEditMode(pIdle));   // never active
+        EXPECT_FALSE(doc->DeactivateEditMode(nullptr));
+        EXPECT_FALSE(other->DeactivateEditMode(pTop));
+        EXPECT_EQ(reports.Warnings().size(), warningsBefore + 4);
+        EXPECT_EQ(CallLog::Entries().size(), 1u);
+
+        // The rest of the stack keeps its order, and the one taken out comes back on top.
+        EXPECT_TRUE(doc->DeactivateEditMode(pTop)); // the top one, as DeactivateTopEditMode
+        EXPECT_EQ(IEditMode::GetTopActiveEditMode(doc.get()), pLow);
+        EXPECT_TRUE(doc->ActivateEditMode(pMiddle));
+        EXPECT_EQ(IEditMode::GetTopActiveEditMode(doc.get()), pMiddle);
+        EXPECT_TRUE(doc->DeactivateEditMode(pLow));
+        EXPECT_TRUE(doc->DeactivateTopEditMode());
+        EXPECT_FALSE(doc->DeactivateTopEditMode());
+        EXPECT_EQ(CallLog::Entries(),
+                  (std::vector<std::wstring>{L"middle.EndEditing", L"top.EndEditing", L"middle.StartEditing(restart)",
+                                             L"low.EndEditing", L"middle.EndEditing"}));
     }
 
     TEST_F(DocumentTest, TheTopActiveEditModeDecidesWhatMayBeEditedOrDeleted)

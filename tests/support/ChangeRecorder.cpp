@@ -2,8 +2,21 @@
 
 namespace varo::test
 {
-    ChangeRecorder::ChangeRecorder() : m_pPrevious(NdbDataChangeUtils::SetObserver(this)) {}
-    ChangeRecorder::~ChangeRecorder() { NdbDataChangeUtils::SetObserver(m_pPrevious); }
+    ChangeRecorder::ChangeRecorder(Slot slot) : m_slot(slot)
+    {
+        if (slot == Slot::Single)
+            m_pPrevious = NdbDataChangeUtils::SetObserver(this);
+        else
+            NdbDataChangeUtils::AddObserver(this);
+    }
+
+    ChangeRecorder::~ChangeRecorder()
+    {
+        if (m_slot == Slot::Single)
+            NdbDataChangeUtils::SetObserver(m_pPrevious);
+        else
+            NdbDataChangeUtils::RemoveObserver(this);
+    }
 
     std::vector<Notice> ChangeRecorder::Notices(const NdbObject* pObject) const
     {

@@ -24,7 +24,14 @@ namespace varo::test
             bool operator==(const Entry& o) const { return notice == o.notice && pObject == o.pObject; }
         };
 
-        ChangeRecorder();
+        // Where a recorder listens: in the single observer slot (SetObserver), or among the
+        // added observers (AddObserver), beside whatever holds the slot.
+        enum class Slot
+        {
+            Single,
+            Added,
+        };
+        explicit ChangeRecorder(Slot slot = Slot::Single);
         ~ChangeRecorder() override;
         ChangeRecorder(const ChangeRecorder&) = delete;
         ChangeRecorder& operator=(const ChangeRecorder&) = delete;
@@ -42,7 +49,8 @@ namespace varo::test
         void OnPostChange(const NdbObject* pObject) override;
 
     private:
-        INdbDataChangeObserver* m_pPrevious;
+        Slot m_slot;
+        INdbDataChangeObserver* m_pPrevious = nullptr;
         std::vector<Entry> m_entries;
     };
 }

@@ -1,10 +1,4 @@
 #pragma once
-// The two records of a family-editing exchange. EditFamilySharedContent accompanies a request to
-// edit a family in the family editor: the requesting service of the project application, the
-// project document, the family file and the family name. LoadFamilyToProjectSharedContent
-// accompanies loading the edited family back into projects: the services of both applications,
-// the port of the request and the project documents concerned (path to name). Both travel as
-// stored objects in message data; the library fills and reads none of their values itself.
 
 #include "NdbMap.h"
 #include "RpcSharedObject.h"
@@ -16,6 +10,12 @@
 
 namespace varo
 {
+    /// The two records of a family-editing exchange. EditFamilySharedContent accompanies a request to
+    /// edit a family in the family editor: the requesting service of the project application, the
+    /// project document, the family file and the family name. LoadFamilyToProjectSharedContent
+    /// accompanies loading the edited family back into projects: the services of both applications,
+    /// the port of the request and the project documents concerned (path to name). Both travel as
+    /// stored objects in message data; the library fills and reads none of their values itself.
     class ZT_INPLACEEDIT_API EditFamilySharedContent : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::EditFamilySharedContent, varo::RpcSharedObject,
@@ -28,27 +28,40 @@ namespace varo
 
     public:
         EditFamilySharedContent();
+        /// A copy of the other object.
         EditFamilySharedContent(const EditFamilySharedContent& other);
+        /// Takes over the content of the other object.
         EditFamilySharedContent(EditFamilySharedContent&& other) noexcept;
+        /// Copies the content of the other object.
         EditFamilySharedContent& operator=(const EditFamilySharedContent& other);
+        /// Takes over the content of the other object.
         EditFamilySharedContent& operator=(EditFamilySharedContent&& other) noexcept;
         ~EditFamilySharedContent() override;
 
-        // GUID text of the project application's service that asks for the edit.
+        /// GUID text of the project application's service that asks for the edit.
         const std::wstring& GetMainServiceGuid() const { return GetMainServiceGuid__(); }
+        /// The main document path.
         const std::wstring& GetMainDocumentPath() const { return GetMainDocumentPath__(); }
+        /// The edit family file path.
         const std::wstring& GetEditFamilyFilePath() const { return GetEditFamilyFilePath__(); }
+        /// The family name.
         const std::wstring& GetFamilyName() const { return GetFamilyName__(); }
 
-        // Announced writes; always true.
+        /// Setters (observers are told of each write, see RpcSharedObject); always true.
         bool SetMainServiceGuid(const std::wstring& value);
+        /// Sets the main document path.
         bool SetMainDocumentPath(const std::wstring& value);
+        /// Sets the edit family file path.
         bool SetEditFamilyFilePath(const std::wstring& value);
+        /// Sets the family name.
         bool SetFamilyName(const std::wstring& value);
 
+        /// Sets nothing: a new record starts with its default values (hosts need not call it).
         void InitializeObject() {}
     };
 
+    /// The load-family-to-project request: the family editor's reply after the in-place edit, asking the project
+    /// application to load the edited family back. It names the family service and the port the request comes from.
     class ZT_INPLACEEDIT_API LoadFamilyToProjectSharedContent : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::LoadFamilyToProjectSharedContent, varo::RpcSharedObject,
@@ -61,34 +74,43 @@ namespace varo
 
     public:
         LoadFamilyToProjectSharedContent();
+        /// A copy of the other object.
         LoadFamilyToProjectSharedContent(const LoadFamilyToProjectSharedContent& other);
+        /// Takes over the content of the other object.
         LoadFamilyToProjectSharedContent(LoadFamilyToProjectSharedContent&& other) noexcept;
+        /// Copies the content of the other object.
         LoadFamilyToProjectSharedContent& operator=(const LoadFamilyToProjectSharedContent& other);
+        /// Takes over the content of the other object.
         LoadFamilyToProjectSharedContent& operator=(LoadFamilyToProjectSharedContent&& other) noexcept;
         ~LoadFamilyToProjectSharedContent() override;
 
-        // GUID texts of the project application's and of the family editor's service.
+        /// GUID texts of the project application's and of the family editor's service.
         const std::wstring& GetMainServiceGuid() const { return GetMainServiceGuid__(); }
+        /// The GUID text of the family editor's service.
         const std::wstring& GetFamilyServiceGuid() const { return GetFamilyServiceGuid__(); }
+        /// The request port.
         uint16_t GetRequestPort() const { return GetRequestPort__(); }
-        // Project document path to document name, ordered by path (compared code unit by code
-        // unit, so case matters).
+        /// Project document path to document name, ordered by path (compared code unit by code
+        /// unit, so case matters).
         const std::map<std::wstring, std::wstring>& GetMainDocumentPathToNameMap() const
         {
             return GetMainDocumentPathToNameMap__();
         }
 
-        // Announced writes; always true.
+        /// Announced writes; always true.
         bool SetMainServiceGuid(const std::wstring& value);
+        /// Sets the GUID text of the family editor's service.
         bool SetFamilyServiceGuid(const std::wstring& value);
+        /// Sets the request port.
         bool SetRequestPort(uint16_t port);
 
-        // Adds one document; a path already present keeps its first name. Sends the validation
-        // and the pre-change notice only. Always true.
+        /// Adds one project document (its path and name); a path already present keeps its first
+        /// name. Observers are told before the change only. Always true.
         bool AddMainDocumentPathToNameMap(const std::wstring& path, const std::wstring& name);
-        // Removes every document; sends the validation and the pre-change notice only.
+        /// Removes every document; observers are told before the change only.
         void ClearMainDocumentPathToNameMap();
 
+        /// Sets nothing: a new record starts with its default values (hosts need not call it).
         void InitializeObject() {}
     };
 }

@@ -1,5 +1,7 @@
 #include "NdbDataChangeUtils.h"
 
+#include "ListenerSlots.h"
+
 #include <atomic>
 
 namespace varo
@@ -10,6 +12,7 @@ namespace varo
     {
         std::atomic<INdbDataChangeObserver*> g_pRouter{nullptr};
         std::atomic<INdbDataChangeObserver*> g_pObserver{nullptr};
+        ListenerSlots<INdbDataChangeObserver, NdbDataChangeUtils::kMaxAddedObservers> g_addedObservers;
 
         template <class F>
         void Forward(F f)
@@ -18,6 +21,7 @@ namespace varo
                 f(*p);
             if (INdbDataChangeObserver* p = g_pObserver.load())
                 f(*p);
+            g_addedObservers.ForEach(f);
         }
     }
 
@@ -45,5 +49,15 @@ namespace varo
     INdbDataChangeObserver* NdbDataChangeUtils::SetObserver(INdbDataChangeObserver* pObserver)
     {
         return g_pObserver.exchange(pObserver);
+    }
+
+    bool NdbDataChangeUtils::AddObserver(INdbDataChangeObserver* pObserver)
+    {
+        return g_addedObservers.Add(pObserver);
+    }
+
+    bool NdbDataChangeUtils::RemoveObserver(INdbDataChangeObserver* pObserver)
+    {
+        return g_addedObservers.Remove(pObserver);
     }
 }

@@ -31,9 +31,30 @@ namespace varo
         return name;
     }
 
+    namespace
+    {
+        // The qualified name without its anonymous namespaces, which a declaration cannot name:
+        // "a::(anonymous namespace)::B" is declared as "a::B".
+        std::string WithoutAnonymousNamespaces(std::string name)
+        {
+            for (const char* anonymous : {"(anonymous namespace)::", "`anonymous namespace'::", "{anonymous}::"})
+            {
+                const size_t len = std::strlen(anonymous);
+                for (size_t at = name.find(anonymous); at != std::string::npos; at = name.find(anonymous, at))
+                    name.erase(at, len);
+            }
+            return name;
+        }
+    } // namespace
+
     void NdbTypeInfoUtils::CheckDeclaredFullName(const char* declaredName, const std::type_info& type)
     {
-        if (GetQualifiedName(type) != declaredName)
+        if (!declaredName)
+        {
+            VARO_ASSERT_MESSAGE(L"!\"Please declare the class with full namespace\"");
+            return;
+        }
+        if (WithoutAnonymousNamespaces(GetQualifiedName(type)) != declaredName)
             VARO_ASSERT_MESSAGE(L"!\"Please declare \"\"" + Utf8::Widen(declaredName) + L"\"\" with full namespace\"");
     }
 }

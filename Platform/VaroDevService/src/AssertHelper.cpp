@@ -1,7 +1,7 @@
 #include "AssertHelper.h"
 
 #include "DevServiceMacros.h"
-#include "ReportSink.h"
+#include "ReportDispatch.h"
 #include "Utf8.h"
 
 #include <atomic>
@@ -21,7 +21,7 @@ namespace varo
 
     void AssertHelper::Assert(const std::wstring& message, const std::wstring& file, int line)
     {
-        GetReportSink()->OnAssert(message, file, line);
+        DispatchReport([&](IReportSink& sink) { sink.OnAssert(message, file, line); });
     }
 
     bool IsAssertEnabled() { return g_assertEnabled.load(); }
@@ -29,7 +29,7 @@ namespace varo
 
     void DumpAssertToLog(const std::string& message, const std::string& file, int line, const std::string& function)
     {
-        GetReportSink()->OnAssertLogged(message, file, line, function);
+        DispatchReport([&](IReportSink& sink) { sink.OnAssertLogged(message, file, line, function); });
     }
 
     void RaiseAssertion(const std::wstring& message, const char* file, int line, const char* decoratedFunction)

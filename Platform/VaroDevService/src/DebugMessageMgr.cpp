@@ -1,6 +1,6 @@
 #include "DebugMessageMgr.h"
 
-#include "ReportSink.h"
+#include "ReportDispatch.h"
 
 namespace varo
 {
@@ -14,6 +14,6 @@ namespace varo
                                         const std::wstring& message, const std::wstring& author,
                                         const std::wstring& date)
     {
-        GetReportSink()->OnDebugWarn(file, line, function, message, author, date);
+        DispatchReport([&](IReportSink& sink) { sink.OnDebugWarn(file, line, function, message, author, date); });
     }
 }

@@ -1,5 +1,6 @@
 #include "ReportSink.h"
 
+#include "ReportDispatch.h"
 #include "Utf8.h"
 
 #include <atomic>
@@ -40,13 +41,38 @@ namespace varo
         }
 
         std::atomic<IReportSink*> g_pSink{nullptr};
+        ListenerSlots<IReportSink, kMaxAddedReportSinks> g_addedSinks;
     }
 
-    IReportSink* SetReportSink(IReportSink* pSink) { return g_pSink.exchange(pSink); }
+    IReportSink* SetReportSink(IReportSink* pSink)
+    {
+        IReportSink* pPrevious = g_pSink.exchange(pSink);
+        return pPrevious ? pPrevious : &DefaultSink();
+    }
 
     IReportSink* GetReportSink()
     {
         IReportSink* pSink = g_pSink.load();
         return pSink ? pSink : &DefaultSink();
+    }
+
+    IReportSink* GetDefaultReportSink()
+    {
+        return &DefaultSink();
+    }
+
+    bool AddReportSink(IReportSink* pSink)
+    {
+        return g_addedSinks.Add(pSink);
+    }
+
+    bool RemoveReportSink(IReportSink* pSink)
+    {
+        return g_addedSinks.Remove(pSink);
+    }
+
+    const ListenerSlots<IReportSink, kMaxAddedReportSinks>& AddedReportSinks()
+    {
+        return g_addedSinks;
     }
 }

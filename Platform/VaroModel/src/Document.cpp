@@ -205,6 +205,20 @@ namespace varo
         return true;
     }
 
+    const ICategory* Document::AddCategoryIfAbsent(OwnerPtr<ICategory> category)
+    {
+        if (!category)
+        {
+            VARO_DEBUG_WARN(L"the category is null");
+            return nullptr;
+        }
+        const UniIdentity uid = category->GetUniIdentity();
+        auto it = m_categories.find(uid);
+        if (it == m_categories.end())
+            it = m_categories.emplace(uid, std::move(category)).first;
+        return it->second.get();
+    }
+
     std::vector<const ICategory*> Document::GetAllCategories() const
     {
         std::vector<const ICategory*> categories;
@@ -291,11 +305,31 @@ namespace varo
     {
         if (m_activeStack.empty())
             return false;
-        EditMode* pMode = m_activeStack.back();
-        pMode->GetEditModeBehaviorFw()->EndEditing(this);
-        m_activeStack.pop_back();
-        pMode->SetActive(false);
+        EndActiveEditMode(m_activeStack.back());
         return true;
+    }
+
+    bool Document::DeactivateEditMode(IEditMode* pEditMode)
+    {
+        auto it = std::find(m_activeStack.begin(), m_activeStack.end(), pEditMode);
+        if (!pEditMode || it == m_activeStack.end())
+        {
+            VARO_DEBUG_WARN(L"the edit mode is not an active edit mode of this document");
+            return false;
+        }
+        EndActiveEditMode(*it);
+        return true;
+    }
+
+    void Document::EndActiveEditMode(EditMode* pMode)
+    {
+        // EndEditing runs while the edit mode is still on the stack, as it always has for the top;
+        // the stack is searched again afterwards in case EndEditing changed it.
+        pMode->GetEditModeBehaviorFw()->EndEditing(this);
+        auto it = std::find(m_activeStack.begin(), m_activeStack.end(), pMode);
+        if (it != m_activeStack.end())
+            m_activeStack.erase(it);
+        pMode->SetActive(false);
     }
 
     bool Document::DeleteEditMode(IEditMode* pEditMode)

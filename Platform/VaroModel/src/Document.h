@@ -323,6 +323,8 @@ namespace varo
         EditMode* AddEditMode(OwnerPtr<IEditModeBehavior> behavior);
         const std::vector<OwnerPtr<EditMode>>& GetAllEditModes() const { return m_editModes; }
         EditMode* GetTopActive() const { return m_activeStack.empty() ? nullptr : m_activeStack.back(); }
+        // Ends an active edit mode wherever it is on the stack.
+        void EndActiveEditMode(EditMode* pMode);
 
         void Log(DocumentChangeNotice::Kind kind, const ElementId& id, const NdbObject* pObject);
 
@@ -345,6 +347,7 @@ namespace varo
         IGraphicsStyleManager* GetGraphicsStyleManagerFw() override { return this; }
         bool ActivateEditMode(IEditMode* pEditMode) override;
         bool DeactivateTopEditMode() override;
+        bool DeactivateEditMode(IEditMode* pEditMode) override;
         bool DeleteEditMode(IEditMode* pEditMode) override;
         std::vector<IEditMode*> GetEditModes() const override;
         bool IsElementEditable(const ElementId& id) const override;
@@ -361,6 +364,7 @@ namespace varo
         // ICategoryLibrary
         const ICategory* GetCategory(const UniIdentity& uid) const override;
         bool AddCategory(OwnerPtr<ICategory> category) override;
+        const ICategory* AddCategoryIfAbsent(OwnerPtr<ICategory> category) override;
         size_t GetCategoryCount() const override { return m_categories.size(); }
         std::vector<const ICategory*> GetAllCategories() const override;
 

@@ -1,28 +1,39 @@
 #pragma once
-// Declared classes and properties. A persistent class names its id, its type text and its
-// parent once, then lists its properties one line each:
-//
-//   class RpcServerInfo : public RpcSharedObject
-//   {
-//       VARO_DECLARE_DB_CLASS(varo::RpcServerInfo, varo::RpcSharedObject, "5178971A - E613 - 4D2F - A3BA - 0787BB8230C7")
-//       VARO_DB_PROPERTY(GUID, ServerGuid)
-//       VARO_DB_PROPERTY(uint16_t, Port)
-//       VARO_END_DB_PROPERTIES()
-//   public:
-//       ...
-//   };
-//
-// and its source file holds VARO_DEFINE_DB_CLASS(RpcServerInfo, moduleName, moduleGroupGuid).
-// Each property line yields the member (value-initialised), the protected accessors GetX__,
-// GetXFW__ and SetX__, and the private declaration function AddNdbXProperty, which adds the
-// property to the class schema and then runs the next line's declaration, so AddNdbSchema
-// declares every property in the order of the lines.
-//
-// A container line, VARO_DB_VECTOR_PROPERTY(ElementType, Name) or
-// VARO_DB_MAP_PROPERTY(KeyType, ValueType, Name), holds an NdbVector / NdbMap: GetX__, GetXFW__
-// and SetX__ work on the std::vector / std::map inside it, and GetXAsNdbVector__ /
-// GetXAsNdbMap__ hand out the container itself. SetX__ of a container of owning pointers
-// assigns nothing (the container warns) but still announces the write.
+/// \file
+/// The macros that declare a persistent class and its properties (docs/declaring-classes.md). A
+/// class names its full name, its parent and its class id once, then lists its properties one
+/// line each:
+///
+/// \code
+///   class RpcServerInfo : public RpcSharedObject
+///   {
+///       VARO_DECLARE_DB_CLASS(varo::RpcServerInfo, varo::RpcSharedObject,
+///                             "5178971A - E613 - 4D2F - A3BA - 0787BB8230C7")
+///       VARO_DB_PROPERTY(GUID, ServerGuid)
+///       VARO_DB_PROPERTY(uint16_t, Port)
+///       VARO_END_DB_PROPERTIES()
+///   public:
+///       ...
+///   };
+/// \endcode
+///
+/// and one source file of its module holds VARO_DEFINE_DB_CLASS(RpcServerInfo, moduleName,
+/// moduleGroupGuid) (or its header VARO_DEFINE_DB_CLASS_INLINE); the module calls
+/// RpcServerInfo::AddNdbSchema() once before objects of the class are stored or loaded. Each
+/// property line gives the member m_X (value-initialised) and the protected accessors GetX__
+/// (read), GetXFW__ (a reference for writing) and SetX__ (write). The writing accessors send the
+/// change notices of NdbDataChangeUtils: a validation and a pre-change notice before the write,
+/// and, for SetX__ only, a post-change notice after it.
+///
+/// A container line, VARO_DB_VECTOR_PROPERTY(ElementType, Name) or
+/// VARO_DB_MAP_PROPERTY(KeyType, ValueType, Name), holds an NdbVector / NdbMap: GetX__, GetXFW__
+/// and SetX__ work on the std::vector / std::map inside it, and GetXAsNdbVector__ /
+/// GetXAsNdbMap__ hand out the container itself. SetX__ of a container of owning pointers
+/// assigns nothing (the container warns) but still sends the notices.
+///
+/// A class on NdbObjectSchematic and a database interface (IDbObject, IExternalObject, ...)
+/// declares itself with VARO_DECLARE_DB_CLASS_NO_QUERY and adds the interface's members with
+/// VARO_DB_OBJECT_ON_SCHEMATIC_AND_IDBOBJECT() or VARO_DB_OBJECT_ON_SCHEMATIC_AND(SecondBase).
 
 #include "ClassId.h"
 #include "DbObjectUtils.h"
@@ -50,20 +61,20 @@
 
 namespace varo
 {
-    // Position of a property line in its class; selects the next declaration in the chain.
+    /// Position of a property line in its class; selects the next declaration in the chain.
     template <int N>
     struct NdbPropertyIndex
     {
     };
 
-    // Validation and pre-change notice: the first half of every announced write.
+    /// The notices sent before a property is written: validation, then the pre-change notice.
     inline void NdbAnnounceWrite(NdbObject* pObject)
     {
         NdbDataChangeUtils::ValidatePropertyChange(pObject);
         NdbDataChangeUtils::NotifyElementPreChange(pObject);
     }
 
-    // Objects made by the database start zero-filled, so members that no constructor sets are 0.
+    /// Objects made by the database start zero-filled, so members that no constructor sets are 0.
     template <class T>
     T* NdbCreateZeroFilled()
     {
@@ -81,8 +92,8 @@ namespace varo
         }
     }
 
-    // A zero-filled object as NdbCreateZeroFilled makes it, owned through a deleter in the same
-    // allocation (OwnerPtrBlockDeleter): the factory's objects cost one allocation each.
+    /// A zero-filled object as NdbCreateZeroFilled makes it, owned through a deleter in the same
+    /// allocation (OwnerPtrBlockDeleter): the factory's objects cost one allocation each.
     template <class T>
     OwnerPtr<NdbObject> NdbCreateOwnedZeroFilled()
     {
@@ -105,10 +116,11 @@ namespace varo
         return OwnerPtr<NdbObject>(pObject, pDeleter, OwnerPtrAdoptDeleter{});
     }
 
-    // How SetX__ takes its argument: owning pointers are moved in, everything else copied.
+    /// How SetX__ takes its argument: owning pointers are moved in, everything else copied.
     template <class T>
     struct NdbPropertySetArg
     {
+        /// The type.
         using type = const T&;
     };
     template <class T>
@@ -135,8 +147,8 @@ namespace varo
         return Utf8::Widen(p ? p + 1 : fullName);
     }
 
-    // Declares a value or owning-pointer property; a kind the platform keeps as a raw pointer
-    // is a programming error here (only IElement* may be one, through the element-pointer line).
+    /// Declares a value or owning-pointer property; a kind the platform keeps as a raw pointer
+    /// is a programming error here (only IElement* may be one, through the element-pointer line).
     template <class T>
     void NdbDeclareValueProperty(NdbClassSchema* pSchema, const std::wstring& name, uint32_t offset)
     {
@@ -153,7 +165,7 @@ namespace varo
                                          kNdbPropertyAttributes);
     }
 
-    // Containers go straight to the schema with their kind and codes 0, 0.
+    /// Containers go straight to the schema with their kind and codes 0, 0.
     template <class C>
     void NdbDeclareContainerProperty(NdbClassSchema* pSchema, const std::wstring& name, uint32_t offset)
     {
@@ -164,12 +176,20 @@ namespace varo
     }
 }
 
-// offsetof on a persistent class (not standard-layout: it has virtual functions). Supported by
-// every compiler we build with for classes without virtual bases; our own targets build with
-// -Wno-invalid-offsetof, and the expression is only instantiated inside our sources.
+/// offsetof on a persistent class (not standard-layout: it has virtual functions). Supported by
+/// every compiler we build with for classes without virtual bases. GCC and Clang warn about it
+/// (-Winvalid-offsetof); the warning is silenced around the one statement that uses it, so a host
+/// that defines a class in its own code needs no flag.
 #define VARO_NDB_OFFSETOF_(Class, Member) static_cast<uint32_t>(offsetof(Class, Member))
+#if defined(__GNUC__)
+#define VARO_NDB_OFFSETOF_BEGIN_ _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")
+#define VARO_NDB_OFFSETOF_END_ _Pragma("GCC diagnostic pop")
+#else
+#define VARO_NDB_OFFSETOF_BEGIN_
+#define VARO_NDB_OFFSETOF_END_
+#endif
 
-// Everything of a declared class except QueryObject.
+/// Everything of a declared class except QueryObject.
 #define VARO_DECLARE_DB_CLASS_NO_QUERY(FullName, ParentFullName, GuidText)                                   \
 public:                                                                                                    \
     static constexpr bool kIsNdbDeclaredClass_ = true;                                                     \
@@ -196,7 +216,7 @@ private:                                                                        
     }                                                                                                      \
     static constexpr int kVaroPropertyBase_ = __COUNTER__;
 
-// A declared class whose QueryObject answers for its own type text and asks its parent otherwise.
+/// A declared class whose QueryObject answers for its own type text and asks its parent otherwise.
 #define VARO_DECLARE_DB_CLASS(FullName, ParentFullName, GuidText)                                          \
     VARO_DECLARE_DB_CLASS_NO_QUERY(FullName, ParentFullName, GuidText)                                     \
 public:                                                                                                    \
@@ -211,78 +231,71 @@ public:                                                                         
                                                                                                            \
 private:
 
-// The members every class on NdbObjectSchematic and IDbObject (the shape of a stored record)
-// needs for its second base: QueryObject answering for the class itself, then through
-// NdbObjectSchematic, then through IDbObject; and the database's built-in class GUID,
-// serialisation and clone behaviours.
-#define VARO_DB_OBJECT_ON_SCHEMATIC_AND_IDBOBJECT()                                                       \
-public:                                                                                                    \
-    const void* QueryObject(const char* classType) const override                                         \
-    {                                                                                                      \
-        if (!classType)                                                                                    \
-            return nullptr;                                                                                \
-        if (classType == ClassType())                                                                      \
-            return this;                                                                                   \
-        if (const void* p = ::varo::NdbObjectSchematic::QueryObject(classType))                            \
-            return p;                                                                                      \
-        return ::varo::IDbObject::QueryObject(classType);                                                  \
-    }                                                                                                      \
-    ::varo::GUID GetClassGuid() const override                                                             \
-    {                                                                                                      \
-        return ::varo::DbObjectUtils::GetClassGuidThroughBuiltInMethod(this);                              \
-    }                                                                                                      \
-    const ::varo::IDbObjectSerializationBehavior* GetSerializationBehavior() const override                \
-    {                                                                                                      \
-        return ::varo::DbObjectUtils::GetBuiltInSerializationBehavior(this);                               \
-    }                                                                                                      \
-    const ::varo::IDbObjectCloneBehavior* GetCloneBehavior() const override                                \
-    {                                                                                                      \
-        return ::varo::DbObjectUtils::GetBuiltInCloneBehavior(this);                                       \
+/// The second-base members of a class on NdbObjectSchematic and SecondBase, in the class (Scope
+/// empty, Override "override") or out of line (Scope "Class::", Override empty): QueryObject
+/// answering for the class itself, then through NdbObjectSchematic, then through SecondBase; and
+/// the database's built-in class GUID, serialisation and clone behaviours.
+#define VARO_DB_SECOND_BASE_MEMBERS_(Scope, Override, SecondBase)                                                      \
+    const void* Scope QueryObject(const char* classType) const Override                                                \
+    {                                                                                                                  \
+        if (!classType)                                                                                                \
+            return nullptr;                                                                                            \
+        if (classType == ClassType())                                                                                  \
+            return this;                                                                                               \
+        if (const void* p = ::varo::NdbObjectSchematic::QueryObject(classType))                                        \
+            return p;                                                                                                  \
+        return SecondBase::QueryObject(classType);                                                                     \
+    }                                                                                                                  \
+    ::varo::GUID Scope GetClassGuid() const Override                                                                   \
+    {                                                                                                                  \
+        return ::varo::DbObjectUtils::GetClassGuidThroughBuiltInMethod(this);                                          \
+    }                                                                                                                  \
+    const ::varo::IDbObjectSerializationBehavior* Scope GetSerializationBehavior() const Override                      \
+    {                                                                                                                  \
+        return ::varo::DbObjectUtils::GetBuiltInSerializationBehavior(this);                                           \
+    }                                                                                                                  \
+    const ::varo::IDbObjectCloneBehavior* Scope GetCloneBehavior() const Override                                      \
+    {                                                                                                                  \
+        return ::varo::DbObjectUtils::GetBuiltInCloneBehavior(this);                                                   \
     }
 
-// The same members defined out of line, in a source file, for a class whose second base is
-// SecondBase (IDbObject or a platform interface on it) and which declares them in its header.
-#define VARO_DEFINE_DB_OBJECT_SECOND_BASE_MEMBERS(Class, SecondBase)                                     \
-    const void* Class::QueryObject(const char* classType) const                                            \
-    {                                                                                                      \
-        if (!classType)                                                                                    \
-            return nullptr;                                                                                \
-        if (classType == ClassType())                                                                      \
-            return this;                                                                                   \
-        if (const void* p = ::varo::NdbObjectSchematic::QueryObject(classType))                            \
-            return p;                                                                                      \
-        return SecondBase::QueryObject(classType);                                                         \
-    }                                                                                                      \
-    ::varo::GUID Class::GetClassGuid() const                                                               \
-    {                                                                                                      \
-        return ::varo::DbObjectUtils::GetClassGuidThroughBuiltInMethod(this);                              \
-    }                                                                                                      \
-    const ::varo::IDbObjectSerializationBehavior* Class::GetSerializationBehavior() const                  \
-    {                                                                                                      \
-        return ::varo::DbObjectUtils::GetBuiltInSerializationBehavior(this);                               \
-    }                                                                                                      \
-    const ::varo::IDbObjectCloneBehavior* Class::GetCloneBehavior() const                                  \
-    {                                                                                                      \
-        return ::varo::DbObjectUtils::GetBuiltInCloneBehavior(this);                                       \
-    }
+/// In the body of a class on NdbObjectSchematic and SecondBase (IDbObject or a database interface
+/// on it, such as IExternalObject), declared with VARO_DECLARE_DB_CLASS_NO_QUERY: the members its
+/// second base needs (see VARO_DB_SECOND_BASE_MEMBERS_), so QueryObject answers for the class,
+/// NdbObjectSchematic and every interface of SecondBase.
+#define VARO_DB_OBJECT_ON_SCHEMATIC_AND(SecondBase)                                                                    \
+public:                                                                                                                \
+    VARO_DB_SECOND_BASE_MEMBERS_(, override, SecondBase)
 
-// One link of the declaration chain: the declaration function of property Name and the overload
-// that the previous link calls to reach it. Both are templates so that their bodies (offsetof on
-// a class that is not standard-layout) are only instantiated by AddNdbSchema, in the module's
-// own sources, never in a host that includes the header.
-#define VARO_DB_PROPERTY_LINK_(Name, Counter, DeclareCall)                                                 \
-private:                                                                                                   \
-    static constexpr int kVaroIndexOf##Name##_ = (Counter)-kVaroPropertyBase_;                             \
-    template <class VaroC_ = VaroThisClass_>                                                               \
-    static void AddNdb##Name##Property(::varo::NdbClassSchema* pSchema)                                    \
-    {                                                                                                      \
-        DeclareCall(pSchema, L"" #Name, VARO_NDB_OFFSETOF_(VaroC_, m_##Name));                             \
-        AddNdbPropertyAt_(pSchema, ::varo::NdbPropertyIndex<kVaroIndexOf##Name##_ + 1>{});                 \
-    }                                                                                                      \
-    template <class VaroC_ = VaroThisClass_>                                                               \
-    static void AddNdbPropertyAt_(::varo::NdbClassSchema* pSchema, ::varo::NdbPropertyIndex<kVaroIndexOf##Name##_>) \
-    {                                                                                                      \
-        AddNdb##Name##Property<VaroC_>(pSchema);                                                           \
+/// The same for the class's most derived database interface, found through its DbInterface
+/// (IDbObject::DbInterface and the ones of the interfaces on it): a class on NdbObjectSchematic
+/// and IExternalObject answers for IExternalObject as well as IDbObject. A class on two such
+/// interfaces does not compile with it (DbInterface is ambiguous): name its second base with
+/// VARO_DB_OBJECT_ON_SCHEMATIC_AND.
+#define VARO_DB_OBJECT_ON_SCHEMATIC_AND_IDBOBJECT() VARO_DB_OBJECT_ON_SCHEMATIC_AND(DbInterface)
+
+/// The same members defined out of line, in a source file, for a class whose second base is
+/// SecondBase (IDbObject or a platform interface on it) and which declares them in its header.
+#define VARO_DEFINE_DB_OBJECT_SECOND_BASE_MEMBERS(Class, SecondBase) VARO_DB_SECOND_BASE_MEMBERS_(Class::, , SecondBase)
+
+/// One link of the declaration chain: the declaration function of property Name and the overload
+/// that the previous link calls to reach it. Both are templates so that their bodies (offsetof on
+/// a class that is not standard-layout) are only instantiated by AddNdbSchema, in the module's
+/// own sources, never in a host that includes the header.
+#define VARO_DB_PROPERTY_LINK_(Name, Counter, DeclareCall)                                                             \
+private:                                                                                                               \
+    static constexpr int kVaroIndexOf##Name##_ = (Counter)-kVaroPropertyBase_;                                         \
+    template <class VaroC_ = VaroThisClass_> static void AddNdb##Name##Property(::varo::NdbClassSchema* pSchema)       \
+    {                                                                                                                  \
+        VARO_NDB_OFFSETOF_BEGIN_                                                                                       \
+        DeclareCall(pSchema, L"" #Name, VARO_NDB_OFFSETOF_(VaroC_, m_##Name));                                         \
+        VARO_NDB_OFFSETOF_END_                                                                                         \
+        AddNdbPropertyAt_(pSchema, ::varo::NdbPropertyIndex<kVaroIndexOf##Name##_ + 1>{});                             \
+    }                                                                                                                  \
+    template <class VaroC_ = VaroThisClass_>                                                                           \
+    static void AddNdbPropertyAt_(::varo::NdbClassSchema* pSchema, ::varo::NdbPropertyIndex<kVaroIndexOf##Name##_>)    \
+    {                                                                                                                  \
+        AddNdb##Name##Property<VaroC_>(pSchema);                                                                       \
     }
 
 #define VARO_DB_VALUE_ACCESSORS_(Type, Name)                                                               \
@@ -310,7 +323,7 @@ private:                                                                        
     VARO_DB_PROPERTY_LINK_(Name, Counter, ::varo::NdbDeclareValueProperty<Type>)                           \
     VARO_DB_VALUE_ACCESSORS_(Type, Name)
 
-// A value, string, id or owning-pointer property.
+/// A value, string, id or owning-pointer property.
 #define VARO_DB_PROPERTY(Type, Name) VARO_DB_PROPERTY_AT_(Type, Name, __COUNTER__)
 
 #define VARO_DB_ELEMENT_POINTER_PROPERTY_AT_(Name, Counter)                                                \
@@ -319,7 +332,7 @@ private:                                                                        
     VARO_DB_PROPERTY_LINK_(Name, Counter, ::varo::NdbDeclareElementPointerProperty<::varo::IElement*>)     \
     VARO_DB_VALUE_ACCESSORS_(::varo::IElement*, Name)
 
-// A pointer to an element ("IElement*"), stored as the element's id; not owned.
+/// A pointer to an element ("IElement*"), stored as the element's id; not owned.
 #define VARO_DB_ELEMENT_POINTER_PROPERTY(Name) VARO_DB_ELEMENT_POINTER_PROPERTY_AT_(Name, __COUNTER__)
 
 #define VARO_DB_CONTAINER_PROPERTY_AT_(ContainerType, Name, AsSuffix, Counter)                             \
@@ -342,43 +355,56 @@ protected:                                                                      
         ::varo::NdbDataChangeUtils::NotifyElementPostChange(this);                                         \
     }
 
-// A vector container property of elements ElementType (records by value or OwnerPtr of records).
+/// A vector container property of elements ElementType (records by value or OwnerPtr of records).
 #define VARO_DB_VECTOR_PROPERTY(ElementType, Name)                                                         \
     VARO_DB_CONTAINER_PROPERTY_AT_(::varo::NdbVector<ElementType>, Name, AsNdbVector, __COUNTER__)
 
-// A map container property from KeyType to ValueType.
+/// A map container property from KeyType to ValueType.
 #define VARO_DB_MAP_PROPERTY(KeyType, ValueType, Name)                                                     \
     VARO_DB_CONTAINER_PROPERTY_AT_(VARO_NDB_MAP_TYPE_(KeyType, ValueType), Name, AsNdbMap, __COUNTER__)
 #define VARO_NDB_MAP_TYPE_(KeyType, ValueType) ::varo::NdbMap<KeyType, ValueType>
 
-// Closes a class's property lines.
+/// Closes a class's property lines.
 #define VARO_END_DB_PROPERTIES() private:
 
-// Out-of-line members of a declared class; in exactly one source file of its module.
-#define VARO_DEFINE_DB_CLASS(Class, ModuleName, ModuleGroupGuid)                                           \
-    ::varo::NdbClassSchema* Class::ms_pNdbClassSchema = nullptr;                                           \
-    const char* Class::ClassType()                                                                         \
-    {                                                                                                      \
-        static const char* const s_classType = ::varo::UniqueString::Find(VaroFullName_(), true);          \
-        return s_classType;                                                                                \
-    }                                                                                                      \
-    const ::varo::ClassId& Class::GetClassId()                                                             \
-    {                                                                                                      \
-        static const ::varo::ClassId s_classId(VaroClassIdText_());                                        \
-        return s_classId;                                                                                  \
-    }                                                                                                      \
-    ::varo::OwnerPtr<::varo::NdbObject> Class::CreateNdbObject()                                           \
-    {                                                                                                      \
-        return ::varo::NdbCreateOwnedZeroFilled<Class>();                                                  \
-    }                                                                                                      \
-    void Class::AddNdbSchema()                                                                             \
-    {                                                                                                      \
-        ::varo::NdbTypeInfoUtils::CheckDeclaredFullName(VaroFullName_(), typeid(VaroThisClass_));          \
-        ::varo::NdbTypeInfoUtils::CheckDeclaredFullName(VaroParentFullName_(), typeid(VaroParentClass_));  \
-        const std::wstring& moduleName = (ModuleName);                                                     \
-        ms_pNdbClassSchema = ::varo::NdbClassSchemaLibraryOfCode::GetInstance()->CreateClassSchema(        \
-            VaroParentClass_::GetClassId(), GetClassId(), ::varo::Utf8::Widen(VaroParentFullName_()),      \
-            ClassShortName(), &Class::CreateNdbObject, (ModuleGroupGuid), moduleName,                      \
-            static_cast<uint32_t>(sizeof(Class)));                                                         \
-        AddNdbPropertyAt_(ms_pNdbClassSchema, ::varo::NdbPropertyIndex<1>{});                              \
+/// Out-of-line members of a declared class, each declared with Inline (empty or "inline").
+#define VARO_DEFINE_DB_CLASS_MEMBERS_(Inline, Class, ModuleName, ModuleGroupGuid)                                      \
+    Inline ::varo::NdbClassSchema* Class::ms_pNdbClassSchema = nullptr;                                                \
+    Inline const char* Class::ClassType()                                                                              \
+    {                                                                                                                  \
+        static const char* const s_classType = ::varo::UniqueString::Find(VaroFullName_(), true);                      \
+        return s_classType;                                                                                            \
+    }                                                                                                                  \
+    Inline const ::varo::ClassId& Class::GetClassId()                                                                  \
+    {                                                                                                                  \
+        static const ::varo::ClassId s_classId(VaroClassIdText_());                                                    \
+        return s_classId;                                                                                              \
+    }                                                                                                                  \
+    Inline ::varo::OwnerPtr<::varo::NdbObject> Class::CreateNdbObject()                                                \
+    {                                                                                                                  \
+        return ::varo::NdbCreateOwnedZeroFilled<Class>();                                                              \
+    }                                                                                                                  \
+    Inline void Class::AddNdbSchema()                                                                                  \
+    {                                                                                                                  \
+        ::varo::NdbTypeInfoUtils::CheckDeclaredFullName(VaroFullName_(), typeid(VaroThisClass_));                      \
+        ::varo::NdbTypeInfoUtils::CheckDeclaredFullName(VaroParentFullName_(), typeid(VaroParentClass_));              \
+        const std::wstring& moduleName = (ModuleName);                                                                 \
+        ms_pNdbClassSchema = ::varo::NdbClassSchemaLibraryOfCode::GetInstance()->CreateClassSchema(                    \
+            VaroParentClass_::GetClassId(), GetClassId(), ::varo::Utf8::Widen(VaroParentFullName_()),                  \
+            ClassShortName(), &Class::CreateNdbObject, (ModuleGroupGuid), moduleName,                                  \
+            static_cast<uint32_t>(sizeof(Class)));                                                                     \
+        AddNdbPropertyAt_(ms_pNdbClassSchema, ::varo::NdbPropertyIndex<1>{});                                          \
     }
+
+/// Out-of-line members of a declared class; in exactly one source file of its module.
+#define VARO_DEFINE_DB_CLASS(Class, ModuleName, ModuleGroupGuid)                                                       \
+    VARO_DEFINE_DB_CLASS_MEMBERS_(, Class, ModuleName, ModuleGroupGuid)
+
+/// The same members as inline definitions, for a class defined wholly in a header that several
+/// source files include (each may include it; the program still has one schema and one class
+/// type text). Place it after the class, in the header. Registering stays the module's job: call
+/// Class::AddNdbSchema() once, from one source file, before the first object is stored or loaded.
+/// The header belongs to one module: a Windows DLL does not share inline definitions with another,
+/// so two modules that both include it would each have their own, unregistered, copy.
+#define VARO_DEFINE_DB_CLASS_INLINE(Class, ModuleName, ModuleGroupGuid)                                                \
+    VARO_DEFINE_DB_CLASS_MEMBERS_(inline, Class, ModuleName, ModuleGroupGuid)

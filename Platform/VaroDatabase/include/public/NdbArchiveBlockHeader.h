@@ -1,8 +1,4 @@
 #pragma once
-// Block headers of the stored format (docs/format.md): every value is a block of a kind, for plain
-// values, ids and raw pointers the two numeric codes, a body length and the body. A leaf block's
-// length is a varint; a group block's (objects, owners, containers) a u32. A container's body
-// starts with a container header.
 
 #include "IIOStream.h"
 #include "NdbPropertySchemaType.h"
@@ -12,28 +8,38 @@
 
 namespace varo
 {
+    /// Block headers of the stored format (docs/format.md): every value is a block of a kind, for plain
+    /// values, ids and raw pointers the two numeric codes, a body length and the body. A leaf block's
+    /// length is a varint; a group block's (objects, owners, containers) a u32. A container's body
+    /// starts with a container header.
     class VARO_DATABASE_API NdbArchiveBlockHeader
     {
     public:
-        // The attribute word of a block: bits 0-7 kind, 8-15 integer-or-float type, 16-23
-        // integer base type; the top byte is 0 (a loader refuses anything else).
+        /// The attribute word of a block: bits 0-7 kind, 8-15 integer-or-float type, 16-23
+        /// integer base type; the top byte is 0 (a loader refuses anything else).
         static constexpr uint32_t CombineAttributes(NdbPropertySchemaType schemaType, IntOrFloatType intOrFloatType,
                                                     IntBaseType intBaseType)
         {
             return uint32_t(static_cast<uint8_t>(schemaType)) | (uint32_t(intOrFloatType) << 8) |
                    (uint32_t(intBaseType) << 16);
         }
+        /// The kind of property in an attribute word.
         static NdbPropertySchemaType SchemaTypeOf(uint32_t attributes);
+        /// The integer-or-float code in an attribute word.
         static IntOrFloatType IntOrFloatTypeOf(uint32_t attributes);
+        /// The integer-base code in an attribute word.
         static IntBaseType IntBaseTypeOf(uint32_t attributes);
 
+        /// The header of a block with the attribute word attributes and a body of bodyLength bytes.
         NdbArchiveBlockHeader(uint32_t attributes, uint64_t bodyLength);
+        /// The attributes.
         uint32_t GetAttributes() const { return m_attributes; }
+        /// The body length.
         uint64_t GetBodyLength() const { return m_bodyLength; }
-        // Writes the header; returns the bytes written (0 when the stream refused them, or when
-        // a group block's length does not fit 32 bits).
+        /// Writes the header; returns the bytes written (0 when the stream refused them, or when
+        /// a group block's length does not fit 32 bits).
         uint32_t Serialize(IIOStream& stream) const;
-        // The size Serialize writes.
+        /// The size Serialize writes.
         uint32_t GetSize() const;
 
     private:
@@ -41,17 +47,22 @@ namespace varo
         uint64_t m_bodyLength;
     };
 
+    /// The header of a container's block: its format version, its number of elements and its kind.
     class VARO_DATABASE_API NdbContainerArchiveBlockHeader
     {
     public:
+        /// The header of a container block of count elements of kind containerType.
         NdbContainerArchiveBlockHeader(uint8_t version, uint64_t count, NdbPropertySchemaType containerType);
+        /// The version.
         uint8_t GetVersion() const { return m_version; }
+        /// The count.
         uint64_t GetCount() const { return m_count; }
+        /// The container type.
         NdbPropertySchemaType GetContainerType() const { return m_containerType; }
-        // Writes the header (version, count as a varint, kind); returns the bytes written (0 when
-        // the stream refused them).
+        /// Writes the header (version, count as a varint, kind); returns the bytes written (0 when
+        /// the stream refused them).
         uint32_t Serialize(IIOStream& stream) const;
-        // The size Serialize writes.
+        /// The size Serialize writes.
         uint32_t GetSize() const;
 
     private:

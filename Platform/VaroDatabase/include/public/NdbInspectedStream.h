@@ -1,9 +1,4 @@
 #pragma once
-// Stored bytes parsed for tools that show them (the payload inspector) rather than load them.
-// The bytes go through the same parser, limits and schema upgrades as a load, into the memory
-// model (NdbObjectMemoryModel.h), together with the stream's own class dictionary; no object is
-// made. Unlike a load, objects of classes that this code does not register are kept as they
-// are stored, so a tool can show payloads of other builds.
 
 #include "ClassId.h"
 #include "IDbObjectArchiveUtils.h"
@@ -21,28 +16,38 @@ namespace varo
 {
     class NdbClassSchema;
 
+    /// How NdbInspectedStream reads bytes: its limits and whether it checks the checksum.
     struct NdbInspectOptions
     {
+        /// The limits the reading keeps to.
         NdbLoadLimits limits;
-        // Off only to look at bytes whose damage the checksum would hide.
+        /// Off only to look at bytes whose damage the checksum would hide.
         bool verifyChecksum = true;
-        // Runs the registered schema changes on the model, as a load does before it makes
-        // objects: every object of a known class is then at its class's current version.
+        /// Runs the registered schema changes on the model, as a load does before it makes
+        /// objects: every object of a known class is then at its class's current version.
         bool upgrade = false;
     };
 
-    // One entry of the stream's class dictionary.
+    /// One entry of the stream's class dictionary.
     struct NdbInspectedClass
     {
+        /// The class id.
         ClassId classId;
+        /// The version.
         uint32_t version = 0;
+        /// The class name.
         std::wstring className;
-        // Kind and name of each stored property, in stored order.
+        /// Kind and name of each stored property, in stored order.
         std::vector<std::pair<NdbPropertySchemaType, std::wstring>> properties;
-        // The registered schema of the class id; null when this code does not know the class.
+        /// The registered schema of the class id; null when this code does not know the class.
         const NdbClassSchema* pSchema = nullptr;
     };
 
+    /// Stored bytes parsed for tools that show them (the payload inspector) rather than load them.
+    /// The bytes go through the same parser, limits and schema upgrades as a load, into the memory
+    /// model (NdbObjectMemoryModel.h), together with the stream's own class dictionary; no object is
+    /// made. Unlike a load, objects of classes that this code does not register are kept as they
+    /// are stored, so a tool can show payloads of other builds.
     class VARO_DATABASE_API NdbInspectedStream
     {
     public:
@@ -51,28 +56,29 @@ namespace varo
         NdbInspectedStream(const NdbInspectedStream&) = delete;
         NdbInspectedStream& operator=(const NdbInspectedStream&) = delete;
 
-        // Whether the bytes start like a stored stream (its magic); says nothing of the rest.
+        /// Whether the bytes start like a stored stream (its magic); says nothing of the rest.
         static bool StartsLikeStoredStream(const char* data, size_t size);
 
-        // Parses a whole stored stream (the bytes are copied; the caller's may go away). False
-        // on any fault, with GetErrorOffset and GetError telling where and what; earlier
-        // results are dropped either way. Never crashes, hangs or over-allocates on malformed
-        // input, and raises no assertion for it.
+        /// Parses a whole stored stream (the bytes are copied; the caller's may go away). False
+        /// on any fault, with GetErrorOffset and GetError telling where and what; earlier
+        /// results are dropped either way. Never crashes, hangs or over-allocates on malformed
+        /// input, and raises no assertion for it.
         bool Parse(const char* data, size_t size, const NdbInspectOptions& options);
 
-        // The root object node; null before a successful Parse.
+        /// The root object node; null before a successful Parse.
         const NdbObjectMemoryModelGroupNode* GetRoot() const;
+        /// The classes.
         const std::vector<NdbInspectedClass>& GetClasses() const;
-        // The dictionary entry of classId at version; null when the stream has none.
+        /// The dictionary entry of classId at version; null when the stream has none.
         const NdbInspectedClass* FindClass(const ClassId& classId, uint32_t version) const;
-        // The version an object node of the stream was stored at (the node's own version unless
-        // an upgrade changed it); 0 for a node the upgrade added.
+        /// The version an object node of the stream was stored at (the node's own version unless
+        /// an upgrade changed it); 0 for a node the upgrade added.
         uint32_t GetStoredVersion(const NdbObjectMemoryModelGroupNode* pObject) const;
 
-        // Byte offset of the fault from the start of the stream. Faults found by the upgrade,
-        // which has no byte positions, are placed at the root object.
+        /// Byte offset of the fault from the start of the stream. Faults found by the upgrade,
+        /// which has no byte positions, are placed at the root object.
         uint64_t GetErrorOffset() const;
-        // What was wrong, without the offset.
+        /// What was wrong, without the offset.
         const std::wstring& GetError() const;
 
     private:

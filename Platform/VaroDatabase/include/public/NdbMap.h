@@ -1,11 +1,12 @@
 #pragma once
-// NdbMap<K, V>: the map container of declared properties. A database object around one
-// std::map<K, V> in ascending key order; records hand out the std::map, while the database
-// drives the container itself (element ids, copy, move, store, load, module groups).
-//
-// Keys may be of kinds 1, 2, 3, 4, 5 and 7, values of kinds 1, 2, 3, 4, 5, 7, 8 and 9 (see
-// NdbPropertySerialize.h). Stored form: a container header (1, entry count, 12), then key and
-// value of each entry in key order, each as the element block of its kind.
+/// \file
+/// NdbMap<K, V>: the map container of declared properties. A database object around one
+/// std::map<K, V> in ascending key order; records hand out the std::map, while the database
+/// drives the container itself (element ids, copy, move, store, load, module groups).
+///
+/// Keys may be of kinds 1, 2, 3, 4, 5 and 7, values of kinds 1, 2, 3, 4, 5, 7, 8 and 9 (see
+/// NdbPropertySerialize.h). Stored form: a container header (1, entry count, 12), then key and
+/// value of each entry in key order, each as the element block of its kind.
 
 #include "DbObjectUtils.h"
 #include "DevServiceMacros.h"
@@ -34,7 +35,7 @@
 
 namespace varo
 {
-    // Whether container elements of type T can be copied: owning pointers cannot.
+    /// Whether container elements of type T can be copied: owning pointers cannot.
     template <class T>
     struct NdbIsCopyableElement
         : std::integral_constant<bool, std::is_copy_constructible<T>::value && std::is_copy_assignable<T>::value>
@@ -47,8 +48,8 @@ namespace varo
 
     namespace detail
     {
-        // Empty base that takes the copy operations away from containers of elements that
-        // cannot be copied, so that the container (and a record holding it) says so.
+        /// Empty base that takes the copy operations away from containers of elements that
+        /// cannot be copied, so that the container (and a record holding it) says so.
         template <bool Copyable>
         struct NdbContainerCopyGuard
         {
@@ -67,13 +68,13 @@ namespace varo
     template <class T>
     struct NdbContainerElementCopy
     {
-        // An independent copy of one element, for Clone. Owned objects that are database objects
-        // are copied through their class schemas (NdbObjectCopyUtils) and cast back to the
-        // element's type, other owned IDbObjects through their clone behaviours; a copy of
-        // another type, or an object that cannot be copied, gives an empty owner. A schematic
-        // object held by value is copied through its schema, then into the element with its copy
-        // constructor; when the schema copy fails (class not registered) the element is copied
-        // with the copy constructor alone rather than lost.
+        /// An independent copy of one element, for Clone. Owned objects that are database objects
+        /// are copied through their class schemas (NdbObjectCopyUtils) and cast back to the
+        /// element's type, other owned IDbObjects through their clone behaviours; a copy of
+        /// another type, or an object that cannot be copied, gives an empty owner. A schematic
+        /// object held by value is copied through its schema, then into the element with its copy
+        /// constructor; when the schema copy fails (class not registered) the element is copied
+        /// with the copy constructor alone rather than lost.
         static T Copy(const T& value)
         {
             constexpr NdbPropertySchemaType kind = NdbElementKindOf<T>;
@@ -115,21 +116,27 @@ namespace varo
         }
     };
 
+    /// A map property of a declared class (VARO_DB_MAP_PROPERTY): a std::map that the database stores, copies and
+    /// upgrades with the object.
     template <class K, class V>
     class NdbMap final : public NdbObjectContainer,
                          private detail::NdbContainerCopyGuard<NdbIsCopyableElement<K>::value && NdbIsCopyableElement<V>::value>
     {
     public:
+        /// The standard container inside.
         using StdType = std::map<K, V>;
+        /// The property kind a map is stored as.
         static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::Map;
 
         NdbMap() = default;
-        // Copies have their own NdbObject base (NdbObject's copy starts fresh); not available
-        // when values are owning pointers.
+        /// Copies have their own NdbObject base (NdbObject's copy starts fresh); not available
+        /// when values are owning pointers.
         NdbMap(const NdbMap&) = default;
+        /// Copies the content of the other object.
         NdbMap& operator=(const NdbMap&) = default;
-        // A move takes over every entry and leaves the source empty.
+        /// A move takes over every entry and leaves the source empty.
         NdbMap(NdbMap&& other) noexcept : NdbObjectContainer(), m_map(std::move(other.m_map)) { other.m_map.clear(); }
+        /// Takes over the content of the other object.
         NdbMap& operator=(NdbMap&& other) noexcept
         {
             if (this != &other)
@@ -140,11 +147,13 @@ namespace varo
             return *this;
         }
 
+        /// The map.
         const StdType& Get() const { return m_map; }
+        /// The fw.
         StdType& GetFW() { return m_map; }
 
-        // Replaces the entries by copies of value's. A map of owning pointers cannot be copied:
-        // it is then reported and left as it was.
+        /// Replaces the entries by copies of value's. A map of owning pointers cannot be copied:
+        /// it is then reported and left as it was.
         void AssignValue_DONT_USE(const StdType& value)
         {
             if constexpr (NdbIsCopyableElement<V>::value && NdbIsCopyableElement<K>::value)
@@ -158,7 +167,7 @@ namespace varo
 
         ~NdbMap() override = default;
 
-        // Values in key order; keys report nothing.
+        /// Values in key order; keys report nothing.
         void ReportElementIds(NdbElementIdSet* ids, NdbElementIdPaths* paths,
                               std::vector<std::wstring>* path) const override
         {
@@ -173,7 +182,7 @@ namespace varo
                 ReportElementIdHelper<V>::ReportElementId(entry.second, ids, paths, path);
         }
 
-        // Values only, in place: keys never change, so the order stays.
+        /// Values only, in place: keys never change, so the order stays.
         void ReplaceElementIds(const NdbElementIdReplacements& replacements) override
         {
             if (!DetectElementId())
@@ -182,12 +191,13 @@ namespace varo
                 ReplaceElementIdHelper<V>::ReplaceElementId(entry.second, replacements);
         }
 
-        // True when the map has an entry and its values are of a kind that may hold ids.
+        /// True when the map has an entry and its values are of a kind that may hold ids.
         bool DetectElementId() const override
         {
             return !m_map.empty() && DetectElementIdHelper<V>::MayHoldElementIds(m_map.begin()->second);
         }
 
+        /// The schema type.
         NdbPropertySchemaType GetSchemaType() const override { return kSchemaType; }
 
         OwnerPtr<NdbObject> Clone() const override
@@ -240,17 +250,17 @@ namespace varo
             return written;
         }
 
-        // Adds the stored pairs (children key, value, key, value, ...) to the map; entries already
-        // there stay, and a stored key replaces the value it had. A missing key or value node
-        // skips its pair, and so does a last key without a value node. An unsupported key kind is
-        // reported and the pair is kept under the default key (the empty text, or 0 for a 64-bit
-        // key: value-initialised, never indeterminate); an unsupported value kind is reported and
-        // the value stays at its default. A node that does not fit its element's type gives the
-        // reader's warning and leaves the element at its default. Every such refusal is counted
-        // (NdbObjectArchiveHelper), so the object being loaded fails rather than keep a default
-        // in place of a damaged entry. A key that the stored map holds twice keeps the later
-        // pair and gives one debug warning per load, so that the loss is not silent. Within a
-        // load every new entry is charged to its memory budget (NdbLoadBudgetScope) first.
+        /// Adds the stored pairs (children key, value, key, value, ...) to the map; entries already
+        /// there stay, and a stored key replaces the value it had. A missing key or value node
+        /// skips its pair, and so does a last key without a value node. An unsupported key kind is
+        /// reported and the pair is kept under the default key (the empty text, or 0 for a 64-bit
+        /// key: value-initialised, never indeterminate); an unsupported value kind is reported and
+        /// the value stays at its default. A node that does not fit its element's type gives the
+        /// reader's warning and leaves the element at its default. Every such refusal is counted
+        /// (NdbObjectArchiveHelper), so the object being loaded fails rather than keep a default
+        /// in place of a damaged entry. A key that the stored map holds twice keeps the later
+        /// pair and gives one debug warning per load, so that the loss is not silent. Within a
+        /// load every new entry is charged to its memory budget (NdbLoadBudgetScope) first.
         void NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int options) override
         {
             const NdbObjectMemoryModelGroupNode* pGroup = QueryObjectAs<NdbObjectMemoryModelGroupNode>(node);
@@ -307,8 +317,8 @@ namespace varo
             }
         }
 
-        // As NdbExtractObjectFromMemory, for a map that starts empty. A key the stream holds
-        // twice makes the reader give up, so that the memory model's load gives its warning.
+        /// As NdbExtractObjectFromMemory, for a map that starts empty. A key the stream holds
+        /// twice makes the reader give up, so that the memory model's load gives its warning.
         bool NdbReadFromStream(NdbStreamReader& reader, uint64_t count) override
         {
             if (!m_map.empty())
@@ -335,8 +345,8 @@ namespace varo
             return true;
         }
 
-        // Per entry in key order, the key's groups, then the value's; only objects held or owned
-        // add any.
+        /// Per entry in key order, the key's groups, then the value's; only objects held or owned
+        /// add any.
         void CollectModuleGroups(NdbModuleGroupSet& groups) const override
         {
             for (const auto& entry : m_map)
@@ -350,7 +360,7 @@ namespace varo
         StdType m_map;
     };
 
-    // "varo::NdbMap<" key "," value ">" with the element type names of the type table.
+    /// "varo::NdbMap<" key "," value ">" with the element type names of the type table.
     template <class K, class V>
     struct NdbPropertyTypeTraits<NdbMap<K, V>>
     {

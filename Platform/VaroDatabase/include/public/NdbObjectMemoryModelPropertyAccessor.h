@@ -1,6 +1,7 @@
 #pragma once
-// Reading one plain property of an object node during an upgrade. Header code, compiled into
-// the modules whose customised upgraders use it.
+/// \file
+/// Reading one plain property of an object node during an upgrade. Header code, compiled into
+/// the modules whose customised upgraders use it.
 
 #include "DevServiceMacros.h"
 #include "NdbObjectMemoryModel.h"
@@ -11,15 +12,16 @@
 
 namespace varo
 {
+    /// Reads and writes a property of type T in a memory model node by its name.
     template <class T> class NdbObjectMemoryModelPropertyAccessor
     {
         static_assert(std::is_trivially_copyable<T>::value && std::is_default_constructible<T>::value,
                       "a property read from a node is a plain value");
 
     public:
-        // The value of the property name of pGroupNode, with found true; a default T with found
-        // false (after a debug warning) when the node has no such property, the property is not a
-        // leaf, its node is of the wrong shape for its codes, or its data is not the size of a T.
+        /// The value of the property name of pGroupNode, with found true; a default T with found
+        /// false (after a debug warning) when the node has no such property, the property is not a
+        /// leaf, its node is of the wrong shape for its codes, or its data is not the size of a T.
         static T GetProperty(const NdbObjectMemoryModelGroupNode* pGroupNode, const std::wstring& name, bool& found)
         {
             found = false;

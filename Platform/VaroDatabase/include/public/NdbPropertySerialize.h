@@ -1,13 +1,14 @@
 #pragma once
-// Container elements by kind: writing one element to an archive (NdbPropertySerializeWithoutHeader),
-// reading one back from its memory-model node (NdbPropertyUnserializeFromMemory) and collecting the
-// module groups of the objects it holds (NdbPropertySerialize::CollectModuleGroups). The kind of an
-// element type is the one of the type table (NdbPropertyTypeTraits).
-//
-// Element types by kind: 1 fixed-size values with a type-table entry (int64_t, ...), 2 ElementId,
-// 3 std::wstring, 4 declared schematic classes by value, 5 declared cloneable classes by value,
-// 7 IElement*, 8 OwnerPtr of a declared schematic class, 9 OwnerPtr of an IDbObject that is not an
-// NdbObject type (its object may still be one).
+/// \file
+/// Container elements by kind: writing one element to an archive (NdbPropertySerializeWithoutHeader),
+/// reading one back from its memory-model node (NdbPropertyUnserializeFromMemory) and collecting the
+/// module groups of the objects it holds (NdbPropertySerialize::CollectModuleGroups). The kind of an
+/// element type is the one of the type table (NdbPropertyTypeTraits).
+///
+/// Element types by kind: 1 fixed-size values with a type-table entry (int64_t, ...), 2 ElementId,
+/// 3 std::wstring, 4 declared schematic classes by value, 5 declared cloneable classes by value,
+/// 7 IElement*, 8 OwnerPtr of a declared schematic class, 9 OwnerPtr of an IDbObject that is not an
+/// NdbObject type (its object may still be one).
 
 #include "DevServiceMacros.h"
 #include "ElementId.h"
@@ -33,7 +34,7 @@ namespace varo
 {
     class IElement;
 
-    // The kinds a container can read a key (keys) or a value or vector element (elements) from.
+    /// The kinds a container can read a key (keys) or a value or vector element (elements) from.
     inline bool NdbIsStorableKeyKind(NdbPropertySchemaType kind)
     {
         switch (kind)
@@ -57,8 +58,8 @@ namespace varo
 
     namespace detail
     {
-        // Text of the warning (and archive error) for an owned IDbObject that is a database
-        // object but has no class schema to be stored or described by.
+        /// Text of the warning (and archive error) for an owned IDbObject that is a database
+        /// object but has no class schema to be stored or described by.
         inline const wchar_t* NdbNonSchematicOwnedObjectText()
         {
             return L"OwnerPtr<IDbObject>指向的对象是NdbObject，但不是NdbObjectSchematic?";
@@ -82,9 +83,9 @@ namespace varo
     template <class T>
     struct NdbPropertySerializeWithoutHeader
     {
-        // Writes value as one element block (two for a non-empty owner: its block header and the
-        // object) and returns the bytes written, as the last NdbPropertySerializeUtils call
-        // reports them. callback is this element's own copy.
+        /// Writes value as one element block (two for a non-empty owner: its block header and the
+        /// object) and returns the bytes written, as the last NdbPropertySerializeUtils call
+        /// reports them. callback is this element's own copy.
         static uint64_t Serialize(const T& value, IDbObjectArchive& archive, NdbSerializeCallback callback)
         {
             detail::NdbCheckElementType<T>();
@@ -152,10 +153,10 @@ namespace varo
     template <class T>
     struct NdbPropertyUnserializeFromMemory
     {
-        // Reads value from pNode with the NdbObjectArchiveHelper reader of T's kind, which checks
-        // the node's kind and data length: a node that does not fit T gives that reader's warning
-        // and leaves value as it was. An owner also reads the bare null marker (the form of an
-        // empty owner of kind 9) as empty. Returns the reader's result.
+        /// Reads value from pNode with the NdbObjectArchiveHelper reader of T's kind, which checks
+        /// the node's kind and data length: a node that does not fit T gives that reader's warning
+        /// and leaves value as it was. An owner also reads the bare null marker (the form of an
+        /// empty owner of kind 9) as empty. Returns the reader's result.
         static bool Read(const NdbObjectMemoryModelNode* pNode, T& value, unsigned int options)
         {
             detail::NdbCheckElementType<T>();
@@ -202,9 +203,9 @@ namespace varo
     template <class T>
     struct NdbPropertyUnserializeFromStream
     {
-        // Reads value from the next element block of the one-pass load (NdbStreamReader), with
-        // the same checks as NdbPropertyUnserializeFromMemory: a block that does not fit T makes
-        // the reader give up. An owner also reads the bare null marker as empty.
+        /// Reads value from the next element block of the one-pass load (NdbStreamReader), with
+        /// the same checks as NdbPropertyUnserializeFromMemory: a block that does not fit T makes
+        /// the reader give up. An owner also reads the bare null marker as empty.
         static bool Read(NdbStreamReader& reader, T& value)
         {
             detail::NdbCheckElementType<T>();
@@ -249,8 +250,8 @@ namespace varo
     template <class T>
     struct NdbPropertySerialize
     {
-        // Adds the module groups of the objects value holds or owns; values, ids, texts and raw
-        // pointers add nothing.
+        /// Adds the module groups of the objects value holds or owns; values, ids, texts and raw
+        /// pointers add nothing.
         static void CollectModuleGroups(const T& value, NdbModuleGroupSet& groups)
         {
             constexpr NdbPropertySchemaType kind = NdbElementKindOf<T>;

@@ -1,8 +1,4 @@
 #pragma once
-// Per-type access to property members whose kind the engine cannot handle by bytes alone
-// (objects held by value, owning pointers, containers). One static table per member type,
-// attached to the property schema when the property is declared, so that the storage engine,
-// copy and id utilities walk objects by offset without per-class code.
 
 #include "IDbObject.h"
 #include "NdbObject.h"
@@ -13,20 +9,25 @@
 
 namespace varo
 {
+    /// Per-type access to property members whose kind the engine cannot handle by bytes alone
+    /// (objects held by value, owning pointers, containers). One static table per member type,
+    /// attached to the property schema when the property is declared, so that the storage engine,
+    /// copy and id utilities walk objects by offset without per-class code.
     struct NdbPropertyTypeOps
     {
-        // Kinds 4, 5, 10, 12: the member object itself. Kind 8: the owned object or null.
-        // Kind 9: the owned object seen as NdbObject when it is one, else null.
+        /// Kinds 4, 5, 10, 12: the member object itself. Kind 8: the owned object or null.
+        /// Kind 9: the owned object seen as NdbObject when it is one, else null.
         NdbObject* (*getObject)(void* member);
-        // Kind 9: the owned object or null. Kind 8: the owned object seen as IDbObject or null.
+        /// Kind 9: the owned object or null. Kind 8: the owned object seen as IDbObject or null.
         IDbObject* (*getDbObject)(void* member);
-        // Kinds 8, 9: takes object into the member (replacing what it held) when its dynamic
-        // type fits the member's pointee; false and object untouched otherwise.
+        /// Kinds 8, 9: takes object into the member (replacing what it held) when its dynamic
+        /// type fits the member's pointee; false and object untouched otherwise.
         bool (*adoptObject)(void* member, OwnerPtr<NdbObject>& object);
+        /// The adopt db object.
         bool (*adoptDbObject)(void* member, OwnerPtr<IDbObject>& object);
-        // Kinds 8, 9: empties the member. Kinds 10, 12: clears the container.
+        /// Kinds 8, 9: empties the member. Kinds 10, 12: clears the container.
         void (*reset)(void* member);
-        // Kinds 10, 12: the member container itself, with no type query; null for other kinds.
+        /// Kinds 10, 12: the member container itself, with no type query; null for other kinds.
         const NdbObjectContainer* (*getContainer)(const void* member);
     };
 
@@ -65,7 +66,7 @@ namespace varo
         }
     }
 
-    // Objects held by value: schematic records, cloneables, containers.
+    /// Objects held by value: schematic records, cloneables, containers.
     template <class T>
     struct NdbPropertyTypeOpsOf<T, std::enable_if_t<std::is_base_of<NdbObject, T>::value>>
     {

@@ -1,10 +1,11 @@
 #pragma once
-// Element ids held by the elements of container properties, by element kind: reporting them,
-// replacing them, and whether an element type can hold any. The kind of an element type is the
-// one of the type table (NdbPropertyTypeTraits): element ids (2) are reported themselves;
-// schematic objects (4) and owned database objects (8) through their class schemas; owned
-// IDbObjects (9) through their schema when they are schematic, through their own operations when
-// they are cloneable; plain values (1), texts (3) and raw pointers (7) hold none.
+/// \file
+/// Element ids held by the elements of container properties, by element kind: reporting them,
+/// replacing them, and whether an element type can hold any. The kind of an element type is the
+/// one of the type table (NdbPropertyTypeTraits): element ids (2) are reported themselves;
+/// schematic objects (4) and owned database objects (8) through their class schemas; owned
+/// IDbObjects (9) through their schema when they are schematic, through their own operations when
+/// they are cloneable; plain values (1), texts (3) and raw pointers (7) hold none.
 
 #include "DevServiceMacros.h"
 #include "ElementId.h"
@@ -21,7 +22,7 @@
 
 namespace varo
 {
-    // The kind an element of type T has in a container.
+    /// The kind an element of type T has in a container.
     template <class T>
     constexpr NdbPropertySchemaType NdbElementKindOf = NdbPropertyTypeTraits<T>::kSchemaType;
 
@@ -37,7 +38,7 @@ namespace varo
             using type = T;
         };
 
-        // An owned IDbObject of a kind-9 element seen as the database object it may also be.
+        /// An owned IDbObject of a kind-9 element seen as the database object it may also be.
         template <class T>
         const NdbObjectSchematic* NdbAsSchematic(const T* p)
         {
@@ -72,9 +73,9 @@ namespace varo
     template <class T>
     struct ReportElementIdHelper
     {
-        // Adds the element ids value holds to ids (and, with paths and path, the path of each id
-        // seen for the first time). A null ids is reported ("pElementIds不应该为空") and nothing
-        // else happens.
+        /// Adds the element ids value holds to ids (and, with paths and path, the path of each id
+        /// seen for the first time). A null ids is reported ("pElementIds不应该为空") and nothing
+        /// else happens.
         static void ReportElementId(const T& value, NdbElementIdSet* ids, NdbElementIdPaths* paths,
                                     std::vector<std::wstring>* path)
         {
@@ -123,7 +124,7 @@ namespace varo
     template <class T>
     struct ReplaceElementIdHelper
     {
-        // Rewrites every element id of value that is a key of replacements, in place.
+        /// Rewrites every element id of value that is a key of replacements, in place.
         static void ReplaceElementId(T& value, const NdbElementIdReplacements& replacements)
         {
             constexpr NdbPropertySchemaType kind = NdbElementKindOf<T>;
@@ -167,10 +168,10 @@ namespace varo
     template <class T>
     struct DetectElementIdHelper
     {
-        // Whether a container whose first element is first may hold element ids. Ids, cloneables
-        // and owned objects are taken to hold ids (whatever the owner holds, even nothing); a
-        // schematic object held by value answers through its class schema, which is the same
-        // for every element of the container; the other kinds never hold ids.
+        /// Whether a container whose first element is first may hold element ids. Ids, cloneables
+        /// and owned objects are taken to hold ids (whatever the owner holds, even nothing); a
+        /// schematic object held by value answers through its class schema, which is the same
+        /// for every element of the container; the other kinds never hold ids.
         static bool MayHoldElementIds(const T& first)
         {
             constexpr NdbPropertySchemaType kind = NdbElementKindOf<T>;

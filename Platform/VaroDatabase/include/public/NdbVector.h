@@ -1,11 +1,12 @@
 #pragma once
-// NdbVector<T>: the sequence container of declared properties. A database object around one
-// std::vector<T> in insertion order; records hand out the std::vector, while the database drives
-// the container itself. It shares the element machinery of NdbMap (kinds, id reporting,
-// serialisers, readers, copies).
-//
-// Elements may be of kinds 1, 2, 3, 4, 5, 7, 8 and 9. Stored form: a container header (1, element
-// count, 10), then every element in index order as the element block of its kind.
+/// \file
+/// NdbVector<T>: the sequence container of declared properties. A database object around one
+/// std::vector<T> in insertion order; records hand out the std::vector, while the database drives
+/// the container itself. It shares the element machinery of NdbMap (kinds, id reporting,
+/// serialisers, readers, copies).
+///
+/// Elements may be of kinds 1, 2, 3, 4, 5, 7, 8 and 9. Stored form: a container header (1, element
+/// count, 10), then every element in index order as the element block of its kind.
 
 #include "DevServiceMacros.h"
 #include "IDbObjectArchive.h"
@@ -28,23 +29,29 @@
 
 namespace varo
 {
+    /// A vector property of a declared class (VARO_DB_VECTOR_PROPERTY): a std::vector that the database stores, copies
+    /// and upgrades with the object.
     template <class T>
     class NdbVector final : public NdbObjectContainer, private detail::NdbContainerCopyGuard<NdbIsCopyableElement<T>::value>
     {
     public:
+        /// The standard container inside.
         using StdType = std::vector<T>;
+        /// The property kind a vector is stored as.
         static constexpr NdbPropertySchemaType kSchemaType = NdbPropertySchemaType::Vector;
 
         NdbVector() = default;
-        // Element by element with the element's copy operations; not available for owning
-        // pointers.
+        /// Element by element with the element's copy operations; not available for owning
+        /// pointers.
         NdbVector(const NdbVector&) = default;
+        /// Copies the content of the other object.
         NdbVector& operator=(const NdbVector&) = default;
-        // A move takes over every element and leaves the source empty.
+        /// A move takes over every element and leaves the source empty.
         NdbVector(NdbVector&& other) noexcept : NdbObjectContainer(), m_vector(std::move(other.m_vector))
         {
             other.m_vector.clear();
         }
+        /// Takes over the content of the other object.
         NdbVector& operator=(NdbVector&& other) noexcept
         {
             if (this != &other)
@@ -55,11 +62,13 @@ namespace varo
             return *this;
         }
 
+        /// The vector.
         const StdType& Get() const { return m_vector; }
+        /// The fw.
         StdType& GetFW() { return m_vector; }
 
-        // Replaces the elements by copies of value's. A vector of owning pointers cannot be
-        // copied: it is then reported and left as it was.
+        /// Replaces the elements by copies of value's. A vector of owning pointers cannot be
+        /// copied: it is then reported and left as it was.
         void AssignValue_DONT_USE(const StdType& value)
         {
             if constexpr (NdbIsCopyableElement<T>::value)
@@ -87,8 +96,8 @@ namespace varo
                 ReportElementIdHelper<T>::ReportElementId(element, ids, paths, path);
         }
 
-        // In place, in index order; the vector keeps its elements and order. Empty owners are
-        // passed over.
+        /// In place, in index order; the vector keeps its elements and order. Empty owners are
+        /// passed over.
         void ReplaceElementIds(const NdbElementIdReplacements& replacements) override
         {
             if (!DetectElementId())
@@ -97,13 +106,14 @@ namespace varo
                 ReplaceElementIdHelper<T>::ReplaceElementId(element, replacements);
         }
 
-        // True when the vector has an element and its elements are of a kind that may hold ids;
-        // for records held by value the first element's class schema answers.
+        /// True when the vector has an element and its elements are of a kind that may hold ids;
+        /// for records held by value the first element's class schema answers.
         bool DetectElementId() const override
         {
             return !m_vector.empty() && DetectElementIdHelper<T>::MayHoldElementIds(m_vector.front());
         }
 
+        /// The schema type.
         NdbPropertySchemaType GetSchemaType() const override { return kSchemaType; }
 
         OwnerPtr<NdbObject> Clone() const override
@@ -143,13 +153,13 @@ namespace varo
             return written;
         }
 
-        // Resizes the vector to the group node's child count (surplus elements destroyed, new
-        // ones default; within a load only as far as its memory budget allows), then child i
-        // fills element i. A missing child leaves its element as it is; a child of an unsupported
-        // kind is reported and leaves it too. A node that does not fit the element type gives the
-        // reader's warning and leaves the element as it was. Every such refusal is counted
-        // (NdbObjectArchiveHelper), so the object being loaded fails rather than keep a default
-        // in place of a damaged element.
+        /// Resizes the vector to the group node's child count (surplus elements destroyed, new
+        /// ones default; within a load only as far as its memory budget allows), then child i
+        /// fills element i. A missing child leaves its element as it is; a child of an unsupported
+        /// kind is reported and leaves it too. A node that does not fit the element type gives the
+        /// reader's warning and leaves the element as it was. Every such refusal is counted
+        /// (NdbObjectArchiveHelper), so the object being loaded fails rather than keep a default
+        /// in place of a damaged element.
         void NdbExtractObjectFromMemory(NdbObjectMemoryModelNode* node, unsigned int options) override
         {
             const NdbObjectMemoryModelGroupNode* pGroup = QueryObjectAs<NdbObjectMemoryModelGroupNode>(node);
@@ -180,8 +190,8 @@ namespace varo
             }
         }
 
-        // As NdbExtractObjectFromMemory: the vector takes count elements (charged first), then
-        // element i is read from the i-th block.
+        /// As NdbExtractObjectFromMemory: the vector takes count elements (charged first), then
+        /// element i is read from the i-th block.
         bool NdbReadFromStream(NdbStreamReader& reader, uint64_t count) override
         {
             if (count > m_vector.size() && !reader.Charge(uint64_t(count - m_vector.size()) * sizeof(T) + 16))
@@ -195,6 +205,7 @@ namespace varo
             return true;
         }
 
+        /// Adds the module groups of the classes of the elements to groups.
         void CollectModuleGroups(NdbModuleGroupSet& groups) const override
         {
             for (const T& element : m_vector)
@@ -205,7 +216,7 @@ namespace varo
         StdType m_vector;
     };
 
-    // "varo::NdbVector<" element ">" with the element type name of the type table.
+    /// "varo::NdbVector<" element ">" with the element type name of the type table.
     template <class T>
     struct NdbPropertyTypeTraits<NdbVector<T>>
     {

@@ -1,7 +1,8 @@
 #pragma once
-// OwnerPtr<T>: the one owning pointer. Two words, the object and a deleter object. Every owner
-// that holds an object has its own heap deleter of the object's type; every empty owner shares
-// one static null deleter, which is never freed.
+/// \file
+/// OwnerPtr<T>: the one owning pointer. Two words, the object and a deleter object. Every owner
+/// that holds an object has its own heap deleter of the object's type; every empty owner shares
+/// one static null deleter, which is never freed.
 
 #include "VaroDevServiceExport.h"
 
@@ -13,26 +14,32 @@
 
 namespace varo
 {
+    /// How an OwnerPtr gives up its object: every owner pointer has a deleter, which knows how the object was made.
     class DeleterBase
     {
     public:
-        virtual void Release() = 0;                  // forget the held object without deleting it
-        virtual void DeleteObject() = 0;             // delete the held object, then hold nothing
-        virtual void Destroy() = 0;                  // free the deleter itself when it is on the heap
-        virtual DeleterBase* CloneEmpty() const = 0; // a new heap deleter of the same kind, empty
+        virtual void Release() = 0;                  ///< forget the held object without deleting it
+        virtual void DeleteObject() = 0;             ///< delete the held object, then hold nothing
+        virtual void Destroy() = 0;                  ///< free the deleter itself when it is on the heap
+        virtual DeleterBase* CloneEmpty() const = 0; ///< a new heap deleter of the same kind, empty
+        /// Whether the deleter itself lives on the heap (and Destroy frees it).
         virtual bool IsHeapAllocated() const = 0;
 
     protected:
         DeleterBase() = default;
+        /// A copy of the other object.
         DeleterBase(const DeleterBase&) = default;
+        /// Copies the content of the other object.
         DeleterBase& operator=(const DeleterBase&) = default;
         ~DeleterBase() = default;
     };
 
+    /// The deleter of an object made by new.
     template <class T, class B>
     class OwnerPtrDeleter final : public DeleterBase
     {
     public:
+        /// Deletes p (null allowed) when asked.
         explicit OwnerPtrDeleter(T* p = nullptr) : m_p(p) {}
         void Release() override { m_p = nullptr; }
         void DeleteObject() override
@@ -47,13 +54,14 @@ namespace varo
                 delete this;
         }
         DeleterBase* CloneEmpty() const override { return new OwnerPtrDeleter<T, std::integral_constant<bool, false>>(); }
+        /// Whether the deleter itself lives on the heap (and Destroy frees it).
         bool IsHeapAllocated() const override { return !B::value; }
 
     private:
         T* m_p;
     };
 
-    // The static null deleter: holds nothing, is never freed, clones into a heap deleter.
+    /// The static null deleter: holds nothing, is never freed, clones into a heap deleter.
     template <class B>
     class OwnerPtrDeleter<std::nullptr_t, B> final : public DeleterBase
     {
@@ -69,18 +77,20 @@ namespace varo
         bool IsHeapAllocated() const override { return !B::value; }
     };
 
+    /// The null owner ptr deleter.
     using NullOwnerPtrDeleter = OwnerPtrDeleter<std::nullptr_t, std::integral_constant<bool, true>>;
 
-    // A heap deleter that shares one allocation with its object: the block holds the object of
-    // type T at its start and this deleter behind it (MakeBlockOwnedObject), so an owned object
-    // costs one allocation, not two. When the owner deletes the object the block goes with it.
-    // When the owner releases the object, the block stays and belongs to the object: deleting
-    // the object frees it, which is why T must free through an unsized operator delete (a sized
-    // one would be told the object's size, not the block's).
+    /// A heap deleter that shares one allocation with its object: the block holds the object of
+    /// type T at its start and this deleter behind it (MakeBlockOwnedObject), so an owned object
+    /// costs one allocation, not two. When the owner deletes the object the block goes with it.
+    /// When the owner releases the object, the block stays and belongs to the object: deleting
+    /// the object frees it, which is why T must free through an unsized operator delete (a sized
+    /// one would be told the object's size, not the block's).
     template <class T>
     class OwnerPtrBlockDeleter final : public DeleterBase
     {
     public:
+        /// The deleter that lives in the same allocation as the object p.
         explicit OwnerPtrBlockDeleter(T* p) noexcept : m_p(p), m_pBlock(p) {}
         void Release() override
         {
@@ -94,13 +104,14 @@ namespace varo
             if (p)
                 p->~T();
         }
-        // Frees the block, and this deleter with it, once the object is gone.
+        /// Frees the block, and this deleter with it, once the object is gone.
         void Destroy() override
         {
             if (m_pBlock && !m_p)
                 ::operator delete(m_pBlock);
         }
         DeleterBase* CloneEmpty() const override { return new OwnerPtrDeleter<T, std::integral_constant<bool, false>>(); }
+        /// Whether the deleter itself lives on the heap (and Destroy frees it).
         bool IsHeapAllocated() const override { return true; }
 
 
@@ -109,22 +120,27 @@ namespace varo
         void* m_pBlock;
     };
 
-    // Passed to the OwnerPtr constructor that takes a deleter made by the caller.
+    /// Passed to the OwnerPtr constructor that takes a deleter made by the caller.
     struct OwnerPtrAdoptDeleter
     {
     };
 
-    // The one process-wide null deleter shared by every empty owner.
+    /// The one process-wide null deleter shared by every empty owner.
     VARO_DEVSERVICE_API DeleterBase* GetNullOwnerPtrDeleter();
 
+    /// The one owning pointer: owns its object and deletes it through its deleter; moved, never copied. A raw pointer
+    /// never owns.
     template <class T>
     class OwnerPtr
     {
     public:
+        /// The type of the owned object.
         using element_type = T;
 
         OwnerPtr() noexcept : m_p(nullptr), m_pDeleter(GetNullOwnerPtrDeleter()) {}
+        /// Owns nothing.
         OwnerPtr(std::nullptr_t) noexcept : OwnerPtr() {}
+        /// Owns p (made by new; null allowed).
         explicit OwnerPtr(T* p) : m_p(p), m_pDeleter(GetNullOwnerPtrDeleter())
         {
             if (!p)
@@ -140,14 +156,15 @@ namespace varo
                 throw;
             }
         }
-        // Owns p through pDeleter, which must hold p (and outlive it, as a heap deleter does).
+        /// Owns p through pDeleter, which must hold p (and outlive it, as a heap deleter does).
         OwnerPtr(T* p, DeleterBase* pDeleter, OwnerPtrAdoptDeleter) noexcept
             : m_p(p), m_pDeleter(p ? pDeleter : GetNullOwnerPtrDeleter())
         {
         }
+        /// Takes over the content of the other object.
         OwnerPtr(OwnerPtr&& other) noexcept : m_p(other.m_p), m_pDeleter(other.m_pDeleter) { other.Reset_(); }
-        // An owner of a derived class becomes an owner of its base; the deleter, which deletes
-        // the whole object, moves along.
+        /// An owner of a derived class becomes an owner of its base; the deleter, which deletes
+        /// the whole object, moves along.
         template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
         OwnerPtr(OwnerPtr<U>&& other) noexcept : m_p(other.m_p), m_pDeleter(other.m_pDeleter)
         {
@@ -156,6 +173,7 @@ namespace varo
         OwnerPtr(const OwnerPtr&) = delete;
         OwnerPtr& operator=(const OwnerPtr&) = delete;
 
+        /// Takes over the content of the other object.
         OwnerPtr& operator=(OwnerPtr&& other) noexcept
         {
             if (this != &other)
@@ -163,11 +181,13 @@ namespace varo
             return *this;
         }
         template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
+        /// Takes over the content of the other object.
         OwnerPtr& operator=(OwnerPtr<U>&& other) noexcept
         {
             MoveAssign_(other.m_p, other.m_pDeleter, other);
             return *this;
         }
+        /// Copies the content of the other object.
         OwnerPtr& operator=(std::nullptr_t) noexcept
         {
             Free_();
@@ -176,14 +196,20 @@ namespace varo
         }
         ~OwnerPtr() { Free_(); }
 
+        /// The object, or null; still owned by this pointer.
         T* get() const noexcept { return m_p; }
+        /// The object; must not be null.
         T* operator->() const noexcept { return m_p; }
+        /// The object; must not be null.
         T& operator*() const noexcept { return *m_p; }
+        /// Whether an object is owned.
         explicit operator bool() const noexcept { return m_p != nullptr; }
+        /// Whether no object is owned.
         bool IsEmpty() const noexcept { return m_p == nullptr; }
+        /// The deleter.
         const DeleterBase* GetDeleter() const noexcept { return m_pDeleter; }
 
-        // Gives up ownership without deleting; the caller owns the result.
+        /// Gives up ownership without deleting; the caller owns the result.
         T* ReleaseOwnership() noexcept
         {
             T* p = m_p;
@@ -227,6 +253,7 @@ namespace varo
         DeleterBase* m_pDeleter;
     };
 
+    /// A new T made from args, owned.
     template <class T, class... Args>
     OwnerPtr<T> NEW_AS_OWNER_PTR(Args&&... args)
     {
@@ -239,22 +266,25 @@ namespace varo
     // the type it was made as), so a cast allocates nothing.
     namespace detail
     {
-        // What dynamic_cast gave for one cast: from a pointer sourceOffset bytes into a complete
-        // object of type dynamicType to target, delta bytes from the complete object's start, or
-        // no result (found false). The answer depends on nothing else, so it is remembered; a
-        // thread's casts look it up in a small table of their own.
+        /// What dynamic_cast gave for one cast: from a pointer sourceOffset bytes into a complete
+        /// object of type dynamicType to target, delta bytes from the complete object's start, or
+        /// no result (found false). The answer depends on nothing else, so it is remembered; a
+        /// thread's casts look it up in a small table of their own.
         struct CastCacheKey
         {
+            /// The p dynamic type.
             const std::type_info* pDynamicType;
+            /// The p target.
             const std::type_info* pTarget;
+            /// The source offset.
             std::ptrdiff_t sourceOffset;
         };
         VARO_DEVSERVICE_API bool LookUpCast(const CastCacheKey& key, std::ptrdiff_t& delta, bool& found);
         VARO_DEVSERVICE_API void RememberCast(const CastCacheKey& key, std::ptrdiff_t delta, bool found);
 
-        // dynamic_cast<D*>(p), answered from the table after the first cast of a type pair.
-        // dynamic_cast across shared libraries compares type names; a load casts every object it
-        // makes.
+        /// dynamic_cast<D*>(p), answered from the table after the first cast of a type pair.
+        /// dynamic_cast across shared libraries compares type names; a load casts every object it
+        /// makes.
         template <class D, class S>
         D* CachedDynamicCast(S* p)
         {
@@ -276,6 +306,8 @@ namespace varo
         }
     }
 
+    /// The object of source as a D, owned by the result; source is then empty. When the object is not a D, an empty
+    /// result and source keeps it.
     template <class D, class S>
     OwnerPtr<D> TransferOwnershipCast(OwnerPtr<S>& source)
     {
@@ -291,6 +323,7 @@ namespace varo
         return result;
     }
 
+    /// \overload
     template <class D, class S>
     OwnerPtr<D> TransferOwnershipCast(OwnerPtr<S>&& source)
     {

@@ -1,6 +1,4 @@
 #pragma once
-// The root of an element's graphics tree (see IGraphicsNode). Records own one through an
-// OwnerPtr<IGraphicsElementShape> property, which the database keeps as an owned IDbObject.
 
 #include "IGraphicsNode.h"
 #include "NdbClassSchema.h"
@@ -11,18 +9,23 @@
 
 namespace varo
 {
+    /// The root of an element's graphics tree (see IGraphicsNode). Records own one through an
+    /// OwnerPtr<IGraphicsElementShape> property, which the database keeps as an owned IDbObject.
     class VARO_MODEL_API IGraphicsElementShape : public IGraphicsNode
     {
     public:
+        /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
 
-        // A shape with invalid ids, no polyline and no children.
+        /// A shape with invalid ids, no polyline and no children.
         static OwnerPtr<IGraphicsElementShape> Create();
         ~IGraphicsElementShape() override;
 
     protected:
         IGraphicsElementShape() noexcept = default;
+        /// A copy of the other object.
         IGraphicsElementShape(const IGraphicsElementShape&) noexcept = default;
+        /// Copies the content of the other object.
         IGraphicsElementShape& operator=(const IGraphicsElementShape&) noexcept = default;
     };
 

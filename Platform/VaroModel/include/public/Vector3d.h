@@ -1,5 +1,4 @@
 #pragma once
-// A point or direction in space: three doubles, stored as 24 bytes (x, y, then z).
 
 #include "NdbClassSchema.h"
 
@@ -7,17 +6,25 @@
 
 namespace varo
 {
+    /// A point or direction in space: three doubles, stored as 24 bytes (x, y, then z).
     class Vector3d
     {
     public:
         constexpr Vector3d() noexcept : m_x(0.0), m_y(0.0), m_z(0.0) {}
+        /// The vector (x, y, z).
         constexpr Vector3d(double x, double y, double z) noexcept : m_x(x), m_y(y), m_z(z) {}
 
+        /// The x coordinate.
         constexpr double GetX() const noexcept { return m_x; }
+        /// The y coordinate.
         constexpr double GetY() const noexcept { return m_y; }
+        /// The z coordinate.
         constexpr double GetZ() const noexcept { return m_z; }
+        /// Sets the x coordinate.
         void SetX(double x) noexcept { m_x = x; }
+        /// Sets the y coordinate.
         void SetY(double y) noexcept { m_y = y; }
+        /// Sets the z coordinate.
         void SetZ(double z) noexcept { m_z = z; }
 
         friend constexpr bool operator==(const Vector3d& a, const Vector3d& b)
