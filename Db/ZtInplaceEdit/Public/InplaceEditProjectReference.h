@@ -63,10 +63,10 @@ namespace varo
         /// and in reference elements.
         struct RefreshCounts
         {
-            size_t replacedShapes = 0;    // a reference element's shape in a view replaced
-            size_t addedShapes = 0;       // a shape filed in a view that did not show the element
-            size_t droppedShapes = 0;     // a view no longer shows the element
-            size_t newReferences = 0;     // reference elements made for new project elements
+            size_t replacedShapes = 0;    ///< a reference element's shape in a view replaced
+            size_t addedShapes = 0;       ///< a shape filed in a view that did not show the element
+            size_t droppedShapes = 0;     ///< a view no longer shows the element
+            size_t newReferences = 0;     ///< reference elements made for new project elements
             size_t removedReferences = 0; ///< reference elements of elements no view shows any more
         };
 
