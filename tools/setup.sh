@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
           libprotobuf-dev protobuf-compiler libxxhash-dev)
+# The peers of the payload benchmark (bench/ only, never linked into the libraries).
+packages+=(libflatbuffers-dev flatbuffers-compiler libcapnp-dev capnproto)
 # JSON for the tools (the payload inspector); header-only, also used by the Windows build.
 packages+=(nlohmann-json3-dev)
 # The demo: a CJK font for the Chinese view names in its pictures and report page, Chromium to

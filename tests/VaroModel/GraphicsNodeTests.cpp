@@ -319,6 +319,53 @@ namespace varo::test
         }
     }
 
+    // A load never keeps bytes its caller keeps: the points of a large stream stay as they were
+    // when the caller overwrites and frees its bytes. A flipped bit in those points is refused
+    // through the checksum, and loads as it reads when a tool leaves the checksum unchecked.
+    TEST(GraphicsNodeTest, LargeLoadKeepsNoneOfTheCallersBytes)
+    {
+        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        const size_t largeBytes = NdbByteBuffer::kRecycledMinBytes;
+        for (int64_t style = 100; style < 108; ++style)
+            shape->AddChild(Node(10, style, 31, largeBytes / sizeof(Vector3d) / 4));
+        std::vector<char> bytes = Store(*shape);
+        ASSERT_GE(bytes.size(), largeBytes);
+        OwnerPtr<IGraphicsElementShape> loaded = LoadShape(bytes);
+        ASSERT_TRUE(loaded);
+        for (size_t i = 0; i < loaded->GetChildCount(); ++i)
+        {
+            const char* pAt = reinterpret_cast<const char*>(loaded->GetChild(i)->GetPolylinePoints().data());
+            EXPECT_FALSE(pAt >= bytes.data() && pAt < bytes.data() + bytes.size()) << "child " << i;
+        }
+        const std::vector<char> stored = bytes;
+        std::fill(bytes.begin(), bytes.end(), '\x5a');
+        bytes = std::vector<char>();
+        EXPECT_TRUE(loaded->IsEqual(*shape));
+
+        // The x of the fourth child's sixth point (x, y, z little-endian, as stored), flipped.
+        const Vector3d point = shape->GetChild(3)->GetPolylinePoints()[5];
+        const double xyz[3] = {point.GetX(), point.GetY(), point.GetZ()};
+        const double x = xyz[0];
+        char pattern[sizeof xyz];
+        std::memcpy(pattern, xyz, sizeof xyz);
+        std::vector<char> damaged = stored;
+        auto at = std::search(damaged.begin(), damaged.end(), pattern, pattern + sizeof pattern);
+        ASSERT_NE(at, damaged.end());
+        at[7] = static_cast<char>(at[7] ^ 0x40);
+        bool ok = true;
+        std::wstring error;
+        EXPECT_FALSE(IDbObjectArchiveUtils::LoadDbObject(damaged, ok, error));
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find(L"checksum"), std::wstring::npos) << std::string(error.begin(), error.end());
+        NdbLoadOptions unchecked;
+        unchecked.verifyChecksum = false;
+        OwnerPtr<IGraphicsElementShape> read = TransferOwnershipCast<IGraphicsElementShape>(
+            IDbObjectArchiveUtils::LoadDbObject(damaged.data(), damaged.size(), ok, error, unchecked));
+        ASSERT_TRUE(ok && read) << std::string(error.begin(), error.end());
+        EXPECT_NE(read->GetChild(3)->GetPolylinePoints()[5].GetX(), x);
+        EXPECT_EQ(read->GetChild(3)->GetPolylinePoints()[6], shape->GetChild(3)->GetPolylinePoints()[6]);
+    }
+
     // The nodes of one load, handed to several threads and dropped there, free their shared
     // blocks once (the sanitizer builds check the counting).
     TEST(GraphicsNodeTest, NodesOfOneLoadAreDroppedOnSeveralThreads)

@@ -272,6 +272,33 @@ namespace varo
         }
     }
 
+    namespace
+    {
+        // The one-pass read of bytes the caller keeps. Its objects keep their values (such as
+        // points) in place when they may share the buffer the bytes lie in; bytes the caller
+        // keeps cannot be shared, so a large stream is first copied into a buffer of the load's
+        // own (the process's recycled block; the checksum checked in the same pass) that the
+        // objects then share, as the message data's load does. One copy into a block that is
+        // already mapped costs less than copying the values into fresh blocks of their own,
+        // whose pages the system maps and zeroes again on every load.
+        OwnerPtr<NdbObject> LoadOnePass(const char* data, size_t size, const StreamParser& head,
+                                        const NdbLoadOptions& options)
+        {
+            if (options.sharedSource || size < NdbByteBuffer::kRecycledMinBytes)
+                return NdbOnePassLoad::Load(data, size, head, options);
+            NdbByteBuffer copy;
+            if (!copy.Resize(size, false))
+                return NdbOnePassLoad::Load(data, size, head, options);
+            const bool checked = IDbObjectArchiveUtils::CopyStoredBytes(copy.Data(), data, size);
+            NdbLoadOptions shared = options;
+            shared.sharedSource = copy.Share();
+            if (!shared.sharedSource)
+                return NdbOnePassLoad::Load(data, size, head, options);
+            shared.verifyChecksum = options.verifyChecksum && !checked;
+            return NdbOnePassLoad::Load(copy.Data(), size, head, shared);
+        }
+    } // namespace
+
     OwnerPtr<IDbObject> IDbObjectArchiveUtils::LoadDbObject(const std::vector<char>& bytes, bool& ok,
                                                             std::wstring& error)
     {
@@ -323,7 +350,7 @@ namespace varo
             std::wstring headError;
             OwnerPtr<NdbObject> object;
             if (head.ParseHeaderAndDictionaryOnly(false, headError))
-                object = NdbOnePassLoad::Load(data, size, head, options);
+                object = LoadOnePass(data, size, head, options);
             if (object)
             {
                 OwnerPtr<IDbObject> result = TransferOwnershipCast<IDbObject>(object);
