@@ -35,8 +35,8 @@ namespace varo
     // buffer; reads through a device over the payload alone (the first DataSize bytes), so that
     // nothing a received payload says can make a read go past it. A failed write leaves the
     // earlier payload and DataSize as they were. An object is stored once, straight into a
-    // buffer with room for the type code, which becomes the data object's buffer when it is the
-    // longer one; a stored object is loaded from the buffer where it lies.
+    // buffer with room for the type code, which becomes the data object's buffer when its block
+    // can hold the buffer's length; a stored object is loaded from the buffer where it lies.
     //
     // A received object payload's buffer is shared with the objects loaded from it, which keep
     // their points where they lie in it (a writer places them 8-byte aligned from the payload's
@@ -65,7 +65,8 @@ namespace varo
         // device of the data object's mode over the whole buffer. A data object of an unknown mode
         // never gets a device: every write of at least one byte is refused. The bytes it gains
         // are zero unless the caller writes all of them at once (written). With pReplacement
-        // (size bytes long), the buffer grows by taking it over instead. With share, the
+        // (size bytes long, no shorter than the buffer), the buffer is replaced by it instead,
+        // nothing copied. With share, the
         // buffer is shared for the objects to be loaded from it (m_received) before anything
         // changes, so that running out of memory for that too leaves the data object as it was.
         bool ReAllocate(uint32_t size, bool written = false, NdbByteBuffer* pReplacement = nullptr, bool share = false);
@@ -101,7 +102,10 @@ namespace varo
     bool CommunicationProtocolData::ReAllocate(uint32_t size, bool written, NdbByteBuffer* pReplacement, bool share)
     {
         m_received.Reset();
-        if (m_buffer.IsShared())
+        // A replacement as long as the buffer is taken over as it is: the earlier buffer is
+        // given up without being made the data object's own again or copied.
+        const bool takeOver = pReplacement && pReplacement->Size() == size && size >= m_buffer.Size();
+        if (!takeOver && m_buffer.IsShared())
         {
             const char* pWas = m_buffer.Data();
             if (!m_buffer.Unshare())
@@ -111,7 +115,7 @@ namespace varo
         }
         // Room enough: nothing changes. A data object of an unknown mode keeps its buffer without
         // a device; the writers then store nothing.
-        if (size <= m_buffer.Size())
+        if (!takeOver && size <= m_buffer.Size())
         {
             if (share && m_buffer.Size() && !(m_received = m_buffer.Share()))
                 throw std::bad_alloc();
@@ -121,7 +125,7 @@ namespace varo
         // leaves the data object as it was. Taking over a replacement copies nothing; otherwise
         // the earlier content is kept and the new bytes are zero unless the caller writes them.
         NdbByteBuffer grown;
-        if (pReplacement && pReplacement->Size() == size)
+        if (takeOver)
             grown.Swap(*pReplacement);
         else if (!grown.Resize(size, false))
             throw std::bad_alloc(); // reported by the entry point, as every allocation failure is
@@ -137,7 +141,8 @@ namespace varo
         if (share && !(received = grown.Share()))
             throw std::bad_alloc();
         const bool known = m_mode == CommunicationIOMode::Load || m_mode == CommunicationIOMode::Store;
-        const std::wstring warning = known ? std::wstring() : L"未知类型" + std::to_wstring(static_cast<int32_t>(m_mode));
+        const std::wstring warning =
+            known ? std::wstring() : L"未知类型" + std::to_wstring(static_cast<int32_t>(m_mode));
         m_buffer.Swap(grown);
         m_received = std::move(received);
         m_dataSize = 0;
@@ -177,14 +182,17 @@ namespace varo
             return false;
         }
         const uint32_t bound = static_cast<uint32_t>(staged.Size());
-        if (bound > m_buffer.Size())
+        if (staged.Capacity() >= m_buffer.Size())
         {
-            // The buffer grows to exactly the payload: the staged bytes become it, nothing is
-            // copied. The type code (4 bytes, little-endian, as the stream writes it) goes in
+            // The staged bytes become the buffer, nothing is copied; a buffer longer than the
+            // payload keeps its length (the staged block has room for it, the bytes it gains are
+            // zero). The type code (4 bytes, little-endian, as the stream writes it) goes in
             // first, so that nothing is allocated once the earlier payload is given up.
             for (int i = 0; i < 4; ++i)
                 staged.Data()[i] = static_cast<char>(static_cast<uint32_t>(kObjectDataType) >> (8 * i));
-            if (!ReAllocate(bound, true, &staged) || !m_pDevice)
+            if (!staged.Resize(std::max<size_t>(bound, m_buffer.Size()), true))
+                throw std::bad_alloc(); // not reached: the block has room
+            if (!ReAllocate(static_cast<uint32_t>(staged.Size()), true, &staged) || !m_pDevice)
                 return false;
             if (!m_pDevice->Seek(bound))
             {
@@ -194,7 +202,8 @@ namespace varo
         }
         else
         {
-            // Room enough; the buffer becomes the data object's own first.
+            // The staged block is shorter than the buffer (a much smaller payload after a large
+            // one): the bytes are copied into the buffer, made the data object's own first.
             if (!ReAllocate(bound) || !m_pDevice)
                 return false;
             OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(m_pDevice.get());

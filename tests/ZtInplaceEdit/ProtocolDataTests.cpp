@@ -207,6 +207,51 @@ namespace varo::test
         EXPECT_TRUE(reports.Reports().empty());
     }
 
+    // One sending data object reused for objects of every length, after a text and after bytes
+    // received into it (whose loaded object keeps them): every payload is what a new data object
+    // stores, the buffer never shrinks, and the object loaded earlier is left intact.
+    TEST(ProtocolDataTest, ReusedDataObjectStoresWhatANewOneStores)
+    {
+        const RpcServerInfo shortRecord(kServerGuid, 1, L"a");
+        const RpcServerInfo longRecord(kServerGuid, 2, std::wstring(500, L'长'));
+        const RpcServerInfo hugeRecord(kServerGuid, 3, std::wstring(400000, L'大'));
+        const auto payloadOfNew = [](const RpcServerInfo& record)
+        {
+            OwnerPtr<ICommunicationProtocolData> fresh = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+            EXPECT_TRUE(fresh->SetData(&record));
+            return PayloadOf(*fresh);
+        };
+        const RpcServerInfo* const sequence[] = {&longRecord,  &shortRecord, &longRecord, &hugeRecord,
+                                                 &shortRecord, &hugeRecord,  &longRecord};
+
+        ReportRecorder reports;
+        OwnerPtr<ICommunicationProtocolData> sent = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+        const std::vector<char> received = payloadOfNew(longRecord);
+        ASSERT_TRUE(sent->SetRawData(received.data(), static_cast<int32_t>(received.size())));
+        OwnerPtr<NdbObject> earlier = sent->GetDataAsNdbObject();
+        ASSERT_TRUE(earlier);
+        ASSERT_TRUE(sent->SetData(std::wstring(700, L'x')));
+        size_t longest = sent->GetDataSize();
+        for (const RpcServerInfo* pRecord : sequence)
+        {
+            SCOPED_TRACE(pRecord->GetPort());
+            ASSERT_TRUE(sent->SetData(pRecord));
+            EXPECT_EQ(PayloadOf(*sent), payloadOfNew(*pRecord));
+            longest = std::max<size_t>(longest, sent->GetDataSize());
+            // Every byte up to the longest payload so far is still the data object's to read.
+            const std::vector<char> whole(sent->GetData(), sent->GetData() + longest);
+            EXPECT_EQ(std::vector<char>(whole.begin(), whole.begin() + sent->GetDataSize()), PayloadOf(*sent));
+            OwnerPtr<NdbObject> back = sent->GetDataAsNdbObject();
+            auto* info = dynamic_cast<RpcServerInfo*>(back.get());
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->GetAppName(), pRecord->GetAppName());
+        }
+        auto* info = dynamic_cast<RpcServerInfo*>(earlier.get());
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->GetAppName(), longRecord.GetAppName());
+        EXPECT_TRUE(reports.Reports().empty());
+    }
+
     TEST(ProtocolDataTest, UnknownModeRefusesEveryWriteThatNeedsRoom)
     {
         const RpcServerInfo info(kServerGuid, 1, L"a");
