@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -43,14 +45,24 @@ namespace
         return shape;
     }
 
+    // A benchmark cannot go on without its document: it ends the program with a message.
+    void Require(bool made, const char* what)
+    {
+        if (made)
+            return;
+        std::fprintf(stderr, "DocumentBench: cannot make %s\n", what);
+        std::exit(1);
+    }
+
     OwnerPtr<IDocument> MakeDocument(int elements)
     {
         OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"Bench");
-        IModelView::Create(doc.get(), L"Plan", BuiltInViewType::FloorPlan);
+        Require(doc && IModelView::Create(doc.get(), L"Plan", BuiltInViewType::FloorPlan), "the document");
         for (int e = 0; e < elements; ++e)
         {
             IGenericElement* p = IGenericElement::Create(doc.get(), {}, GuidUtils::GetInvalid(),
                                                          ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true);
+            Require(p, "an element");
             p->GetElementShapeComponentFw()->SetShape(MakeShape(e));
         }
         return doc;

@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
@@ -57,10 +59,23 @@ namespace
         {
             document = IDocument::CreateFamilyDocument(L"族");
             view = IModelView::Create(document.get(), kViewName, BuiltInViewType::FloorPlan);
-            view->GetExternalDataComponentFw()->SetExternalData(InplaceEditModelViewProjectData::GetClassId().AsWString(),
-                                                                OwnerPtr<IExternalData>(new InplaceEditModelViewProjectData()));
-            InplaceEditProjectStyleMaterialMap::Create(document.get());
-            document->ActivateEditMode(InplaceEditModeBehavior::Create(document.get()));
+            if (!view)
+                Fail("the model view");
+            view->GetExternalDataComponentFw()->SetExternalData(
+                InplaceEditModelViewProjectData::GetClassId().AsWString(),
+                OwnerPtr<IExternalData>(new InplaceEditModelViewProjectData()));
+            if (!InplaceEditProjectStyleMaterialMap::Create(document.get()))
+                Fail("the material map");
+            IEditMode* pMode = InplaceEditModeBehavior::Create(document.get());
+            if (!pMode)
+                Fail("the edit mode");
+            document->ActivateEditMode(pMode);
+        }
+        // A benchmark cannot go on without its family: it ends the program with a message.
+        [[noreturn]] static void Fail(const char* what)
+        {
+            std::fprintf(stderr, "InplaceFilingBench: cannot make %s\n", what);
+            std::exit(1);
         }
         OwnerPtr<IDocument> document;
         IModelView* view = nullptr;

@@ -750,7 +750,7 @@ namespace
     OwnerPtr<NdbObject> HostLoad(const std::vector<char>& message)
     {
         OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Load);
-        if (!data->SetRawData(message.data(), static_cast<int32_t>(message.size())))
+        if (!data || !data->SetRawData(message.data(), static_cast<int32_t>(message.size())))
             return OwnerPtr<NdbObject>();
         return data->GetDataAsNdbObject();
     }
@@ -770,7 +770,7 @@ namespace
             return *payload;
         }
         OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
-        if (!data->SetData(payload->content.get()))
+        if (!data || !data->SetData(payload->content.get()))
             return *payload;
         payload->message.assign(data->GetData(), data->GetData() + data->GetDataSize());
         payload->proto = MakeProto(*payload->content);
@@ -841,7 +841,8 @@ namespace
         // The same without the data object's own copy of the received bytes (SetRawData).
         {
             OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Load);
-            data->SetRawData(payload->message.data(), static_cast<int32_t>(payload->message.size()));
+            if (!data || !data->SetRawData(payload->message.data(), static_cast<int32_t>(payload->message.size())))
+                return *payload;
             g_current = g_peak = 0;
             g_tracking = true;
             {
@@ -924,7 +925,7 @@ namespace
                 {
                     OwnerPtr<ICommunicationProtocolData> data =
                         ICommunicationProtocolData::Create(CommunicationIOMode::Store);
-                    if (!data->SetData(payload.content.get()))
+                    if (!data || !data->SetData(payload.content.get()))
                         return false;
                     benchmark::DoNotOptimize(data->GetData());
                     return true;

@@ -12,6 +12,11 @@ namespace corpus
 {
     using Bytes = std::vector<char>;
 
+    // The cloud texture library token of the seeds' user data: distinctive, so that a target
+    // can tell that it never shows.
+    constexpr wchar_t kSeedToken[] = L"zt-seed-token-5c1e9a7d";
+    constexpr char kSeedTokenUtf8[] = "zt-seed-token-5c1e9a7d";
+
     inline Bytes PayloadOf(const varo::ICommunicationProtocolData& data)
     {
         return data.GetData() ? Bytes(data.GetData(), data.GetData() + data.GetDataSize()) : Bytes();
@@ -21,13 +26,13 @@ namespace corpus
     {
         varo::OwnerPtr<varo::ICommunicationProtocolData> data =
             varo::ICommunicationProtocolData::Create(varo::CommunicationIOMode::Store);
-        return data->SetData(&record) ? PayloadOf(*data) : Bytes();
+        return data && data->SetData(&record) ? PayloadOf(*data) : Bytes();
     }
 
     inline Bytes TextPayload(const std::wstring& text)
     {
         varo::OwnerPtr<varo::ICommunicationProtocolData> data =
             varo::ICommunicationProtocolData::Create(varo::CommunicationIOMode::Store);
-        return data->SetData(text) ? PayloadOf(*data) : Bytes();
+        return data && data->SetData(text) ? PayloadOf(*data) : Bytes();
     }
 }

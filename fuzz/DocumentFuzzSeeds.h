@@ -49,26 +49,34 @@ namespace varo::fuzz
 
         OwnerPtr<IDocument> full = IDocument::CreateFamilyDocument(L"族");
         IModelView* pView = IModelView::Create(full.get(), L"标高 1", BuiltInViewType::FloorPlan);
-        pView->SetCamera(Vector3d(1, 2, 3), Vector3d(0, 0, -1), Vector3d(0, 1, 0));
         IGraphicsStyle* pStyle = IGraphicsStyle::Create(full.get(), ElementCreationOptions::Normal);
+        IGraphicsMaterial* pMaterial =
+            IGraphicsMaterial::Create(full.get(), ElementCreationOptions::Normal, L"项目材质7");
+        // Without them there is no full seed (a seed program then reports it missing).
+        if (!pView || !pStyle || !pMaterial)
+            return seeds;
+        pView->SetCamera(Vector3d(1, 2, 3), Vector3d(0, 0, -1), Vector3d(0, 1, 0));
         OwnerPtr<IGraphicsStyleDataValiditySettings> validity = IGraphicsStyleDataValiditySettings::Create();
         validity->SetValueValid(2, false);
         OwnerPtr<IGraphicsStyleData> styleData = IGraphicsStyleData::Create();
         styleData->SetProjectionLineTypeName(L"DASHDOT");
         pStyle->SetGraphicsStyleData(styleData.get());
-        IGraphicsMaterial* pMaterial = IGraphicsMaterial::Create(full.get(), ElementCreationOptions::Normal, L"项目材质7");
         OwnerPtr<IGraphicsMaterialData> materialData = IGraphicsMaterialData::Create();
         materialData->SetDiffuseTextureFilePath(L"wood.png");
         pMaterial->SetGraphicsMaterialData(materialData.get());
         const GUID category = {0xCA7E0001, 0x1, 0x4002, {0x83, 0, 0, 0, 0, 0, 0, 0x01}};
-        ICategoryLibrary::Get(full.get())->AddCategory(
+        OwnerPtr<ICategory> pCategory =
             ICategory::Create(UniIdentity(category), UniIdentity::InvalidUid, L"InplaceEditProjectReference",
-                              L"InplaceEditProjectReference"));
+                              L"InplaceEditProjectReference");
+        if (!pCategory || !ICategoryLibrary::Get(full.get())->AddCategory(std::move(pCategory)))
+            return seeds;
         full->GetGraphicsStyleManagerFw()->CreateGraphicsStyleForCategory(UniIdentity(category), styleData.get());
         for (int e = 0; e < 3; ++e)
         {
-            IGenericElement* p = IGenericElement::Create(full.get(), {}, category, ElementCreationOptions::Normal,
-                                                         category, e != 1);
+            IGenericElement* p =
+                IGenericElement::Create(full.get(), {}, category, ElementCreationOptions::Normal, category, e != 1);
+            if (!p)
+                return seeds;
             p->GetElementShapeComponentFw()->SetShape(MakeSeedShape(e + 1, pStyle->GetElementId()));
             if (e == 0)
                 ElementUtils::MakeElementUnique(p, UniIdentity(category));

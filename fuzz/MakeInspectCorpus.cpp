@@ -56,7 +56,7 @@ namespace
         user.SetGlobalId(L"global");
         user.SetUserId(L"用户");
         user.SetDeviceId(L"device");
-        user.SetCloudTextureLibToken(L"token");
+        user.SetCloudTextureLibToken(corpus::kSeedToken);
         user.SetCloudTextureLibId(L"library");
         user.SetCloudTextureLibProductCode(L"code");
         return user;

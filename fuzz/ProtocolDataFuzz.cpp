@@ -39,7 +39,7 @@ namespace
         using varo::ICommunicationProtocolData;
         varo::OwnerPtr<ICommunicationProtocolData> received =
             ICommunicationProtocolData::Create(varo::CommunicationIOMode::Load);
-        if (!received->SetRawData(bytes, static_cast<int32_t>(size)))
+        if (!received || !received->SetRawData(bytes, static_cast<int32_t>(size)))
             std::abort();
         if (received->GetDataSize() != size)
             std::abort();
@@ -55,6 +55,8 @@ namespace
         // Whatever was read back is sent again and must read back the same way.
         varo::OwnerPtr<ICommunicationProtocolData> resent =
             ICommunicationProtocolData::Create(varo::CommunicationIOMode::Store);
+        if (!resent)
+            std::abort();
         if (!text.empty() && (!resent->SetData(text) || resent->GetDataAsString() != text))
             std::abort();
         if (object && resent->SetData(object.get()) && !resent->GetDataAsNdbObject())

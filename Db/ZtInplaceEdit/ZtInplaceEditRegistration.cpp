@@ -8,6 +8,7 @@
 #include "InplaceEditProjectStyleMaterialMap.h"
 #include "InplaceEditSharedContent.h"
 #include "InplaceEditSpecificShapeComponent.h"
+#include "NdbClassSchemaLibraryOfCode.h"
 #include "RpcSharedObject.h"
 #include "UserDataSharedContent.h"
 #include "ZtInplaceEditModule.h"
@@ -58,6 +59,9 @@ namespace varo
                 RpcServerInfo::AddNdbSchema();
                 UserDataSharedContent::AddNdbSchemaChanges();
                 UserDataSharedContent::AddNdbSchema();
+                // The access token travels in message data but is never shown by a tool.
+                NdbClassSchemaLibraryOfCode::GetInstance()->MarkPropertySecret(UserDataSharedContent::GetClassId(),
+                                                                               L"CloudTextureLibToken");
             }
         };
         const ZtInplaceEditRegistration s_registration;

@@ -305,6 +305,75 @@ namespace varo::test
             }
         }
 
+        // While a child list grows, its old and its new storage are both held: the budget counts
+        // both. Counts just below, at and above the points where a list of that many children
+        // moves to storage twice as large, one input of more than 32 MB, and each load path.
+        TEST_F(LoadMemoryBoundTest, GrowingChildListsStayWithinTheBudget)
+        {
+            if (!HeapCounter::SeesLibraryAllocations())
+                GTEST_SKIP() << "the library's allocations happen in its DLLs, out of this program's sight";
+            // A list moves from its children inline to room for 12 on the heap, then doubles.
+            const auto doubling = [](int k) { return 12 * (uint64_t(1) << k); };
+            const auto emptyVectors = [](uint64_t count) {
+                return RootWith({{10, "Samples"}},
+                                VectorOf(count, [](StreamBuilder& b) { b.End(b.BeginContainer(10, 0)); }));
+            };
+            const auto emptyOwners = [](uint64_t count)
+            {
+                AllKinds record;
+                record.Leaves().resize(static_cast<size_t>(count));
+                return Store(record);
+            };
+            // Records by value, which the one-pass load reads too.
+            const auto points = [](uint64_t count)
+            {
+                AllKinds record;
+                record.Points().assign(static_cast<size_t>(count), Point(1, 2, 3));
+                return Store(record);
+            };
+            struct Case
+            {
+                const char* shape;
+                uint64_t count;
+                NdbLoadPath path;
+            };
+            std::vector<Case> cases;
+            for (const uint64_t count : {doubling(15) - 1, doubling(15), doubling(15) + 1})
+                cases.push_back({"empty vectors", count, NdbLoadPath::MemoryModel});
+            cases.push_back({"empty vectors", 4480000, NdbLoadPath::MemoryModel});
+            for (const uint64_t count : {doubling(13) - 1, doubling(13), doubling(13) + 1})
+            {
+                cases.push_back({"empty owners", count, NdbLoadPath::MemoryModel});
+                for (const NdbLoadPath path : {NdbLoadPath::MemoryModel, NdbLoadPath::OnePassOnly})
+                    cases.push_back({"points", count, path});
+            }
+            for (const Case& c : cases)
+            {
+                const char* pathName = c.path == NdbLoadPath::MemoryModel ? "memory model" : "one pass";
+                SCOPED_TRACE(std::string(c.shape) + ", " + std::to_string(c.count) + ", " + pathName);
+                const std::string shape = c.shape;
+                const std::vector<char> bytes = shape == "empty vectors"  ? emptyVectors(c.count)
+                                                : shape == "empty owners" ? emptyOwners(c.count)
+                                                                          : points(c.count);
+                NdbLoadOptions options;
+                options.path = c.path;
+                bool ok = false;
+                std::wstring error;
+                HeapCounter::StartPeak();
+                {
+                    OwnerPtr<IDbObject> object =
+                        IDbObjectArchiveUtils::LoadDbObject(bytes.data(), bytes.size(), ok, error, options);
+                    EXPECT_EQ(ok, static_cast<bool>(object));
+                }
+                const uint64_t peak = HeapCounter::Peak();
+                std::printf("  %-13s %8llu %-12s %9zu bytes  %-8s peak %6.2f x input\n", c.shape,
+                            static_cast<unsigned long long>(c.count), pathName, bytes.size(), ok ? "loaded" : "refused",
+                            double(peak) / double(bytes.size()));
+                EXPECT_LE(peak, kBytesPerInputByte * bytes.size() + kAllowance) << Utf8::Narrow(error);
+                m_reports.Clear();
+            }
+        }
+
         TEST_F(LoadMemoryBoundTest, StoredNamesInErrorsAreQuotedOnOneLine)
         {
             const std::string name = "Evil\n[WARN] forged line \x1B[31m" + std::string(900, 'n');

@@ -51,10 +51,20 @@ namespace varo::test
                             // Message data, object and text, from one side to the other.
                             OwnerPtr<ICommunicationProtocolData> sent =
                                 ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+                            if (!sent)
+                            {
+                                ++faults;
+                                continue;
+                            }
                             if (!sent->SetData(shared.get()))
                                 ++faults;
                             OwnerPtr<ICommunicationProtocolData> arrived =
                                 ICommunicationProtocolData::Create(CommunicationIOMode::Load);
+                            if (!arrived)
+                            {
+                                ++faults;
+                                continue;
+                            }
                             const std::vector<char> payload = PayloadOf(*sent);
                             if (!arrived->SetRawData(payload.data(), static_cast<int32_t>(payload.size())) ||
                                 !arrived->GetDataAsNdbObject())

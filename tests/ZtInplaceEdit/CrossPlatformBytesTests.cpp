@@ -281,6 +281,11 @@ namespace varo::test
         std::vector<char> TextPayload()
         {
             OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+            if (!data)
+            {
+                ADD_FAILURE() << "no data object";
+                return {};
+            }
             EXPECT_TRUE(data->SetData(kPayloadText));
             return PayloadOf(*data);
         }
@@ -289,6 +294,11 @@ namespace varo::test
         {
             OwnerPtr<IDbObject> record = ServerInfo();
             OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+            if (!data)
+            {
+                ADD_FAILURE() << "no data object";
+                return {};
+            }
             EXPECT_TRUE(data->SetData(dynamic_cast<const NdbObject*>(record.get())));
             return PayloadOf(*data);
         }

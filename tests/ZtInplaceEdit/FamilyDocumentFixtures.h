@@ -57,7 +57,9 @@ namespace varo::test
             if (!document)
                 return;
             map = InplaceEditProjectStyleMaterialMap::Create(document.get());
+            EXPECT_NE(map, nullptr);
             editMode = InplaceEditModeBehavior::Create(document.get());
+            EXPECT_NE(editMode, nullptr);
         }
         IDocument* get() const { return document.get(); }
 

@@ -121,7 +121,9 @@ namespace varo::test
         EXPECT_EQ(ReferenceElements(doc()), std::vector<ElementId>{first->GetOwnerElementId()});
 
         IModelView* a = IModelView::Create(doc(), L"A", BuiltInViewType::FloorPlan);
+        ASSERT_NE(a, nullptr);
         IModelView* b = IModelView::Create(doc(), L"B", BuiltInViewType::FloorPlan);
+        ASSERT_NE(b, nullptr);
         ASSERT_NE(first->GetModelViewGrep(a), nullptr);
         ASSERT_NE(first->GetModelViewGrep(b), nullptr);
         EXPECT_EQ(first->GetModelViewGrep(a)->GetChildCount(), 5u);
@@ -225,6 +227,7 @@ namespace varo::test
             InplaceEditProjectReference::Get(doc(), behavior()->GetReferenceElementId(1001));
         ASSERT_NE(reference, nullptr);
         IModelView* b = IModelView::Create(doc(), L"B", BuiltInViewType::FloorPlan);
+        ASSERT_NE(b, nullptr);
         const IGraphicsElementShape* shape = reference->GetModelViewGrep(b);
         ASSERT_NE(shape, nullptr);
         EXPECT_EQ(shape->GetElementId(), reference->GetOwnerElementId());

@@ -68,6 +68,7 @@ namespace varo::test
 
         ReportRecorder reports;
         IModelView* view = IModelView::Create(family.get(), L"A", BuiltInViewType::FloorPlan);
+        ASSERT_NE(view, nullptr);
         const struct
         {
             const char* name;
@@ -104,6 +105,7 @@ namespace varo::test
         for (const auto& c : cases)
         {
             IModelView* view = IModelView::Create(family.get(), c.viewName, BuiltInViewType::FloorPlan);
+            ASSERT_NE(view, nullptr);
             EXPECT_EQ(reference->GetModelViewGrep(view) != nullptr, c.found);
         }
         EXPECT_EQ(reference->GetModelViewGrep(nullptr), nullptr);
@@ -165,6 +167,7 @@ namespace varo::test
         EXPECT_EQ(component->GetOwnerElement(), reference->GetOwnerElement());
 
         IModelView* view = IModelView::Create(family.get(), L"A", BuiltInViewType::FloorPlan);
+        ASSERT_NE(view, nullptr);
         EXPECT_FALSE(component->IsSpecificInModelView(view));
         EXPECT_FALSE(component->IsSpecificForPickInModelView(view));
         InplaceEditModelViewProjectData* marker = AttachMarker(view);
@@ -190,6 +193,7 @@ namespace varo::test
         const IElementViewSpecificShapeComponent* component =
             reference->GetOwnerElement()->GetViewSpecificShapeComponent();
         IModelView* view = IModelView::Create(family.get(), L"A", BuiltInViewType::FloorPlan);
+        ASSERT_NE(view, nullptr);
         const IGraphicsElementShape* stored = reference->GetModelViewGrep(view);
         ASSERT_NE(stored, nullptr);
         const OwnerPtr<IGraphicsNode> before = stored->Clone();
@@ -208,6 +212,7 @@ namespace varo::test
 
         ReportRecorder reports;
         IModelView* third = IModelView::Create(family.get(), L"C", BuiltInViewType::FloorPlan);
+        ASSERT_NE(third, nullptr);
         EXPECT_FALSE(component->CreateViewSpecificElementShape(third));
         EXPECT_TRUE(reports.Warnings().empty());
     }
@@ -215,6 +220,7 @@ namespace varo::test
     TEST_F(ReferenceFamily, ComponentWithoutReferenceOwnerDrawsNothing)
     {
         IModelView* view = IModelView::Create(family.get(), L"A", BuiltInViewType::FloorPlan);
+        ASSERT_NE(view, nullptr);
         ReportRecorder reports;
         InplaceEditSpecificShapeComponent orphan;
         EXPECT_FALSE(orphan.CreateViewSpecificElementShape(view));

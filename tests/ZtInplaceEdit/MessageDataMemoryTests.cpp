@@ -111,6 +111,11 @@ namespace varo::test
         std::vector<char> Sent(const NdbObject& record)
         {
             OwnerPtr<ICommunicationProtocolData> sent = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+            if (!sent)
+            {
+                ADD_FAILURE() << "no data object";
+                return {};
+            }
             EXPECT_TRUE(sent->SetData(&record));
             return PayloadOf(*sent);
         }
@@ -154,6 +159,7 @@ namespace varo::test
                 const std::vector<char> payload = c.make();
                 OwnerPtr<ICommunicationProtocolData> arrived =
                     ICommunicationProtocolData::Create(CommunicationIOMode::Load);
+                ASSERT_TRUE(arrived);
                 ASSERT_TRUE(arrived->SetRawData(payload.data(), static_cast<int32_t>(payload.size())));
                 HeapCounter::StartPeak();
                 const bool loaded = static_cast<bool>(arrived->GetDataAsNdbObject());
@@ -191,6 +197,7 @@ namespace varo::test
                 {
                     OwnerPtr<ICommunicationProtocolData> data =
                         ICommunicationProtocolData::Create(CommunicationIOMode::Load);
+                    ASSERT_TRUE(data);
                     ASSERT_TRUE(data->SetData(L"earlier"));
                     const std::vector<char> earlier = PayloadOf(*data);
                     HeapCounter::FailAt(n);

@@ -79,6 +79,7 @@ namespace varo::test
         {
             SCOPED_TRACE(Utf8::Narrow(text.substr(0, 20)));
             OwnerPtr<ICommunicationProtocolData> sent = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+            ASSERT_TRUE(sent);
             ASSERT_TRUE(sent->SetData(text));
             const std::vector<char> payload = PayloadOf(*sent);
             ASSERT_GE(payload.size(), 4u);
@@ -141,6 +142,7 @@ namespace varo::test
 
         ReportRecorder reports;
         OwnerPtr<ICommunicationProtocolData> sent = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+        ASSERT_TRUE(sent);
         ASSERT_TRUE(sent->SetData(&info));
         EXPECT_EQ(sent->GetDataType(), 2);
         EXPECT_EQ(sent->GetDataSize(), stored.size() + 4);
@@ -164,6 +166,7 @@ namespace varo::test
         for (CommunicationIOMode mode : kModes)
         {
             OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(mode);
+            ASSERT_TRUE(data);
             ASSERT_TRUE(data->SetRawData(bytes.data(), static_cast<int32_t>(bytes.size())));
             EXPECT_EQ(PayloadOf(*data), bytes);
             EXPECT_EQ(data->GetDataType(), 2);
@@ -175,6 +178,7 @@ namespace varo::test
         const RpcServerInfo shortRecord(kServerGuid, 1, L"a");
         const RpcServerInfo longRecord(kServerGuid, 2, std::wstring(500, L'长'));
         OwnerPtr<ICommunicationProtocolData> sent = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+        ASSERT_TRUE(sent);
         ASSERT_TRUE(sent->SetData(&shortRecord));
         const std::vector<char> shortPayload = PayloadOf(*sent);
         ASSERT_TRUE(sent->SetData(&longRecord));
@@ -209,6 +213,7 @@ namespace varo::test
         const std::vector<char> bytes(16, 'z');
         const auto mode = static_cast<CommunicationIOMode>(5);
         OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(mode);
+        ASSERT_TRUE(data);
         {
             ReportRecorder reports;
             EXPECT_TRUE(data->SetRawData(bytes.data(), 0)); // nothing to store
@@ -311,6 +316,7 @@ namespace varo::test
         {
             SCOPED_TRACE(c.name);
             OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+            ASSERT_TRUE(data);
             ASSERT_TRUE(data->SetData(std::wstring(L"earlier")));
             const std::vector<char> earlier = PayloadOf(*data);
             ReportRecorder reports;
@@ -328,6 +334,7 @@ namespace varo::test
         if (sizeof(wchar_t) == 2)
             GTEST_SKIP() << "every 16-bit text can be encoded";
         OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+        ASSERT_TRUE(data);
         ASSERT_TRUE(data->SetData(std::wstring(L"earlier")));
         const std::vector<char> earlier = PayloadOf(*data);
         ReportRecorder reports;
@@ -342,6 +349,7 @@ namespace varo::test
     {
         const RpcServerInfo info(kServerGuid, 52100, L"项目应用");
         OwnerPtr<ICommunicationProtocolData> sent = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+        ASSERT_TRUE(sent);
         ASSERT_TRUE(sent->SetData(&info));
         const std::vector<char> payload = PayloadOf(*sent);
 
@@ -408,9 +416,11 @@ namespace varo::test
     {
         const RpcServerInfo info(kServerGuid, 52100, L"项目应用");
         OwnerPtr<ICommunicationProtocolData> sent = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+        ASSERT_TRUE(sent);
         ASSERT_TRUE(sent->SetData(&info));
         const std::vector<char> payload = PayloadOf(*sent);
         OwnerPtr<ICommunicationProtocolData> arrived = ICommunicationProtocolData::Create(CommunicationIOMode::Load);
+        ASSERT_TRUE(arrived);
         for (size_t at = 4 + 24; at < payload.size(); ++at)
         {
             SCOPED_TRACE(at);
@@ -458,6 +468,11 @@ namespace varo::test
         const auto sentBytes = [](const NdbObject& object)
         {
             OwnerPtr<ICommunicationProtocolData> sent = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+            if (!sent)
+            {
+                ADD_FAILURE() << "no data object";
+                return std::vector<char>();
+            }
             EXPECT_TRUE(sent->SetData(&object));
             return PayloadOf(*sent);
         };
@@ -491,6 +506,7 @@ namespace varo::test
             SCOPED_TRACE(w.name);
             OwnerPtr<ICommunicationProtocolData> arrived =
                 ICommunicationProtocolData::Create(CommunicationIOMode::Load);
+            ASSERT_TRUE(arrived);
             ASSERT_TRUE(arrived->SetRawData(firstPayload.data(), static_cast<int32_t>(firstPayload.size())));
             OwnerPtr<IGraphicsElementShape> loaded = loadShape(*arrived);
             ASSERT_TRUE(loaded);
@@ -514,6 +530,7 @@ namespace varo::test
 
         // Nothing loaded keeps the buffer: the next payload is written where it lies.
         OwnerPtr<ICommunicationProtocolData> arrived = ICommunicationProtocolData::Create(CommunicationIOMode::Load);
+        ASSERT_TRUE(arrived);
         ASSERT_TRUE(arrived->SetRawData(firstPayload.data(), static_cast<int32_t>(firstPayload.size())));
         ASSERT_TRUE(loadShape(*arrived));
         const char* pBuffer = arrived->GetData();
@@ -528,6 +545,7 @@ namespace varo::test
     {
         const RpcServerInfo info(kServerGuid, 1, L"a");
         OwnerPtr<ICommunicationProtocolData> sent = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+        ASSERT_TRUE(sent);
         ASSERT_TRUE(sent->SetData(&info));
         std::vector<char> objectPayload = PayloadOf(*sent);
         ASSERT_TRUE(sent->SetData(std::wstring(L"text")));

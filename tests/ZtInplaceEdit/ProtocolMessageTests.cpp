@@ -98,6 +98,7 @@ namespace varo::test
             if (c.text)
             {
                 OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+                ASSERT_TRUE(data);
                 if (*c.text)
                 {
                     ASSERT_TRUE(data->SetData(std::wstring(c.text)));

@@ -33,6 +33,11 @@ namespace varo::test
     inline OwnerPtr<ICommunicationProtocolData> Received(const std::vector<char>& bytes)
     {
         OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Load);
+        if (!data)
+        {
+            ADD_FAILURE() << "no data object";
+            return data;
+        }
         EXPECT_TRUE(data->SetRawData(bytes.data(), static_cast<int32_t>(bytes.size())));
         return data;
     }
@@ -44,6 +49,11 @@ namespace varo::test
     {
         ReportRecorder reports;
         OwnerPtr<ICommunicationProtocolData> sent = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+        if (!sent)
+        {
+            ADD_FAILURE() << "no data object";
+            return OwnerPtr<T>();
+        }
         EXPECT_TRUE(sent->SetData(&record));
         EXPECT_EQ(sent->GetDataType(), ICommunicationProtocolData::kObjectDataType);
         OwnerPtr<ICommunicationProtocolData> arrived = Received(PayloadOf(*sent));

@@ -66,6 +66,11 @@ namespace varo::test
         {
             // The type code of a real object payload, then the stored bytes.
             OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+            if (!data)
+            {
+                ADD_FAILURE() << "no data object";
+                return {};
+            }
             const UserDataSharedContent sample = MakeRecord(L"t");
             EXPECT_TRUE(data->SetData(&sample));
             std::vector<char> payload = PayloadOf(*data);
@@ -197,6 +202,7 @@ namespace varo::test
         OwnerPtr<ICommunicationProtocol> message = ICommunicationProtocol::Create();
         message->SetProtocolHeader(ICommunicationProtocolHeader::Create());
         message->SetProtocolData(ICommunicationProtocolData::Create(CommunicationIOMode::Store));
+        ASSERT_TRUE(message->GetProtocolData());
         ICommunicationProtocolData& sent = *message->GetProtocolData();
         ASSERT_TRUE(sent.SetData(&record));
         EXPECT_EQ(message->GetDebugString().find(kSecret), std::wstring::npos);
@@ -224,6 +230,7 @@ namespace varo::test
         if (sizeof(wchar_t) == 4)
         {
             OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+            ASSERT_TRUE(data);
             const UserDataSharedContent unstorable =
                 MakeRecord(kToken + std::wstring(1, BeyondUnicode()));
             EXPECT_FALSE(data->SetData(&unstorable));

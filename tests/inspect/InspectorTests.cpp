@@ -11,6 +11,7 @@
 #include "InplaceEditPayloadFixtures.h"
 #include "NdbInspectedStream.h"
 #include "PayloadInspector.h"
+#include "StreamBuilder.h"
 #include "StyleInfoHistory.h"
 #include "UserDataSharedContent.h"
 
@@ -48,6 +49,11 @@ namespace varo::test
         Bytes PayloadOf(const NdbObject& record)
         {
             OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+            if (!data)
+            {
+                ADD_FAILURE() << "no data object";
+                return Bytes();
+            }
             EXPECT_TRUE(data->SetData(&record));
             return Bytes(data->GetData(), data->GetData() + data->GetDataSize());
         }
@@ -55,6 +61,11 @@ namespace varo::test
         Bytes TextPayload(const std::wstring& text)
         {
             OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
+            if (!data)
+            {
+                ADD_FAILURE() << "no data object";
+                return Bytes();
+            }
             EXPECT_TRUE(data->SetData(text));
             return Bytes(data->GetData(), data->GetData() + data->GetDataSize());
         }
@@ -83,9 +94,14 @@ namespace varo::test
         Bytes SavedDocument()
         {
             OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"门族");
-            IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan);
+            IModelView* pView = IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan);
             IGenericElement* pElement = IGenericElement::Create(document.get(), OwnerPtr<IExternalObject>(), GUID{},
                                                                 ElementCreationOptions::Normal, GUID{}, true);
+            if (!pView || !pElement)
+            {
+                ADD_FAILURE() << "the document cannot be made";
+                return Bytes();
+            }
             OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
             OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
             node->SetPolylinePoints({Vector3d(0, 0, 0), Vector3d(2, 0, 0), Vector3d(2, 3, 0), Vector3d(0, 3, 1)});
@@ -299,7 +315,7 @@ namespace varo::test
                   {"/object/properties/CameraInfo/properties/FieldOfView", 0.75},
                   {"/object/properties/CameraInfo/properties/Position", Json::array({10.0, 20.0, 30.0})},
                   {"/object/properties/StyleInfo/1/properties/StyleId", 101},
-                  {"/object/properties/StyleInfo/1/properties/Color", "0x03020101"},
+                  {"/object/properties/StyleInfo/1/properties/Color", "#01010203"},
                   {"/object/properties/StyleInfo/1/properties/HiddenLineTypeName", "HIDDEN2"},
                   {"/object/properties/MaterialInfo/0/properties/DiffuseTextureFilePath", "D:\\材质\\0.png"},
                   {"/object/properties/MaterialInfo/1/properties/DiffuseTexureScale", Json::array({3.0, 4.0})},
@@ -495,6 +511,153 @@ namespace varo::test
             std::ostringstream err;
             EXPECT_EQ(inspect::RunInspector({"--no-checksum"}, in, out, err), inspect::kExitBadInput);
             EXPECT_EQ(err.str().find(kTokenUtf8), std::string::npos);
+        }
+
+        // A user data record as a stream may spell it: its texts under the names given, in that
+        // order, in the stream's dictionary (the class given by its id).
+        Bytes UserRecordNamed(const ClassId& classId, const std::vector<std::pair<std::string, std::string>>& texts)
+        {
+            StreamBuilder b(StoredFormatVersion(StoredWith(MakeServer(), NdbStoreOptions())));
+            const size_t root = b.BeginObject(0, 2);
+            for (const auto& text : texts)
+                b.WString(text.second);
+            b.End(root);
+            b.BeginDictionary();
+            b.U32(1);
+            b.Guid(classId.GetGuid());
+            b.U32(2);
+            b.Text("UserDataSharedContent");
+            b.U32(static_cast<uint32_t>(texts.size()));
+            for (const auto& text : texts)
+            {
+                b.U8(3);
+                b.Text(text.first);
+            }
+            return AsMessageData(b.Finish());
+        }
+
+        // The token is known by what it is, not by how the stream spells it: renamed, re-cased or
+        // moved, it is never shown; the properties the class declares keep showing.
+        TEST(Inspector, TokenIsRedactedWhateverTheStreamCallsIt)
+        {
+            const ClassId user = UserDataSharedContent::GetClassId();
+            const std::string token = kTokenUtf8;
+            struct Case
+            {
+                const char* name;
+                ClassId classId;
+                std::vector<std::pair<std::string, std::string>> texts;
+                std::vector<std::string> shown; // property names whose value is shown
+            };
+            const std::vector<Case> cases = {
+                {"as declared",
+                 user,
+                 {{"GlobalId", "global"}, {"UserId", "u"}, {"CloudTextureLibToken", token}},
+                 {"GlobalId", "UserId"}},
+                {"re-cased", user, {{"GlobalId", "global"}, {"cloudTEXTURElibtoken", token}}, {"GlobalId"}},
+                {"renamed", user, {{"AccessToken", token}, {"DeviceId", "device"}}, {"DeviceId"}},
+                {"moved first", user, {{"CloudTextureLibToken", token}, {"GlobalId", "global"}}, {"GlobalId"}},
+                {"in a class this build does not know, re-cased",
+                 ForeignClassId(),
+                 {{"GlobalId", "global"}, {"CLOUDTEXTURELIBTOKEN", token}},
+                 {"GlobalId"}},
+                {"in a class this build does not know, renamed",
+                 ForeignClassId(),
+                 {{"CloudTe8tureLibToken", token}, {"UserId", "u"}},
+                 {"UserId"}},
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.name);
+                const Bytes bytes = UserRecordNamed(c.classId, c.texts);
+                for (const char* option : {"--full", "--upgraded"})
+                {
+                    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+                    std::ostringstream out;
+                    std::ostringstream err;
+                    ASSERT_EQ(inspect::RunInspector({option, "--no-checksum"}, in, out, err), inspect::kExitOk)
+                        << err.str();
+                    EXPECT_EQ(out.str().find(token), std::string::npos) << option << " shows the token:\n" << out.str();
+                    const Json json = Json::parse(out.str());
+                    const Json& properties = json.at("object").at("properties");
+                    for (const std::string& name : c.shown)
+                    {
+                        ASSERT_TRUE(properties.contains(name)) << name;
+                        EXPECT_NE(properties.at(name), inspect::kRedacted) << name;
+                    }
+                }
+            }
+        }
+
+        // A document's records mostly share their class dictionaries: each distinct one is
+        // written once, and every record names the one it has.
+        TEST(Inspector, DocumentWritesEachDictionaryOnce)
+        {
+            OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"门族");
+            ASSERT_TRUE(IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan));
+            for (int e = 0; e < 6; ++e)
+            {
+                IGenericElement* pElement = IGenericElement::Create(document.get(), OwnerPtr<IExternalObject>(), GUID{},
+                                                                    ElementCreationOptions::Normal, GUID{}, true);
+                ASSERT_TRUE(pElement);
+                OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+                OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+                node->SetPolylinePoints({Vector3d(0, 0, e), Vector3d(1, 0, e)});
+                shape->AddChild(std::move(node));
+                pElement->GetElementShapeComponentFw()->SetShape(std::move(shape));
+            }
+            Bytes bytes;
+            std::wstring error;
+            ASSERT_TRUE(document->SaveToBytes(bytes, error)) << Narrow(error);
+            const InspectResult result = InspectBytes(bytes);
+            ASSERT_EQ(result.status, InspectStatus::Ok) << result.error;
+            const Json& dictionaries = result.json.at("dictionaries");
+            std::vector<size_t> elementDictionaries;
+            size_t objects = 0;
+            for (const Json& record : result.json.at("records"))
+            {
+                if (!record.contains("object"))
+                {
+                    EXPECT_FALSE(record.contains("classes"));
+                    continue;
+                }
+                ++objects;
+                const size_t which = record.at("classes").get<size_t>();
+                ASSERT_LT(which, dictionaries.size());
+                // The dictionary names the record's own class.
+                bool named = false;
+                for (const Json& entry : dictionaries.at(which))
+                    named = named || entry.at("className") == record.at("object").at("className");
+                EXPECT_TRUE(named) << record.dump();
+                if (record.at("object").at("className") == "GenericElementRecord")
+                    elementDictionaries.push_back(which);
+            }
+            ASSERT_EQ(elementDictionaries.size(), 6u);
+            EXPECT_EQ(std::count(elementDictionaries.begin(), elementDictionaries.end(), elementDictionaries[0]), 6);
+            EXPECT_LT(dictionaries.size(), objects);
+            // Dictionaries are not repeated.
+            for (size_t i = 0; i < dictionaries.size(); ++i)
+                for (size_t j = i + 1; j < dictionaries.size(); ++j)
+                    EXPECT_NE(dictionaries[i], dictionaries[j]) << i << " and " << j;
+        }
+
+        // Reading on past the checksum says so in the output; a checked read does not.
+        TEST(Inspector, UncheckedChecksumIsNoted)
+        {
+            Bytes damaged = PayloadOf(MakeServer());
+            damaged[damaged.size() - 3] ^= 0x01;
+            for (const auto& input : {std::make_pair(PayloadOf(MakeServer()), false), std::make_pair(damaged, true)})
+            {
+                InspectOptions options;
+                options.verifyChecksum = false;
+                const InspectResult unchecked = InspectBytes(input.first, options);
+                ASSERT_EQ(unchecked.status, InspectStatus::Ok) << unchecked.error;
+                ASSERT_TRUE(unchecked.json.contains("checksum"));
+                EXPECT_EQ(unchecked.json.at("checksum").get<std::string>().rfind("not checked", 0), 0u);
+                const InspectResult checked = InspectBytes(input.first);
+                EXPECT_EQ(checked.status, input.second ? InspectStatus::BadInput : InspectStatus::Ok);
+                EXPECT_FALSE(checked.json.contains("checksum"));
+            }
         }
 
         // ---- Bad input ----

@@ -44,7 +44,7 @@ namespace ztdemo
         header->SetOperationType(static_cast<int32_t>(operation));
         OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Store);
         const size_t warningsBefore = DemoReports::WarningCount();
-        if (!data->SetData(&record))
+        if (!data || !data->SetData(&record))
         {
             error = std::string("the ") + FunctionName(static_cast<int32_t>(function)) + " could not be stored" +
                     DemoReports::LastWarningSince(warningsBefore);
@@ -108,6 +108,11 @@ namespace ztdemo
             return OwnerPtr<ICommunicationProtocol>();
         }
         OwnerPtr<ICommunicationProtocolData> data = ICommunicationProtocolData::Create(CommunicationIOMode::Load);
+        if (!data)
+        {
+            error = "out of memory for the message data";
+            return OwnerPtr<ICommunicationProtocol>();
+        }
         if (!frame.data.empty() && !data->SetRawData(frame.data.data(), static_cast<int32_t>(frame.data.size())))
         {
             error = "the message data refuses the received bytes";

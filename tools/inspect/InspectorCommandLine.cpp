@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <istream>
+#include <new>
 #include <ostream>
 
 namespace varo::inspect
@@ -83,107 +84,130 @@ namespace varo::inspect
             }
             return !in.bad();
         }
+
+        int RunInspectorOrThrow(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                                std::ostream& err)
+        {
+            InspectOptions options;
+            std::string path;
+            bool havePath = false;
+            for (const std::string& arg : args)
+            {
+                std::string value;
+                if (arg == "-h" || arg == "--help")
+                {
+                    out << kUsage;
+                    return kExitOk;
+                }
+                if (arg == "--full")
+                    options.full = true;
+                else if (arg == "--upgraded")
+                    options.upgraded = true;
+                else if (arg == "--no-checksum")
+                    options.verifyChecksum = false;
+                else if (StartsWith(arg, "--as=", value))
+                {
+                    if (value == "auto")
+                        options.as = InputKind::Auto;
+                    else if (value == "message")
+                        options.as = InputKind::MessageData;
+                    else if (value == "stream")
+                        options.as = InputKind::StoredStream;
+                    else if (value == "document")
+                        options.as = InputKind::FamilyDocument;
+                    else
+                    {
+                        err << "zt_inspect: unknown input kind \"" << value << "\" (auto, message, stream, document)\n";
+                        return kExitUsage;
+                    }
+                }
+                else if (StartsWith(arg, "--max-depth=", value))
+                {
+                    if (!ParseDepth(value, options.maxDepth))
+                    {
+                        err << "zt_inspect: --max-depth takes a number from 1 to " << NdbLoadLimits().maxNestingDepth
+                            << "\n";
+                        return kExitUsage;
+                    }
+                }
+                else if (arg.size() > 1 && arg[0] == '-')
+                {
+                    err << "zt_inspect: unknown option " << arg << " (see --help)\n";
+                    return kExitUsage;
+                }
+                else if (havePath)
+                {
+                    err << "zt_inspect: one input at a time (see --help)\n";
+                    return kExitUsage;
+                }
+                else
+                {
+                    path = arg;
+                    havePath = true;
+                }
+            }
+
+            // A payload the engine would refuse for its size is refused before it is all read.
+            const uint64_t limit = NdbLoadLimits().maxInputBytes + 4;
+            std::vector<char> bytes;
+            bool tooLong = false;
+            bool read = false;
+            if (!havePath || path == "-")
+            {
+                read = ReadAll(in, limit, bytes, tooLong);
+            }
+            else
+            {
+                std::ifstream file(path, std::ios::binary);
+                if (!file)
+                {
+                    err << "zt_inspect: cannot open " << path << "\n";
+                    return kExitUsage;
+                }
+                // A file's size is known: its bytes are read into room of that size.
+                file.seekg(0, std::ios::end);
+                const std::streamoff fileSize = file.tellg();
+                file.seekg(0, std::ios::beg);
+                if (fileSize > 0 && static_cast<uint64_t>(fileSize) <= limit)
+                    bytes.reserve(static_cast<size_t>(fileSize));
+                read = ReadAll(file, limit, bytes, tooLong);
+            }
+            // What a load is measured against does not count the spare room of a growing buffer.
+            bytes.shrink_to_fit();
+            if (!read)
+            {
+                err << "zt_inspect: cannot read " << (havePath ? path : std::string("standard input")) << "\n";
+                return kExitUsage;
+            }
+            if (tooLong)
+            {
+                err << "zt_inspect: bad input: byte 0: the input is longer than " << limit
+                    << " bytes, more than a load accepts\n";
+                return kExitBadInput;
+            }
+
+            const InspectOutcome outcome = InspectTo(bytes.data(), bytes.size(), options, out);
+            if (outcome.status != InspectStatus::Ok)
+            {
+                err << "zt_inspect: bad input: byte " << outcome.errorOffset << ": " << outcome.error << "\n";
+                return kExitBadInput;
+            }
+            out.flush();
+            return kExitOk;
+        }
     } // namespace
 
     int RunInspector(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
     {
-        InspectOptions options;
-        std::string path;
-        bool havePath = false;
-        for (const std::string& arg : args)
+        try
         {
-            std::string value;
-            if (arg == "-h" || arg == "--help")
-            {
-                out << kUsage;
-                return kExitOk;
-            }
-            if (arg == "--full")
-                options.full = true;
-            else if (arg == "--upgraded")
-                options.upgraded = true;
-            else if (arg == "--no-checksum")
-                options.verifyChecksum = false;
-            else if (StartsWith(arg, "--as=", value))
-            {
-                if (value == "auto")
-                    options.as = InputKind::Auto;
-                else if (value == "message")
-                    options.as = InputKind::MessageData;
-                else if (value == "stream")
-                    options.as = InputKind::StoredStream;
-                else if (value == "document")
-                    options.as = InputKind::FamilyDocument;
-                else
-                {
-                    err << "zt_inspect: unknown input kind \"" << value << "\" (auto, message, stream, document)\n";
-                    return kExitUsage;
-                }
-            }
-            else if (StartsWith(arg, "--max-depth=", value))
-            {
-                if (!ParseDepth(value, options.maxDepth))
-                {
-                    err << "zt_inspect: --max-depth takes a number from 1 to " << NdbLoadLimits().maxNestingDepth
-                        << "\n";
-                    return kExitUsage;
-                }
-            }
-            else if (arg.size() > 1 && arg[0] == '-')
-            {
-                err << "zt_inspect: unknown option " << arg << " (see --help)\n";
-                return kExitUsage;
-            }
-            else if (havePath)
-            {
-                err << "zt_inspect: one input at a time (see --help)\n";
-                return kExitUsage;
-            }
-            else
-            {
-                path = arg;
-                havePath = true;
-            }
+            return RunInspectorOrThrow(args, in, out, err);
         }
-
-        // A payload the engine would refuse for its size is refused before it is all read.
-        const uint64_t limit = NdbLoadLimits().maxInputBytes + 4;
-        std::vector<char> bytes;
-        bool tooLong = false;
-        bool read = false;
-        if (!havePath || path == "-")
+        catch (const std::bad_alloc&)
         {
-            read = ReadAll(in, limit, bytes, tooLong);
+            // Nothing here allocates: the line goes out as it is.
+            err << "zt_inspect: out of memory\n";
         }
-        else
-        {
-            std::ifstream file(path, std::ios::binary);
-            if (!file)
-            {
-                err << "zt_inspect: cannot open " << path << "\n";
-                return kExitUsage;
-            }
-            read = ReadAll(file, limit, bytes, tooLong);
-        }
-        if (!read)
-        {
-            err << "zt_inspect: cannot read " << (havePath ? path : std::string("standard input")) << "\n";
-            return kExitUsage;
-        }
-        if (tooLong)
-        {
-            err << "zt_inspect: bad input: byte 0: the input is longer than " << limit
-                << " bytes, more than a load accepts\n";
-            return kExitBadInput;
-        }
-
-        const InspectResult result = Inspect(bytes.data(), bytes.size(), options);
-        if (result.status != InspectStatus::Ok)
-        {
-            err << "zt_inspect: bad input: byte " << result.errorOffset << ": " << result.error << "\n";
-            return kExitBadInput;
-        }
-        out << result.json.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-        return kExitOk;
+        return kExitBadInput;
     }
 } // namespace varo::inspect

@@ -12,10 +12,15 @@
 #include "Utf8.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <ostream>
+#include <sstream>
 
 namespace varo::inspect
 {
@@ -23,11 +28,87 @@ namespace varo::inspect
     {
         using Kind = NdbPropertySchemaType;
 
-        // Properties whose values are never shown, whatever class holds them.
-        bool IsSecret(const std::wstring& propertyName)
+        bool SameIgnoringCase(const std::wstring& a, const std::wstring& b)
         {
-            return propertyName == L"CloudTextureLibToken";
+            const auto lower = [](wchar_t c)
+            { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+            if (a.size() != b.size())
+                return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (lower(a[i]) != lower(b[i]))
+                    return false;
+            return true;
         }
+
+        // Which stored properties of an object are shown. Secrets are known by what they are,
+        // not by how a stream spells them:
+        // - a property named like a secret, in any case, is never shown;
+        // - in a class that holds a secret (known by its id, or for an id this build does not
+        //   know, by its name), only the properties the class declares as not secret, under
+        //   their declared name and kind and once each, are shown;
+        // - elsewhere, a text the object's class does not declare is shown only under a name
+        //   that some registered class declares as a text that is not secret.
+        class Redaction
+        {
+        public:
+            Redaction(const NdbClassSchema* pSchema, const NdbInspectedClass* pEntry)
+            {
+                if (!pSchema && pEntry)
+                    pSchema = NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchemaByName(pEntry->className);
+                m_pSchema = pSchema;
+                m_holdsSecrets = pSchema && pSchema->HoldsSecrets();
+            }
+
+            bool Hides(const NdbObjectMemoryModelNode& property)
+            {
+                const std::wstring& name = property.GetName();
+                for (const std::wstring& secret : Names().secrets)
+                    if (SameIgnoringCase(name, secret))
+                        return true;
+                const NdbPropertySchema* pDeclared = m_pSchema ? m_pSchema->FindPropertySchema(name) : nullptr;
+                if (pDeclared && (pDeclared->IsSecret() || pDeclared->GetSchemaType() != property.GetSchemaType()))
+                    pDeclared = nullptr;
+                if (m_holdsSecrets)
+                {
+                    if (!pDeclared || std::find(m_shown.begin(), m_shown.end(), pDeclared) != m_shown.end())
+                        return true;
+                    m_shown.push_back(pDeclared);
+                    return false;
+                }
+                if (pDeclared || property.GetSchemaType() != Kind::WString)
+                    return false;
+                const std::vector<std::wstring>& texts = Names().texts;
+                return !std::binary_search(texts.begin(), texts.end(), name);
+            }
+
+        private:
+            struct KnownNames
+            {
+                std::vector<std::wstring> secrets;
+                std::vector<std::wstring> texts; // sorted
+            };
+
+            static const KnownNames& Names()
+            {
+                static const KnownNames s_names = []
+                {
+                    KnownNames names;
+                    NdbClassSchemaLibraryOfCode* pLibrary = NdbClassSchemaLibraryOfCode::GetInstance();
+                    names.secrets = pLibrary->GetSecretPropertyNames();
+                    for (const NdbClassSchema* pSchema : pLibrary->GetAllClassSchemas())
+                        for (const NdbPropertySchema& property : pSchema->GetOwnPropertySchemas())
+                            if (!property.IsSecret() && property.GetSchemaType() == Kind::WString)
+                                names.texts.push_back(property.GetName());
+                    std::sort(names.texts.begin(), names.texts.end());
+                    return names;
+                }();
+                return s_names;
+            }
+
+            const NdbClassSchema* m_pSchema = nullptr;
+            bool m_holdsSecrets = false;
+            std::vector<const NdbPropertySchema*> m_shown;
+        };
 
         // Debug warnings raised while the bytes are read (an object newer than this code, an
         // upgrade that fell back to a default) become part of the output instead of stderr.
@@ -45,12 +126,24 @@ namespace varo::inspect
             void OnAssert(const std::wstring& message, const std::wstring&, int) override
             {
                 ++m_assertionCount;
-                Add(L"assertion: " + message);
+                try
+                {
+                    Add(L"assertion: " + message);
+                }
+                catch (...)
+                {
+                }
             }
             void OnAssertLogged(const std::string& message, const std::string&, int, const std::string&) override
             {
                 ++m_assertionCount;
-                Add(L"assertion: " + Utf8::Widen(message));
+                try
+                {
+                    Add(L"assertion: " + Utf8::Widen(message));
+                }
+                catch (...)
+                {
+                }
             }
             void OnDebugWarn(const std::string&, int, const std::string&, const std::wstring& message,
                              const std::wstring&, const std::wstring&) override
@@ -59,11 +152,20 @@ namespace varo::inspect
             }
 
         private:
-            void Add(const std::wstring& message)
+            // Reports arrive from inside the library, which must not see an exception: a warning
+            // that finds no memory is dropped.
+            void Add(const std::wstring& message) noexcept
             {
                 // A hostile stream could make many; a few tell the story.
-                if (m_warnings.size() < 16)
+                if (m_warnings.size() >= 16)
+                    return;
+                try
+                {
                     m_warnings.push_back(Utf8::Narrow(message));
+                }
+                catch (...)
+                {
+                }
             }
 
             std::vector<std::string>& m_warnings;
@@ -74,15 +176,6 @@ namespace varo::inspect
         std::string Narrow(const std::wstring& text)
         {
             return Utf8::Narrow(text);
-        }
-
-        Json Number(double value)
-        {
-            if (std::isnan(value))
-                return "NaN";
-            if (std::isinf(value))
-                return value > 0 ? "Infinity" : "-Infinity";
-            return value;
         }
 
         uint16_t Load16(const char* p)
@@ -187,31 +280,284 @@ namespace varo::inspect
         constexpr size_t kPointSize = 24;
         constexpr size_t kMaxHexBytes = 64;
 
+        // The JSON text, written as it is made: indented by two spaces, texts as UTF-8 with what
+        // JSON must escape escaped and every byte that is not part of well-formed UTF-8 written
+        // as U+FFFD. Holds no more than a small buffer and the nesting of what is open, so the
+        // output costs no memory however long it grows.
+        class JsonWriter
+        {
+        public:
+            explicit JsonWriter(std::ostream& out) : m_out(out) {}
+            JsonWriter(const JsonWriter&) = delete;
+            JsonWriter& operator=(const JsonWriter&) = delete;
+            ~JsonWriter() { Flush(); }
+
+            void BeginObject() { Open('{'); }
+            void EndObject() { Close('}'); }
+            void BeginArray() { Open('['); }
+            void EndArray() { Close(']'); }
+
+            void Key(const char* key) { Key(key, std::strlen(key)); }
+            void Key(const std::string& key) { Key(key.data(), key.size()); }
+            void Key(const char* key, size_t size)
+            {
+                BeforeValue();
+                Quoted(key, size);
+                Put(": ", 2);
+                m_afterKey = true;
+            }
+
+            void String(const char* text) { String(text, std::strlen(text)); }
+            void String(const std::string& text) { String(text.data(), text.size()); }
+            void String(const char* text, size_t size)
+            {
+                BeforeValue();
+                Quoted(text, size);
+            }
+            void Int(int64_t value)
+            {
+                char text[24];
+                const int n = std::snprintf(text, sizeof text, "%" PRId64, value);
+                Scalar(text, n);
+            }
+            void UInt(uint64_t value)
+            {
+                char text[24];
+                const int n = std::snprintf(text, sizeof text, "%" PRIu64, value);
+                Scalar(text, n);
+            }
+            void Bool(bool value) { Scalar(value ? "true" : "false", value ? 4 : 5); }
+            void Null() { Scalar("null", 4); }
+            // Non-finite numbers, which JSON has not, as the texts "NaN", "Infinity", "-Infinity".
+            void Double(double value)
+            {
+                if (std::isnan(value))
+                    return String("NaN");
+                if (std::isinf(value))
+                    return String(value > 0 ? "Infinity" : "-Infinity");
+                char text[40];
+                int n = std::snprintf(text, sizeof text, "%.15g", value);
+                if (std::strtod(text, nullptr) != value)
+                    n = std::snprintf(text, sizeof text, "%.17g", value);
+                if (n > 0 && static_cast<size_t>(n) + 2 < sizeof text && !std::strpbrk(text, ".eE"))
+                {
+                    text[n++] = '.';
+                    text[n++] = '0';
+                    text[n] = '\0';
+                }
+                Scalar(text, n);
+            }
+
+            void Flush()
+            {
+                if (m_used)
+                    m_out.write(m_buffer, static_cast<std::streamsize>(m_used));
+                m_used = 0;
+            }
+
+        private:
+            // Deeper than any stored object can nest (each block opens at most two levels).
+            static constexpr size_t kMaxLevels = 512;
+
+            void Open(char bracket)
+            {
+                BeforeValue();
+                Put(&bracket, 1);
+                if (m_depth < kMaxLevels)
+                    m_empty[m_depth] = true;
+                ++m_depth;
+            }
+
+            void Close(char bracket)
+            {
+                if (m_depth == 0)
+                    return;
+                --m_depth;
+                if (m_depth >= kMaxLevels || !m_empty[m_depth])
+                    NewLine();
+                Put(&bracket, 1);
+                if (m_depth == 0)
+                    Put("\n", 1);
+            }
+
+            void Scalar(const char* text, int size)
+            {
+                BeforeValue();
+                if (size > 0)
+                    Put(text, static_cast<size_t>(size));
+            }
+
+            // The comma, line break and indent before a value or a key.
+            void BeforeValue()
+            {
+                if (m_afterKey)
+                {
+                    m_afterKey = false;
+                    return;
+                }
+                if (m_depth == 0)
+                    return;
+                const size_t level = m_depth - 1;
+                if (level < kMaxLevels)
+                {
+                    if (!m_empty[level])
+                        Put(",", 1);
+                    m_empty[level] = false;
+                }
+                NewLine();
+            }
+
+            void NewLine()
+            {
+                Put("\n", 1);
+                for (size_t i = 0; i < m_depth; ++i)
+                    Put("  ", 2);
+            }
+
+            void Quoted(const char* text, size_t size)
+            {
+                static const char kDigits[] = "0123456789abcdef";
+                Put("\"", 1);
+                const auto* p = reinterpret_cast<const unsigned char*>(text);
+                size_t i = 0;
+                while (i < size)
+                {
+                    const unsigned char c = p[i];
+                    if (c < 0x80)
+                    {
+                        if (c == '"' || c == '\\')
+                        {
+                            const char escaped[2] = {'\\', static_cast<char>(c)};
+                            Put(escaped, 2);
+                        }
+                        else if (c < 0x20)
+                        {
+                            const char* named = c == '\b'   ? "\\b"
+                                                : c == '\f' ? "\\f"
+                                                : c == '\n' ? "\\n"
+                                                : c == '\r' ? "\\r"
+                                                : c == '\t' ? "\\t"
+                                                            : nullptr;
+                            if (named)
+                                Put(named, 2);
+                            else
+                            {
+                                const char escaped[6] = {'\\', 'u', '0', '0', kDigits[c >> 4], kDigits[c & 0xF]};
+                                Put(escaped, 6);
+                            }
+                        }
+                        else
+                            Put(text + i, 1);
+                        ++i;
+                        continue;
+                    }
+                    const size_t length = Utf8Length(p + i, size - i);
+                    if (length)
+                    {
+                        Put(text + i, length);
+                        i += length;
+                    }
+                    else
+                    {
+                        Put("\xEF\xBF\xBD", 3);
+                        ++i;
+                    }
+                }
+                Put("\"", 1);
+            }
+
+            // The length of the well-formed UTF-8 sequence of two to four bytes at p; 0 when there
+            // is none (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF,
+            // cut short).
+            static size_t Utf8Length(const unsigned char* p, size_t left)
+            {
+                const unsigned char c = p[0];
+                size_t length = 0;
+                unsigned char low = 0x80;
+                unsigned char high = 0xBF;
+                if (c >= 0xC2 && c <= 0xDF)
+                    length = 2;
+                else if (c >= 0xE0 && c <= 0xEF)
+                {
+                    length = 3;
+                    low = c == 0xE0 ? 0xA0 : 0x80;
+                    high = c == 0xED ? 0x9F : 0xBF;
+                }
+                else if (c >= 0xF0 && c <= 0xF4)
+                {
+                    length = 4;
+                    low = c == 0xF0 ? 0x90 : 0x80;
+                    high = c == 0xF4 ? 0x8F : 0xBF;
+                }
+                if (!length || left < length || p[1] < low || p[1] > high)
+                    return 0;
+                for (size_t k = 2; k < length; ++k)
+                    if (p[k] < 0x80 || p[k] > 0xBF)
+                        return 0;
+                return length;
+            }
+
+            void Put(const char* text, size_t size)
+            {
+                if (size > sizeof m_buffer - m_used)
+                {
+                    Flush();
+                    if (size > sizeof m_buffer)
+                    {
+                        m_out.write(text, static_cast<std::streamsize>(size));
+                        return;
+                    }
+                }
+                std::memcpy(m_buffer + m_used, text, size);
+                m_used += size;
+            }
+
+            std::ostream& m_out;
+            char m_buffer[4096];
+            size_t m_used = 0;
+            bool m_empty[kMaxLevels];
+            size_t m_depth = 0;
+            bool m_afterKey = false;
+        };
+
         class Renderer
         {
         public:
-            Renderer(const NdbInspectedStream& stream, const InspectOptions& options)
-                : m_stream(stream), m_options(options)
+            Renderer(const NdbInspectedStream& stream, const InspectOptions& options, JsonWriter& out)
+                : m_stream(stream), m_options(options), m_out(out)
             {
             }
 
-            Json Object(const NdbObjectMemoryModelGroupNode& object)
+            void Object(const NdbObjectMemoryModelGroupNode& object)
             {
                 const uint32_t storedVersion = m_stream.GetStoredVersion(&object);
                 const NdbInspectedClass* pEntry =
                     storedVersion ? m_stream.FindClass(object.GetClassId(), storedVersion) : nullptr;
                 const NdbClassSchema* pSchema =
                     NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchema(object.GetClassId());
-                Json json;
-                json["classId"] = Narrow(object.GetClassId().AsWString());
-                json["className"] = Narrow(pEntry ? pEntry->className : pSchema ? pSchema->GetClassName() : L"");
+                m_out.BeginObject();
+                m_out.Key("classId");
+                m_out.String(Narrow(object.GetClassId().AsWString()));
+                m_out.Key("className");
+                m_out.String(Narrow(pEntry ? pEntry->className : pSchema ? pSchema->GetClassName() : L""));
                 if (storedVersion)
-                    json["storedVersion"] = storedVersion;
+                {
+                    m_out.Key("storedVersion");
+                    m_out.UInt(storedVersion);
+                }
                 else
-                    json["addedByUpgrade"] = true;
+                {
+                    m_out.Key("addedByUpgrade");
+                    m_out.Bool(true);
+                }
                 if (m_options.upgraded)
-                    json["version"] = object.GetVersion();
-                Json properties = Json::object();
+                {
+                    m_out.Key("version");
+                    m_out.UInt(object.GetVersion());
+                }
+                m_out.Key("properties");
+                m_out.BeginObject();
+                Redaction redaction(pSchema, pEntry);
                 const size_t count = object.GetChildCount();
                 for (size_t i = 0; i < count; ++i)
                 {
@@ -219,25 +565,28 @@ namespace varo::inspect
                     if (!pChild)
                         continue;
                     const std::wstring& name = pChild->GetName();
-                    if (IsSecret(name))
+                    m_out.Key(Narrow(name));
+                    if (redaction.Hides(*pChild))
                     {
-                        properties[Narrow(name)] = kRedacted;
+                        m_out.String(kRedacted);
                         continue;
                     }
-                    std::wstring typeName;
+                    const std::wstring* pTypeName = &kNoType;
                     if (const NdbPropertySchema* pProperty = pSchema ? pSchema->FindPropertySchema(name) : nullptr)
                     {
                         if (pProperty->GetSchemaType() == pChild->GetSchemaType())
-                            typeName = pProperty->GetTypeName();
+                            pTypeName = &pProperty->GetTypeName();
                     }
-                    properties[Narrow(name)] = Value(*pChild, typeName);
+                    Value(*pChild, *pTypeName);
                 }
-                json["properties"] = std::move(properties);
-                return json;
+                m_out.EndObject();
+                m_out.EndObject();
             }
 
         private:
-            Json Value(const NdbObjectMemoryModelNode& node, const std::wstring& typeName)
+            static const std::wstring kNoType;
+
+            void Value(const NdbObjectMemoryModelNode& node, const std::wstring& typeName)
             {
                 const char* pData = nullptr;
                 uint64_t length = 0;
@@ -250,18 +599,18 @@ namespace varo::inspect
                     break;
                 case Kind::ElementId:
                     if (NodeBytes(&node, pData, length) && length == 8)
-                        return static_cast<int64_t>(Load64(pData));
+                        return m_out.Int(static_cast<int64_t>(Load64(pData)));
                     break;
                 case Kind::RawPointer:
                     if (NodeBytes(&node, pData, length) && length == 8)
                     {
                         const auto id = static_cast<int64_t>(Load64(pData));
-                        return id == -1 ? Json() : Json(id);
+                        return id == -1 ? m_out.Null() : m_out.Int(id);
                     }
                     break;
                 case Kind::WString:
                     if (NodeBytes(&node, pData, length))
-                        return std::string(pData, static_cast<size_t>(length));
+                        return m_out.String(pData, static_cast<size_t>(length));
                     break;
                 case Kind::SchematicObject:
                     if (pGroup)
@@ -270,16 +619,19 @@ namespace varo::inspect
                 case Kind::CloneableObject:
                     if (pGroup)
                     {
-                        Json blocks = Json::array();
+                        m_out.BeginObject();
+                        m_out.Key("cloneable");
+                        m_out.BeginArray();
                         for (size_t i = 0; i < pGroup->GetChildCount(); ++i)
-                            blocks.push_back(Child(*pGroup, i, std::wstring()));
-                        return Json{{"cloneable", std::move(blocks)}};
+                            Child(*pGroup, i, kNoType);
+                        m_out.EndArray();
+                        return m_out.EndObject();
                     }
                     break;
                 case Kind::OwnerPtr:
                 case Kind::OwnerPtrToIDbObject:
                     if (pGroup)
-                        return pGroup->GetChildCount() ? Child(*pGroup, 0, std::wstring()) : Json();
+                        return pGroup->GetChildCount() ? Child(*pGroup, 0, kNoType) : m_out.Null();
                     break;
                 case Kind::Vector:
                     if (pGroup)
@@ -292,74 +644,98 @@ namespace varo::inspect
                 default:
                     break;
                 }
-                return Json{{"kind", Narrow(NdbPropertyUtils::SchemaTypeAsWString(node.GetSchemaType()))}};
+                m_out.BeginObject();
+                m_out.Key("kind");
+                m_out.String(Narrow(NdbPropertyUtils::SchemaTypeAsWString(node.GetSchemaType())));
+                m_out.EndObject();
             }
 
-            Json Child(const NdbObjectMemoryModelGroupNode& group, size_t index, const std::wstring& typeName)
+            void Child(const NdbObjectMemoryModelGroupNode& group, size_t index, const std::wstring& typeName)
             {
                 const NdbObjectMemoryModelNode* pChild = group.GetChild(index);
-                return pChild ? Value(*pChild, typeName) : Json();
+                if (pChild)
+                    Value(*pChild, typeName);
+                else
+                    m_out.Null();
+            }
+
+            void Doubles(const char* p, size_t count)
+            {
+                m_out.BeginArray();
+                for (size_t i = 0; i < count; ++i)
+                    m_out.Double(LoadDouble(p + 8 * i));
+                m_out.EndArray();
+            }
+
+            // A colour as its pictures show it: "#rrggbbaa". The stored 32-bit value holds red in
+            // its lowest byte and alpha in its highest.
+            void Colour(const char* p)
+            {
+                const uint32_t value = Load32(p);
+                char text[10];
+                std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", value & 0xFFu, value >> 8 & 0xFFu,
+                              value >> 16 & 0xFFu, value >> 24 & 0xFFu);
+                m_out.String(text);
             }
 
             // A plain value, decoded as its declared type when the class is known and the length
             // fits, otherwise as its codes suggest, otherwise as bytes.
-            Json Plain(const char* p, uint64_t length, IntOrFloatType intOrFloat, IntBaseType intBase,
+            void Plain(const char* p, uint64_t length, IntOrFloatType intOrFloat, IntBaseType intBase,
                        const std::wstring& typeName)
             {
                 if (!typeName.empty())
                 {
                     if (typeName == L"double" && length == 8)
-                        return Number(LoadDouble(p));
+                        return m_out.Double(LoadDouble(p));
                     if (typeName == L"uint16_t" && length == 2)
-                        return Load16(p);
+                        return m_out.UInt(Load16(p));
                     if ((typeName == L"int32_t" || typeName == L"BuiltInViewType" || typeName == L"SmartColorMode" ||
                          typeName == L"LineWidthMode") &&
                         length == 4)
-                        return static_cast<int32_t>(Load32(p));
+                        return m_out.Int(static_cast<int32_t>(Load32(p)));
                     if (typeName == L"Int64" && length == 8)
-                        return static_cast<int64_t>(Load64(p));
+                        return m_out.Int(static_cast<int64_t>(Load64(p)));
                     if (typeName == L"Bool" && length == 1)
-                        return p[0] != 0;
+                        return m_out.Bool(p[0] != 0);
                     if (typeName == L"Guid" && length == 16)
-                        return GuidText(p);
+                        return m_out.String(GuidText(p));
                     if (typeName == L"Color" && length == 4)
-                    {
-                        char text[11];
-                        std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(Load32(p)));
-                        return std::string(text);
-                    }
+                        return Colour(p);
                     if (typeName == L"Vector3d" && length == 24)
-                        return Json::array(
-                            {Number(LoadDouble(p)), Number(LoadDouble(p + 8)), Number(LoadDouble(p + 16))});
+                        return Doubles(p, 3);
                     if (typeName == L"Vector2d" && length == 16)
-                        return Json::array({Number(LoadDouble(p)), Number(LoadDouble(p + 8))});
+                        return Doubles(p, 2);
                 }
                 if (intOrFloat == 2 && intBase == 0 && length == 8)
-                    return Number(LoadDouble(p));
+                    return m_out.Double(LoadDouble(p));
                 if (intOrFloat == 3 && intBase == 1 && length == 1)
-                    return p[0] != 0;
+                    return m_out.Bool(p[0] != 0);
                 if (intOrFloat == 4 && intBase == 1 && length == 2)
-                    return Load16(p);
+                    return m_out.UInt(Load16(p));
                 if (intOrFloat == 9 && intBase == 1 && length == 4)
-                    return static_cast<int32_t>(Load32(p));
+                    return m_out.Int(static_cast<int32_t>(Load32(p)));
                 if (intOrFloat == 10 && intBase == 1 && length == 8)
-                    return static_cast<int64_t>(Load64(p));
+                    return m_out.Int(static_cast<int64_t>(Load64(p)));
                 if (intOrFloat == 0 && intBase == 4 && length == 16)
-                    return GuidText(p);
+                    return m_out.String(GuidText(p));
                 if (intOrFloat == 9 && intBase == 1 && (length == 16 || length == 24))
-                {
-                    Json numbers = Json::array();
-                    for (uint64_t at = 0; at < length; at += 8)
-                        numbers.push_back(Number(LoadDouble(p + at)));
-                    return numbers;
-                }
-                Json bytes;
-                bytes["length"] = length;
-                bytes["codes"] = Json::array({intOrFloat, intBase});
-                bytes["bytes"] = Hex(p, static_cast<size_t>(std::min<uint64_t>(length, kMaxHexBytes)));
+                    return Doubles(p, static_cast<size_t>(length / 8));
+                m_out.BeginObject();
+                m_out.Key("length");
+                m_out.UInt(length);
+                m_out.Key("codes");
+                m_out.BeginArray();
+                m_out.UInt(intOrFloat);
+                m_out.UInt(intBase);
+                m_out.EndArray();
+                m_out.Key("bytes");
+                m_out.String(Hex(p, static_cast<size_t>(std::min<uint64_t>(length, kMaxHexBytes))));
                 if (length > kMaxHexBytes)
-                    bytes["cut"] = true;
-                return bytes;
+                {
+                    m_out.Key("cut");
+                    m_out.Bool(true);
+                }
+                m_out.EndObject();
             }
 
             static bool IsPointType(const std::wstring& typeName)
@@ -385,7 +761,7 @@ namespace varo::inspect
                 return true;
             }
 
-            Json Vector(const NdbObjectMemoryModelGroupNode& vector, const std::wstring& typeName)
+            void Vector(const NdbObjectMemoryModelGroupNode& vector, const std::wstring& typeName)
             {
                 uint64_t pointCount = 0;
                 // Geometry: a declared point list, or in a class this code does not know, a vector
@@ -394,153 +770,309 @@ namespace varo::inspect
                     (IsPointType(typeName) || (typeName.empty() && vector.GetChildCount() > 0)))
                     return Geometry(vector, pointCount);
                 const std::vector<std::wstring> arguments = TemplateArguments(typeName);
-                const std::wstring elementType = arguments.size() == 1 ? arguments[0] : std::wstring();
-                Json elements = Json::array();
+                const std::wstring& elementType = arguments.size() == 1 ? arguments[0] : kNoType;
+                m_out.BeginArray();
                 for (size_t i = 0; i < vector.GetChildCount(); ++i)
-                    elements.push_back(Child(vector, i, elementType));
-                return elements;
+                    Child(vector, i, elementType);
+                m_out.EndArray();
             }
 
-            Json Geometry(const NdbObjectMemoryModelGroupNode& vector, uint64_t pointCount)
+            // Calls point(x, y, z) for every point of the vector's values.
+            template <class PointFunction>
+            static void ForEachPoint(const NdbObjectMemoryModelGroupNode& vector, PointFunction point)
             {
-                Json json;
-                json["pointCount"] = pointCount;
-                double low[3];
-                double high[3];
-                bool seen[3] = {false, false, false};
-                Json points = Json::array();
                 for (size_t i = 0; i < vector.GetChildCount(); ++i)
                 {
                     const char* pData = nullptr;
                     uint64_t length = 0;
                     NodeBytes(vector.GetChild(i), pData, length);
                     for (uint64_t at = 0; at + kPointSize <= length; at += kPointSize)
-                    {
-                        double xyz[3];
-                        for (int axis = 0; axis < 3; ++axis)
-                        {
-                            xyz[axis] = LoadDouble(pData + at + 8 * axis);
-                            if (std::isnan(xyz[axis]))
-                                continue;
-                            low[axis] = seen[axis] ? std::min(low[axis], xyz[axis]) : xyz[axis];
-                            high[axis] = seen[axis] ? std::max(high[axis], xyz[axis]) : xyz[axis];
-                            seen[axis] = true;
-                        }
-                        if (m_options.full)
-                            points.push_back(Json::array({Number(xyz[0]), Number(xyz[1]), Number(xyz[2])}));
-                    }
+                        point(pData + at);
                 }
-                if (pointCount)
-                {
-                    Json min = Json::array();
-                    Json max = Json::array();
-                    for (int axis = 0; axis < 3; ++axis)
-                    {
-                        min.push_back(seen[axis] ? Number(low[axis]) : Json("NaN"));
-                        max.push_back(seen[axis] ? Number(high[axis]) : Json("NaN"));
-                    }
-                    json["bounds"] = Json{{"min", std::move(min)}, {"max", std::move(max)}};
-                }
-                if (m_options.full)
-                    json["points"] = std::move(points);
-                return json;
             }
 
-            Json Map(const NdbObjectMemoryModelGroupNode& map, const std::wstring& typeName)
+            void Geometry(const NdbObjectMemoryModelGroupNode& vector, uint64_t pointCount)
+            {
+                m_out.BeginObject();
+                m_out.Key("pointCount");
+                m_out.UInt(pointCount);
+                double low[3] = {0, 0, 0};
+                double high[3] = {0, 0, 0};
+                bool seen[3] = {false, false, false};
+                ForEachPoint(vector,
+                             [&](const char* p)
+                             {
+                                 for (int axis = 0; axis < 3; ++axis)
+                                 {
+                                     const double value = LoadDouble(p + 8 * axis);
+                                     if (std::isnan(value))
+                                         continue;
+                                     low[axis] = seen[axis] ? std::min(low[axis], value) : value;
+                                     high[axis] = seen[axis] ? std::max(high[axis], value) : value;
+                                     seen[axis] = true;
+                                 }
+                             });
+                if (pointCount)
+                {
+                    m_out.Key("bounds");
+                    m_out.BeginObject();
+                    for (const bool isMin : {true, false})
+                    {
+                        m_out.Key(isMin ? "min" : "max");
+                        m_out.BeginArray();
+                        for (int axis = 0; axis < 3; ++axis)
+                        {
+                            if (seen[axis])
+                                m_out.Double(isMin ? low[axis] : high[axis]);
+                            else
+                                m_out.String("NaN");
+                        }
+                        m_out.EndArray();
+                    }
+                    m_out.EndObject();
+                }
+                if (m_options.full)
+                {
+                    m_out.Key("points");
+                    m_out.BeginArray();
+                    ForEachPoint(vector, [&](const char* p) { Doubles(p, 3); });
+                    m_out.EndArray();
+                }
+                m_out.EndObject();
+            }
+
+            void Map(const NdbObjectMemoryModelGroupNode& map, const std::wstring& typeName)
             {
                 const std::vector<std::wstring> arguments = TemplateArguments(typeName);
-                const std::wstring keyType = arguments.size() == 2 ? arguments[0] : std::wstring();
-                const std::wstring valueType = arguments.size() == 2 ? arguments[1] : std::wstring();
-                Json entries = Json::array();
+                const std::wstring& keyType = arguments.size() == 2 ? arguments[0] : kNoType;
+                const std::wstring& valueType = arguments.size() == 2 ? arguments[1] : kNoType;
+                m_out.BeginArray();
                 const size_t count = map.GetChildCount();
                 for (size_t i = 0; i + 1 < count; i += 2)
-                    entries.push_back(Json{{"key", Child(map, i, keyType)}, {"value", Child(map, i + 1, valueType)}});
-                return entries;
+                {
+                    m_out.BeginObject();
+                    m_out.Key("key");
+                    Child(map, i, keyType);
+                    m_out.Key("value");
+                    Child(map, i + 1, valueType);
+                    m_out.EndObject();
+                }
+                m_out.EndArray();
             }
 
             const NdbInspectedStream& m_stream;
             const InspectOptions& m_options;
+            JsonWriter& m_out;
         };
 
-        Json Dictionary(const NdbInspectedStream& stream)
+        const std::wstring Renderer::kNoType;
+
+        void Dictionary(const NdbInspectedStream& stream, JsonWriter& out)
         {
-            Json classes = Json::array();
+            out.BeginArray();
             for (const NdbInspectedClass& entry : stream.GetClasses())
             {
-                Json json;
-                json["classId"] = Narrow(entry.classId.AsWString());
-                json["className"] = Narrow(entry.className);
-                json["version"] = entry.version;
-                json["registered"] = entry.pSchema != nullptr;
+                out.BeginObject();
+                out.Key("classId");
+                out.String(Narrow(entry.classId.AsWString()));
+                out.Key("className");
+                out.String(Narrow(entry.className));
+                out.Key("version");
+                out.UInt(entry.version);
+                out.Key("registered");
+                out.Bool(entry.pSchema != nullptr);
                 if (entry.pSchema)
-                    json["currentVersion"] = entry.pSchema->GetCurrentVersion();
-                Json properties = Json::array();
+                {
+                    out.Key("currentVersion");
+                    out.UInt(entry.pSchema->GetCurrentVersion());
+                }
+                out.Key("properties");
+                out.BeginArray();
                 for (const auto& property : entry.properties)
-                    properties.push_back(Json{{"name", Narrow(property.second)},
-                                              {"kind", Narrow(NdbPropertyUtils::SchemaTypeAsWString(property.first))}});
-                json["properties"] = std::move(properties);
-                classes.push_back(std::move(json));
+                {
+                    out.BeginObject();
+                    out.Key("name");
+                    out.String(Narrow(property.second));
+                    out.Key("kind");
+                    out.String(Narrow(NdbPropertyUtils::SchemaTypeAsWString(property.first)));
+                    out.EndObject();
+                }
+                out.EndArray();
+                out.EndObject();
             }
-            return classes;
+            out.EndArray();
         }
 
-        InspectResult BadInput(uint64_t offset, const std::string& what)
+        // A fingerprint of a stream's dictionary (FNV-1a over every entry), to print each distinct
+        // dictionary of a document once.
+        uint64_t DictionaryFingerprint(const NdbInspectedStream& stream)
         {
-            InspectResult result;
-            result.status = InspectStatus::BadInput;
-            result.errorOffset = offset;
-            // One line: a reason never carries a line break into the caller's log.
-            result.error = what;
-            std::replace(result.error.begin(), result.error.end(), '\n', ' ');
-            std::replace(result.error.begin(), result.error.end(), '\r', ' ');
-            return result;
+            uint64_t hash = 1469598103934665603ull;
+            const auto mix = [&hash](const void* p, size_t size)
+            {
+                const auto* b = static_cast<const unsigned char*>(p);
+                for (size_t i = 0; i < size; ++i)
+                    hash = (hash ^ b[i]) * 1099511628211ull;
+            };
+            const auto mixText = [&mix](const std::wstring& text)
+            {
+                const uint64_t size = text.size();
+                mix(&size, sizeof size);
+                for (const wchar_t c : text)
+                {
+                    const uint32_t code = static_cast<uint32_t>(c);
+                    mix(&code, sizeof code);
+                }
+            };
+            for (const NdbInspectedClass& entry : stream.GetClasses())
+            {
+                const GUID guid = entry.classId.GetGuid();
+                mix(&guid.Data1, sizeof guid.Data1);
+                mix(&guid.Data2, sizeof guid.Data2);
+                mix(&guid.Data3, sizeof guid.Data3);
+                mix(guid.Data4, sizeof guid.Data4);
+                mix(&entry.version, sizeof entry.version);
+                mixText(entry.className);
+                const uint64_t count = entry.properties.size();
+                mix(&count, sizeof count);
+                for (const auto& property : entry.properties)
+                {
+                    const auto kind = static_cast<uint32_t>(property.first);
+                    mix(&kind, sizeof kind);
+                    mixText(property.second);
+                }
+            }
+            return hash;
         }
 
-        // A stored stream at base bytes into the input.
-        InspectResult InspectStream(const char* data, size_t size, uint64_t base, const InspectOptions& options,
-                                    Json json)
+        InspectOutcome BadInput(uint64_t offset, const std::string& what)
+        {
+            InspectOutcome outcome;
+            outcome.status = InspectStatus::BadInput;
+            outcome.errorOffset = offset;
+            // One line: a reason never carries a line break into the caller's log.
+            outcome.error = what;
+            std::replace(outcome.error.begin(), outcome.error.end(), '\n', ' ');
+            std::replace(outcome.error.begin(), outcome.error.end(), '\r', ' ');
+            return outcome;
+        }
+
+        // The objects of an inspection take at most this many bytes per input byte, and the
+        // allowance less what the inspector holds besides: with its copy of the bytes that the
+        // parse keeps (and the command line's own), it stays within the bound of a load.
+        constexpr uint32_t kModelBytesPerInputByte = 14;
+        constexpr uint64_t kInspectorOwnBytes = 256 * 1024;
+
+        // Parses a stored stream at base bytes into the input.
+        bool ParseStream(const char* data, size_t size, uint64_t base, const InspectOptions& options,
+                         NdbInspectedStream& stream, InspectOutcome& outcome)
         {
             NdbInspectOptions inspectOptions;
             inspectOptions.verifyChecksum = options.verifyChecksum;
             inspectOptions.upgrade = options.upgraded;
             inspectOptions.limits.maxNestingDepth = std::min(options.maxDepth, inspectOptions.limits.maxNestingDepth);
-            NdbInspectedStream stream;
-            if (!stream.Parse(data, size, inspectOptions))
-                return BadInput(base + stream.GetErrorOffset(), Narrow(stream.GetError()));
-            const NdbObjectMemoryModelGroupNode* pRoot = stream.GetRoot();
-            Renderer renderer(stream, options);
-            json["upgraded"] = options.upgraded;
-            json["object"] = renderer.Object(*pRoot);
-            json["classes"] = Dictionary(stream);
-            InspectResult result;
-            result.json = std::move(json);
-            return result;
+            inspectOptions.limits.maxObjectBytesPerInputByte =
+                std::min(kModelBytesPerInputByte, inspectOptions.limits.maxObjectBytesPerInputByte);
+            inspectOptions.limits.objectBytesAllowance -= kInspectorOwnBytes;
+            if (stream.Parse(data, size, inspectOptions))
+                return true;
+            outcome = BadInput(base + stream.GetErrorOffset(), Narrow(stream.GetError()));
+            return false;
         }
 
-        InspectResult InspectMessageData(const char* data, size_t size, const InspectOptions& options, Json json)
+        void Header(JsonWriter& out, const char* input, size_t size, const InspectOptions& options)
         {
-            if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-                return BadInput(0, "message data of " + std::to_string(size) + " bytes is longer than 2 GiB");
+            out.BeginObject();
+            out.Key("input");
+            out.String(input);
+            out.Key("byteCount");
+            out.UInt(size);
+            if (!options.verifyChecksum)
+            {
+                out.Key("checksum");
+                out.String("not checked (--no-checksum): damaged or edited bytes show as they are");
+            }
+        }
+
+        void Footer(JsonWriter& out, const std::vector<std::string>& warnings)
+        {
+            out.Key("warnings");
+            out.BeginArray();
+            for (const std::string& warning : warnings)
+                out.String(warning);
+            out.EndArray();
+            out.EndObject();
+        }
+
+        struct Context
+        {
+            const char* data;
+            size_t size;
+            const InspectOptions& options;
+            JsonWriter& out;
+            const std::vector<std::string>& warnings;
+        };
+
+        InspectOutcome InspectStream(const Context& c)
+        {
+            NdbInspectedStream stream;
+            InspectOutcome outcome;
+            if (!ParseStream(c.data, c.size, 0, c.options, stream, outcome))
+                return outcome;
+            Header(c.out, "stored stream", c.size, c.options);
+            c.out.Key("upgraded");
+            c.out.Bool(c.options.upgraded);
+            c.out.Key("object");
+            Renderer(stream, c.options, c.out).Object(*stream.GetRoot());
+            c.out.Key("classes");
+            Dictionary(stream, c.out);
+            Footer(c.out, c.warnings);
+            return outcome;
+        }
+
+        InspectOutcome InspectMessageData(const Context& c)
+        {
+            if (c.size > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+                return BadInput(0, "message data of " + std::to_string(c.size) + " bytes is longer than 2 GiB");
             // Received bytes go into a data object the way the receiving side puts them in.
             OwnerPtr<ICommunicationProtocolData> received =
                 ICommunicationProtocolData::Create(CommunicationIOMode::Load);
-            if (!received->SetRawData(data, static_cast<int32_t>(size)))
+            if (!received)
+                throw std::bad_alloc();
+            if (!received->SetRawData(c.data, static_cast<int32_t>(c.size)))
                 return BadInput(0, "the message data cannot be taken into a data object");
             if (received->GetDataSize() < 4)
-                return BadInput(0, "message data of " + std::to_string(size) +
+                return BadInput(0, "message data of " + std::to_string(c.size) +
                                        " bytes is shorter than its 4-byte type code");
             const int32_t type = received->GetDataType();
-            json["typeCode"] = type;
+            InspectOutcome outcome;
             if (type == ICommunicationProtocolData::kObjectDataType)
-                return InspectStream(received->GetData() + 4, received->GetDataSize() - 4u, 4, options,
-                                     std::move(json));
+            {
+                // The data object's copy is not needed to parse: the parse keeps its own.
+                received = OwnerPtr<ICommunicationProtocolData>();
+                NdbInspectedStream stream;
+                if (!ParseStream(c.data + 4, c.size - 4u, 4, c.options, stream, outcome))
+                    return outcome;
+                Header(c.out, "message data", c.size, c.options);
+                c.out.Key("typeCode");
+                c.out.Int(type);
+                c.out.Key("upgraded");
+                c.out.Bool(c.options.upgraded);
+                c.out.Key("object");
+                Renderer(stream, c.options, c.out).Object(*stream.GetRoot());
+                c.out.Key("classes");
+                Dictionary(stream, c.out);
+                Footer(c.out, c.warnings);
+                return outcome;
+            }
             if (type != ICommunicationProtocolData::kTextDataType)
                 return BadInput(0, "unknown type code " + std::to_string(type) + " (2 is a stored object, 1 a text)");
 
             // The text as the platform's stream reads it, over the payload alone.
             std::vector<char> payload(received->GetData(), received->GetData() + received->GetDataSize());
+            received = OwnerPtr<ICommunicationProtocolData>();
             OwnerPtr<IIODevice> device = IIODevice::CreateMemoryIODeviceForLoad(payload.data(), payload.size());
-            OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(device.get());
+            OwnerPtr<IIOStream> stream = device ? IIOStream::CreateIOStream(device.get()) : OwnerPtr<IIOStream>();
             int32_t code = 0;
             std::wstring text;
             if (!stream || !stream->ReadInt32(code) || !stream->ReadWString(text))
@@ -548,45 +1080,45 @@ namespace varo::inspect
                                        (stream ? Narrow(stream->GetError()) : std::string("no stream")));
             std::string utf8;
             Utf8::FromWide(text.data(), text.size(), utf8);
-            json["text"] = utf8;
+            Header(c.out, "message data", c.size, c.options);
+            c.out.Key("typeCode");
+            c.out.Int(type);
+            c.out.Key("text");
+            c.out.String(utf8);
             const uint64_t end = device->GetPosition();
             if (end < payload.size())
-                json["bytesAfterText"] = payload.size() - end;
-            InspectResult result;
-            result.json = std::move(json);
-            return result;
+            {
+                c.out.Key("bytesAfterText");
+                c.out.UInt(payload.size() - end);
+            }
+            Footer(c.out, c.warnings);
+            return outcome;
         }
+
         // A saved document: its records as the document model reads them, each stored object
         // through the storage engine, its faults named at their place in the whole document.
-        InspectResult InspectDocument(const char* data, size_t size, const InspectOptions& options, Json json)
+        // Every record is checked before anything is written, so bad input writes nothing; the
+        // records are then parsed again one at a time as they are written, so only one is held.
+        // Each distinct class dictionary is written once, after the records, which refer to it.
+        InspectOutcome InspectDocument(const Context& c)
         {
             int64_t nextElementId = 0;
             std::vector<DocumentFileRecord> records;
             std::wstring what;
             uint64_t at = 0;
-            if (!DocumentFileRecords::Read(data, size, nextElementId, records, what, at))
+            if (!DocumentFileRecords::Read(c.data, c.size, nextElementId, records, what, at))
                 return BadInput(at, "not a saved document: " + Narrow(what));
-            json["nextElementId"] = nextElementId;
-            Json list = Json::array();
+            InspectOutcome outcome;
             for (const DocumentFileRecord& record : records)
             {
-                Json entry;
-                entry["record"] = DocumentFileRecords::TagName(record.tag);
-                entry["offset"] = record.offset;
-                entry["elementId"] = record.elementId.AsInt64();
-                if (!record.key.empty())
-                    entry["key"] = record.key;
-                const uint64_t payloadAt = static_cast<uint64_t>(record.pPayload - data);
                 switch (DocumentFileRecords::PayloadOf(record.tag))
                 {
                 case DocumentRecordPayload::StoredObject:
                 {
-                    InspectResult inner =
-                        InspectStream(record.pPayload, record.payloadSize, payloadAt, options, Json());
-                    if (inner.status != InspectStatus::Ok)
-                        return inner;
-                    entry["object"] = std::move(inner.json["object"]);
-                    entry["classes"] = std::move(inner.json["classes"]);
+                    NdbInspectedStream stream;
+                    if (!ParseStream(record.pPayload, record.payloadSize,
+                                     static_cast<uint64_t>(record.pPayload - c.data), c.options, stream, outcome))
+                        return outcome;
                     break;
                 }
                 case DocumentRecordPayload::Guid:
@@ -594,30 +1126,97 @@ namespace varo::inspect
                         return BadInput(record.offset, "the " + std::string(DocumentFileRecords::TagName(record.tag)) +
                                                            " record holds " + std::to_string(record.payloadSize) +
                                                            " bytes instead of a 16-byte identity");
-                    entry["identity"] = GuidText(record.pPayload);
+                    break;
+                case DocumentRecordPayload::None:
+                    break;
+                }
+            }
+
+            Header(c.out, "saved document", c.size, c.options);
+            c.out.Key("nextElementId");
+            c.out.Int(nextElementId);
+            c.out.Key("upgraded");
+            c.out.Bool(c.options.upgraded);
+            c.out.Key("records");
+            c.out.BeginArray();
+            // Each distinct dictionary: its fingerprint and the record that holds it.
+            std::vector<std::pair<uint64_t, size_t>> dictionaries;
+            for (size_t index = 0; index < records.size(); ++index)
+            {
+                const DocumentFileRecord& record = records[index];
+                c.out.BeginObject();
+                c.out.Key("record");
+                c.out.String(DocumentFileRecords::TagName(record.tag));
+                c.out.Key("offset");
+                c.out.UInt(record.offset);
+                c.out.Key("elementId");
+                c.out.Int(record.elementId.AsInt64());
+                if (!record.key.empty())
+                {
+                    c.out.Key("key");
+                    c.out.String(record.key);
+                }
+                switch (DocumentFileRecords::PayloadOf(record.tag))
+                {
+                case DocumentRecordPayload::StoredObject:
+                {
+                    NdbInspectedStream stream;
+                    if (!ParseStream(record.pPayload, record.payloadSize,
+                                     static_cast<uint64_t>(record.pPayload - c.data), c.options, stream, outcome))
+                        return outcome; // only when the memory ran out the second time
+                    c.out.Key("object");
+                    Renderer(stream, c.options, c.out).Object(*stream.GetRoot());
+                    const uint64_t fingerprint = DictionaryFingerprint(stream);
+                    size_t which = 0;
+                    while (which < dictionaries.size() && dictionaries[which].first != fingerprint)
+                        ++which;
+                    if (which == dictionaries.size())
+                        dictionaries.emplace_back(fingerprint, index);
+                    c.out.Key("classes");
+                    c.out.UInt(which);
+                    break;
+                }
+                case DocumentRecordPayload::Guid:
+                    c.out.Key("identity");
+                    c.out.String(GuidText(record.pPayload));
                     break;
                 case DocumentRecordPayload::None:
                     if (record.payloadSize)
-                        entry["payloadBytes"] = record.payloadSize;
+                    {
+                        c.out.Key("payloadBytes");
+                        c.out.UInt(record.payloadSize);
+                    }
                     break;
                 }
-                list.push_back(std::move(entry));
+                c.out.EndObject();
             }
-            json["upgraded"] = options.upgraded;
-            json["records"] = std::move(list);
-            InspectResult result;
-            result.json = std::move(json);
-            return result;
+            c.out.EndArray();
+            // The records' "classes" index into this list.
+            c.out.Key("dictionaries");
+            c.out.BeginArray();
+            for (const auto& dictionary : dictionaries)
+            {
+                const DocumentFileRecord& record = records[dictionary.second];
+                NdbInspectedStream stream;
+                if (!ParseStream(record.pPayload, record.payloadSize, static_cast<uint64_t>(record.pPayload - c.data),
+                                 c.options, stream, outcome))
+                    return outcome;
+                Dictionary(stream, c.out);
+            }
+            c.out.EndArray();
+            Footer(c.out, c.warnings);
+            return outcome;
         }
     } // namespace
 
-    InspectResult Inspect(const char* data, size_t size, const InspectOptions& options)
+    InspectOutcome InspectTo(const char* data, size_t size, const InspectOptions& options, std::ostream& out)
     {
         if (!data)
             size = 0;
         std::vector<std::string> warnings;
+        warnings.reserve(16);
         size_t assertionCount = 0;
-        InspectResult result;
+        InspectOutcome outcome;
         {
             CollectingSink sink(warnings, assertionCount);
             InputKind kind = options.as;
@@ -627,31 +1226,38 @@ namespace varo::inspect
                        : DocumentFileRecords::StartsLikeDocument(data, size)  ? InputKind::FamilyDocument
                                                                               : InputKind::MessageData;
             }
-            Json json;
+            JsonWriter writer(out);
+            const Context context{data, size, options, writer, warnings};
             switch (kind)
             {
             case InputKind::StoredStream:
-                json["input"] = "stored stream";
-                json["byteCount"] = size;
-                result = InspectStream(data, size, 0, options, std::move(json));
+                outcome = InspectStream(context);
                 break;
             case InputKind::MessageData:
-                json["input"] = "message data";
-                json["byteCount"] = size;
-                result = InspectMessageData(data, size, options, std::move(json));
+                outcome = InspectMessageData(context);
                 break;
             case InputKind::FamilyDocument:
-                json["input"] = "saved document";
-                json["byteCount"] = size;
-                result = InspectDocument(data, size, options, std::move(json));
+                outcome = InspectDocument(context);
                 break;
             case InputKind::Auto:
                 break;
             }
         }
-        result.assertionCount = assertionCount;
-        if (result.status == InspectStatus::Ok)
-            result.json["warnings"] = warnings;
+        outcome.assertionCount = assertionCount;
+        return outcome;
+    }
+
+    InspectResult Inspect(const char* data, size_t size, const InspectOptions& options)
+    {
+        std::ostringstream text;
+        const InspectOutcome outcome = InspectTo(data, size, options, text);
+        InspectResult result;
+        result.status = outcome.status;
+        result.errorOffset = outcome.errorOffset;
+        result.error = outcome.error;
+        result.assertionCount = outcome.assertionCount;
+        if (outcome.status == InspectStatus::Ok)
+            result.json = Json::parse(text.str(), nullptr, false);
         return result;
     }
 } // namespace varo::inspect

@@ -6,10 +6,13 @@
 // through the document model's own reader (DocumentFileRecords). The cloud texture library
 // token is never shown.
 //
-// Inspect is the decoding the command line, the tests and the fuzzer share: it never exits,
-// and bad input gives a result with the byte offset and the reason, never a crash. While it runs
-// it takes over the process's report sink (to collect the warnings it shows), so it is not for
-// use while other threads raise reports.
+// InspectTo is the decoding the command line, the tests and the fuzzer share: it never exits,
+// and bad input gives a result with the byte offset and the reason, never a crash. It writes the
+// JSON as it decodes, so that what it holds stays within the memory bound of a load (16 bytes per
+// input byte and 1 MiB) whatever the input; running out of memory throws std::bad_alloc, which
+// RunInspector turns into an error and exit code 2. While it runs it takes over the process's
+// report sink (to collect the warnings it shows), so it is not for use while other threads raise
+// reports.
 
 #include <nlohmann/json.hpp>
 
@@ -51,6 +54,22 @@ namespace varo::inspect
         BadInput, // the bytes are not a payload the options allow; errorOffset and error say why
     };
 
+    struct InspectOutcome
+    {
+        InspectStatus status = InspectStatus::Ok;
+        // Offset from the first byte of the input.
+        uint64_t errorOffset = 0;
+        std::string error; // UTF-8, one line
+        // Assertions raised while the bytes were read: a malformed payload must raise none.
+        size_t assertionCount = 0;
+    };
+
+    // The input shown as JSON, written to out as it is decoded. Bad input is found before
+    // anything is written, and then nothing is. Throws std::bad_alloc when the memory runs out
+    // (what was written by then stays written).
+    InspectOutcome InspectTo(const char* data, size_t size, const InspectOptions& options, std::ostream& out);
+
+    // The same, held whole and read back as JSON: for tests and the fuzzer, not for large inputs.
     struct InspectResult
     {
         InspectStatus status = InspectStatus::Ok;
@@ -74,6 +93,6 @@ namespace varo::inspect
 
     // The command line without the program name. Reads the file named (or in when there is none
     // or it is "-"), writes the JSON to out and errors (one line each) to err; returns the exit
-    // code.
+    // code. Out of memory, it writes one error line and returns kExitBadInput.
     int RunInspector(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 } // namespace varo::inspect

@@ -31,7 +31,8 @@ namespace varo
         /// The type code of a stored database object (SetObject, GetObject).
         static constexpr int32_t kObjectDataType = 2;
 
-        /// A new data object: no buffer, DataSize 0.
+        /// A new data object: no buffer, DataSize 0. Null, with a debug warning, when the memory
+        /// runs out: check it before use.
         static OwnerPtr<ICommunicationProtocolData> Create(CommunicationIOMode mode);
 
         ICommunicationProtocolData() = default;

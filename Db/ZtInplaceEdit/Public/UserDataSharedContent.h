@@ -13,7 +13,8 @@ namespace varo
     /// stored at version 1 loads with them empty.
     ///
     /// CloudTextureLibToken is an access token: it travels in message data, which is its purpose,
-    /// but the library never writes it into a report, a debug text or a log.
+    /// but the library never writes it into a report, a debug text or a log, and its class schema
+    /// marks it secret (NdbPropertySchema::IsSecret) so that tools never show it.
     class ZT_INPLACEEDIT_API UserDataSharedContent : public RpcSharedObject
     {
         VARO_DECLARE_DB_CLASS(varo::UserDataSharedContent, varo::RpcSharedObject,
@@ -55,7 +56,7 @@ namespace varo
         /// The cloud texture lib product code.
         const std::wstring& GetCloudTextureLibProductCode() const { return GetCloudTextureLibProductCode__(); }
 
-        /// Announced writes; always true.
+        /// Sets the global id (observers are told, see RpcSharedObject); always true.
         bool SetGlobalId(const std::wstring& value);
         /// Sets the user id.
         bool SetUserId(const std::wstring& value);

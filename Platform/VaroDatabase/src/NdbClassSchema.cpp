@@ -95,6 +95,14 @@ namespace varo
         return true;
     }
 
+    bool NdbClassSchema::HoldsSecrets() const
+    {
+        for (const NdbPropertySchema* pProperty : GetAllPropertySchemas())
+            if (pProperty->IsSecret())
+                return true;
+        return false;
+    }
+
     bool NdbClassSchema::IsKindOf(const ClassId& classId) const
     {
         int depth = 0;

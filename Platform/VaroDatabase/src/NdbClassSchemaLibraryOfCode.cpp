@@ -3,6 +3,7 @@
 #include "DevServiceMacros.h"
 #include "NdbObject.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,36 @@ namespace varo
         std::lock_guard<std::mutex> lock(m_pImpl->mutex);
         auto it = m_pImpl->byId.find(classId);
         return it == m_pImpl->byId.end() ? nullptr : it->second.get();
+    }
+
+    bool NdbClassSchemaLibraryOfCode::MarkPropertySecret(const ClassId& classId, const std::wstring& propertyName)
+    {
+        std::lock_guard<std::mutex> lock(m_pImpl->mutex);
+        auto it = m_pImpl->byId.find(classId);
+        if (it != m_pImpl->byId.end())
+        {
+            for (NdbPropertySchema& property : it->second->m_properties)
+            {
+                if (property.GetName() == propertyName)
+                {
+                    property.m_secret = true;
+                    return true;
+                }
+            }
+        }
+        VARO_DEBUG_WARN(L"没有可以标为机密的属性：" + classId.AsWString() + L" " + propertyName);
+        return false;
+    }
+
+    std::vector<std::wstring> NdbClassSchemaLibraryOfCode::GetSecretPropertyNames() const
+    {
+        std::lock_guard<std::mutex> lock(m_pImpl->mutex);
+        std::vector<std::wstring> names;
+        for (const auto& entry : m_pImpl->byId)
+            for (const NdbPropertySchema& property : entry.second->m_properties)
+                if (property.IsSecret() && std::find(names.begin(), names.end(), property.GetName()) == names.end())
+                    names.push_back(property.GetName());
+        return names;
     }
 
     const NdbClassSchema* NdbClassSchemaLibraryOfCode::GetClassSchemaByName(const std::wstring& className) const

@@ -155,10 +155,25 @@ namespace varo
         NdbObjectMemoryModelNode** Data() { return OnHeap() ? heapItems.data() : inlineItems; }
         NdbObjectMemoryModelNode* const* Data() const { return OnHeap() ? heapItems.data() : inlineItems; }
 
+        // The room a heap list moves to when it is full: twice what it has, so that what a
+        // growth holds is known before it happens (GrowthBytes).
+        static constexpr size_t kFirstHeapRoom = kInline * 2;
+
+        size_t GrowthBytes() const
+        {
+            if (OnHeap())
+                return heapItems.size() == heapItems.capacity() ? heapItems.capacity() * 2 * sizeof(void*) : 0;
+            if (inlineCount < kInline || heapItems.capacity() >= kFirstHeapRoom)
+                return 0;
+            return kFirstHeapRoom * sizeof(void*);
+        }
+
         void PushBack(NdbObjectMemoryModelNode* pNode)
         {
             if (OnHeap())
             {
+                if (heapItems.size() == heapItems.capacity())
+                    heapItems.reserve(heapItems.capacity() * 2);
                 heapItems.push_back(pNode);
                 return;
             }
@@ -167,7 +182,7 @@ namespace varo
                 inlineItems[inlineCount++] = pNode;
                 return;
             }
-            heapItems.reserve(kInline * 2);
+            heapItems.reserve(kFirstHeapRoom);
             heapItems.assign(inlineItems, inlineItems + kInline);
             heapItems.push_back(pNode);
             inlineCount = kInline + 1;
@@ -296,6 +311,11 @@ namespace varo
         if (after != before)
             GetModel().NoteHeapBytes(after * sizeof(NdbObjectMemoryModelNode*),
                                      before * sizeof(NdbObjectMemoryModelNode*));
+    }
+
+    uint64_t NdbObjectMemoryModelGroupNode::GetAppendGrowthBytes() const
+    {
+        return m_pChildren->GrowthBytes();
     }
 
     bool NdbObjectMemoryModelGroupNode::ReplaceChild(NdbObjectMemoryModelNode* pChild)
@@ -475,7 +495,7 @@ namespace varo
     void NdbObjectMemoryModel::NoteHeapBytes(uint64_t added, uint64_t removed)
     {
         // A vector that grew freed its old storage; only the growth stays. While it moved, both
-        // were held: the budget checks run between appends, where only the new one is.
+        // were held: a load checks that before it appends (GetAppendGrowthBytes).
         m_pImpl->allocatedBytes += added;
         m_pImpl->allocatedBytes -= removed < m_pImpl->allocatedBytes ? removed : m_pImpl->allocatedBytes;
     }

@@ -82,12 +82,18 @@ namespace varo
             uint64_t end;
         };
 
-        // Children a group node holds inline; a longer child list is on the heap, at most two
-        // pointers per child and a small reserve.
+        // Children a group node holds inline; a longer child list is on the heap, in room for 12
+        // that doubles whenever it is full, and while it last doubled its old room was held too:
+        // the list at its peak, as the memory model grows it.
         constexpr uint64_t kInlineChildren = 6;
         uint64_t ChildListBytes(uint64_t children)
         {
-            return children > kInlineChildren ? 2 * sizeof(void*) * children + 12 * sizeof(void*) : 0;
+            if (children <= kInlineChildren)
+                return 0;
+            uint64_t room = 2 * kInlineChildren;
+            while (room < children)
+                room *= 2;
+            return (room == 2 * kInlineChildren ? room : room + room / 2) * sizeof(void*);
         }
 
         // A chunk leaves at most one node unused; a chunk's entry in the model's list of chunks

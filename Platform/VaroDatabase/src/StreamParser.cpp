@@ -111,6 +111,20 @@ namespace varo
         m_charged += bytes;
         if (m_charged + m_model.GetAllocatedBytes() <= m_budget)
             return true;
+        return FailBudget(at);
+    }
+
+    bool StreamParser::Append(uint64_t at, NdbObjectMemoryModelGroupNode* pGroup, NdbObjectMemoryModelNode* pChild)
+    {
+        const uint64_t growth = pGroup->GetAppendGrowthBytes();
+        if (growth && m_charged + m_model.GetAllocatedBytes() + growth > m_budget)
+            return FailBudget(at);
+        pGroup->AppendChild(pChild);
+        return true;
+    }
+
+    bool StreamParser::FailBudget(uint64_t at)
+    {
         return Fail(at, L"the load would take more than " + std::to_wstring(m_budget) +
                             L" bytes of memory, the limit for an input of " + std::to_wstring(m_size) + L" bytes");
     }
@@ -463,9 +477,8 @@ namespace varo
             while (p < bodyEnd)
             {
                 NdbObjectMemoryModelNode* pChild = nullptr;
-                if (!ParseBlock(p, bodyEnd, depth + 1, pChild))
+                if (!ParseBlock(p, bodyEnd, depth + 1, pChild) || !Append(p, pGroup, pChild))
                     return false;
-                pGroup->AppendChild(pChild);
             }
             pNode = pGroup;
             break;
@@ -535,7 +548,8 @@ namespace varo
                                             L" is stored as kind " + KindName(pChild->GetSchemaType()) +
                                             L" but the dictionary says " + KindName(property.kind));
             pChild->SetName(property.name);
-            pGroup->AppendChild(pChild);
+            if (!Append(propertyAt, pGroup, pChild))
+                return false;
         }
         if (p != end)
             return Fail(p, L"the object of class " + ClassText(entry) + L" has " + std::to_wstring(end - p) +
@@ -565,7 +579,8 @@ namespace varo
             return Fail(body, L"an owning pointer holds neither an object nor the null marker");
         if (p != end)
             return Fail(p, L"an owning pointer has " + std::to_wstring(end - p) + L" bytes after its object");
-        pGroup->AppendChild(pChild);
+        if (!Append(body, pGroup, pChild))
+            return false;
         pNode = pGroup;
         return true;
     }
@@ -603,9 +618,8 @@ namespace varo
         for (uint64_t i = 0; i < blocks; ++i)
         {
             NdbObjectMemoryModelNode* pChild = nullptr;
-            if (!ParseBlock(p, end, depth + 1, pChild))
+            if (!ParseBlock(p, end, depth + 1, pChild) || !Append(p, pGroup, pChild))
                 return false;
-            pGroup->AppendChild(pChild);
         }
         if (p != end)
             return Fail(p, L"the container has " + std::to_wstring(end - p) + L" bytes after its last element");

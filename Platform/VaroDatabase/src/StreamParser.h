@@ -116,6 +116,10 @@ namespace varo
         // Adds bytes that the load will allocate to what it has charged; fails when that and the
         // memory model together pass the load's budget.
         bool Charge(uint64_t at, uint64_t bytes);
+        // Appends pChild to pGroup; fails when the list must move to larger storage and its old
+        // and new storage together would pass the budget.
+        bool Append(uint64_t at, NdbObjectMemoryModelGroupNode* pGroup, NdbObjectMemoryModelNode* pChild);
+        bool FailBudget(uint64_t at);
         bool Fail(uint64_t at, const std::wstring& what);
 
         const char* m_data;

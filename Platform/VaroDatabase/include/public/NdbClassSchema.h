@@ -53,6 +53,9 @@ namespace varo
         uint32_t GetOffset() const { return m_offset; }
         /// The attributes.
         uint32_t GetAttributes() const { return m_attributes; }
+        /// Whether the value is a secret (an access token, a password): tools that show stored
+        /// objects never show it. Marked through NdbClassSchemaLibraryOfCode::MarkPropertySecret.
+        bool IsSecret() const { return m_secret; }
         /// Member access for the kinds that need it (see NdbPropertyTypeOps); null for values,
         /// ids, strings and raw pointers.
         const NdbPropertyTypeOps* GetTypeOps() const { return m_pTypeOps; }
@@ -69,6 +72,9 @@ namespace varo
         uint32_t m_offset = 0;
         uint32_t m_attributes = 0;
         const NdbPropertyTypeOps* m_pTypeOps = nullptr;
+        bool m_secret = false;
+
+        friend class NdbClassSchemaLibraryOfCode;
     };
 
     /// Class schemas: what the database knows of a persistent class (ids, names, creator, module,
@@ -125,6 +131,10 @@ namespace varo
         const NdbClassSchema* GetParentSchema() const;
         /// Whether this class is classId or derives from it.
         bool IsKindOf(const ClassId& classId) const;
+        /// Whether any property of the class, own or inherited, is secret (IsSecret): a tool that
+        /// shows objects of such a class shows only the properties the class declares as not
+        /// secret, under their declared name and kind.
+        bool HoldsSecrets() const;
 
         /// The version objects of this class are stored at: the highest version among its
         /// registered schema changes, or 1 when none is registered.
@@ -147,6 +157,8 @@ namespace varo
         mutable std::mutex m_cacheMutex;
         mutable bool m_allCached = false;
         mutable std::vector<const NdbPropertySchema*> m_all;
+
+        friend class NdbClassSchemaLibraryOfCode;
     };
 
     // ---- Type table: type name and the three codes of every declarable member type. ----

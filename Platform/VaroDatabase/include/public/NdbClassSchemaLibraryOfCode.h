@@ -35,6 +35,13 @@ namespace varo
         /// The all class schemas.
         std::vector<const NdbClassSchema*> GetAllClassSchemas() const;
 
+        /// Marks the property of that name, declared by the class itself, as secret
+        /// (NdbPropertySchema::IsSecret). Run at registration, after the class's schema. False,
+        /// with a debug warning, when the class is not registered or declares no such property.
+        bool MarkPropertySecret(const ClassId& classId, const std::wstring& propertyName);
+        /// The names of every secret property of the registered classes, once each.
+        std::vector<std::wstring> GetSecretPropertyNames() const;
+
         /// A new object of the class through its creator; empty when the class is unknown.
         OwnerPtr<NdbObject> CreateObject(const ClassId& classId) const;
 

@@ -95,6 +95,9 @@ namespace varo
         NdbObjectMemoryModelNode* FindChild(const std::wstring& name) const;
         /// Adds pChild (a node of the same model) as the last child.
         void AppendChild(NdbObjectMemoryModelNode* pChild);
+        /// The bytes of the larger storage that the next AppendChild moves the child list to
+        /// (while it moves, the old storage is held too); 0 when the list has room.
+        uint64_t GetAppendGrowthBytes() const;
         /// Puts pChild in the place of the child named as pChild is (appends when there is none);
         /// returns false for a null child.
         bool ReplaceChild(NdbObjectMemoryModelNode* pChild);
