@@ -11,6 +11,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <string>
 #include <utility>
 
 namespace ztdemo
@@ -112,12 +115,18 @@ namespace ztdemo
         picture.view.title = view.name;
         picture.view.up = view.upDirection;
         picture.view.right = Cross(view.viewDirection, view.upDirection);
+        picture.view.plan = view.storey >= 0;
         OwnerPtr<InplaceEditSharedViewContent> content = project.MakeViewContent(viewIndex);
+        // The legend names each style by the categories of the elements drawn with it.
+        std::map<int64_t, std::set<std::string>> styleCategories;
         for (const auto& info : content->GetSharedElementInfosFW())
         {
             OwnerPtr<IGraphicsElementShape> shape = info ? info->FetchGRep() : OwnerPtr<IGraphicsElementShape>();
             if (shape)
             {
+                const std::string category = Utf8::Narrow(SampleProject::CategoryName(info->GetCategoryUid()));
+                for (const ElementId& used : shape->GetReferencedElementIds())
+                    styleCategories[used.AsInt64()].insert(category);
                 const ElementId id = shape->GetElementId();
                 picture.drawing.shapes.push_back({id, false, std::move(shape)});
             }
@@ -137,6 +146,8 @@ namespace ztdemo
             pen.width = data->GetProjectionLineWidth();
             pen.fill = data->GetColor();
             pen.fillOpacity = 1.0 - data->GetTransparency();
+            for (const std::string& name : styleCategories[style->GetStyleId().AsInt64()])
+                pen.label += (pen.label.empty() ? "" : "、") + name;
             picture.pens.emplace_back(style->GetStyleId().AsInt64(), pen);
         }
         picture.view.subtitle =
