@@ -158,7 +158,7 @@ namespace ztdemo
     }
 
     StageFigure LoadFamilyBack(SampleProject& project, const std::string& outDir, const std::string& familyFile,
-                               std::vector<std::string>& pictures)
+                               std::vector<std::string>& pictures, std::vector<std::string>* titles)
     {
         Stopwatch clock;
         StageFigure stage{"load back", "project", 0.0, 0, "", false};
@@ -215,6 +215,9 @@ namespace ztdemo
                     return fail("the picture " + picture.string() + " cannot be written");
                 written += text.size();
                 pictures.push_back(picture.string());
+                if (titles)
+                    titles->push_back(Utf8::Narrow(project.GetViews()[v].name) + " (the project, " + when +
+                                      " the family is loaded back)");
             }
         }
         stage.ms = clock.ElapsedMs();

@@ -41,9 +41,9 @@ namespace ztdemo
 
     // The "load back" stage. familyFile is the file the family side's journal names; only a file
     // directly inside outDir is taken. Before- and after-pictures of the views that show the
-    // window go to outDir (their paths appended to pictures). Not ok, with the reason and the
-    // project left as it was, when the file is missing, outside outDir, too large or not a
-    // family document the window can be taken from.
+    // window go to outDir (their paths appended to pictures, their titles to titles when given).
+    // Not ok, with the reason and the project left as it was, when the file is missing, outside
+    // outDir, too large or not a family document the window can be taken from.
     StageFigure LoadFamilyBack(SampleProject& project, const std::string& outDir, const std::string& familyFile,
-                               std::vector<std::string>& pictures);
+                               std::vector<std::string>& pictures, std::vector<std::string>* titles = nullptr);
 } // namespace ztdemo

@@ -534,15 +534,19 @@ namespace ztdemo
                 if (load)
                 {
                     std::vector<std::string> pictures;
+                    std::vector<std::string> titles;
                     run.stages.push_back(
-                        LoadFamilyBack(project, outDir, JournalText(run.journal, "family.file"), pictures));
+                        LoadFamilyBack(project, outDir, JournalText(run.journal, "family.file"), pictures, &titles));
                     if (!run.stages.back().ok)
                         run.Fail("the family cannot be loaded back: " + run.stages.back().note);
                     int n = 1;
                     while (!JournalText(run.journal, "picture." + std::to_string(n)).empty())
                         ++n;
-                    for (const std::string& picture : pictures)
-                        run.journal[L"picture." + std::to_wstring(n++)] = Utf8::Widen(picture);
+                    for (size_t i = 0; i < pictures.size(); ++i, ++n)
+                    {
+                        run.journal[L"picture." + std::to_wstring(n)] = Utf8::Widen(pictures[i]);
+                        run.journal[L"picture." + std::to_wstring(n) + L".title"] = Utf8::Widen(titles[i]);
+                    }
                 }
             }
         }
