@@ -4,22 +4,46 @@
 // view, save it to bytes and open it from them. Each reports its time per element
 // ("per_element"), which should stay flat across N: every operation is one linear pass.
 //
+// Then the family document as in-place editing leaves it: the payload benchmark's view content
+// of N element infos filed into a family document (one reference element per element info, its
+// shapes in a view-specific shape component), saved and opened in each format version
+// (FamilySave/N/version, FamilyOpen/N/version), beside storing and loading the view content it
+// holds (ViewContentStore/N, ViewContentLoad/N). Opening and loading include destroying what
+// they made. Counters: "bytes" (the file's or the payload's), "peak_heap" (the most memory one
+// opening took, as the growth of the process's resident peak, Linux only).
+//
 //   taskset -c 2 build/release/bench/DocumentBench --benchmark_repetitions=5
-//       --benchmark_report_aggregates_only=true        (one command line)
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+//       --benchmark_filter='Family|ViewContent'        (one command line)
 
+#include "BenchPayload.h"
+#include "IDbObjectArchiveUtils.h"
 #include "IDocument.h"
+#include "IEditMode.h"
 #include "IElement.h"
 #include "IGenericElement.h"
 #include "IGraphicsElementShape.h"
 #include "IModelView.h"
+#include "InplaceEditModeBehavior.h"
+#include "InplaceEditModelViewProjectData.h"
+#include "InplaceEditProjectReference.h"
+#include "InplaceEditProjectStyleMaterialMap.h"
+#include "InplaceEditSharedContent.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -202,6 +226,185 @@ namespace
     {
         b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
     }
+
+    // The family document of an in-place edit holding one filed view content, its saved bytes
+    // in each format version, and the view content's own stored bytes.
+    struct FamilyFixture
+    {
+        OwnerPtr<InplaceEditSharedViewContent> content;
+        std::vector<char> contentBytes;
+        OwnerPtr<IDocument> doc;
+        std::map<int, std::vector<char>> saved; // by format version
+    };
+
+    OwnerPtr<IDocument> MakeFamily(InplaceEditSharedViewContent& content)
+    {
+        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"族");
+        IModelView* pView = IModelView::Create(doc.get(), bench::kViewName, BuiltInViewType::FloorPlan);
+        pView->GetExternalDataComponentFw()->SetExternalData(
+            InplaceEditModelViewProjectData::GetClassId().AsWString(),
+            OwnerPtr<IExternalData>(new InplaceEditModelViewProjectData()));
+        InplaceEditProjectStyleMaterialMap::Create(doc.get());
+        doc->ActivateEditMode(InplaceEditModeBehavior::Create(doc.get()));
+        if (!InplaceEditProjectReference::AddSharedViewContent(doc.get(), &content))
+            return {};
+        return doc;
+    }
+
+    DocumentFileOptions Version(int version)
+    {
+        DocumentFileOptions options;
+        options.formatVersion = static_cast<uint32_t>(version);
+        return options;
+    }
+
+    FamilyFixture& GetFamily(int elements)
+    {
+        static std::map<int, std::unique_ptr<FamilyFixture>> s_fixtures;
+        std::unique_ptr<FamilyFixture>& fixture = s_fixtures[elements];
+        if (!fixture)
+        {
+            fixture.reset(new FamilyFixture());
+            fixture->content = bench::MakePayloadContent(elements, true);
+            std::wstring error;
+            IDbObjectArchiveUtils::StoreDbObject(fixture->content.get(), fixture->contentBytes, error);
+            // Filing moves the element infos out: the document files a content of its own.
+            OwnerPtr<InplaceEditSharedViewContent> filed = bench::MakePayloadContent(elements, true);
+            fixture->doc = MakeFamily(*filed);
+            for (int version : {1, 2})
+            {
+                if (fixture->doc)
+                    fixture->doc->SaveToBytes(fixture->saved[version], error, Version(version));
+            }
+        }
+        return *fixture;
+    }
+
+    // The growth of the process's resident peak while work runs: the peak is reset first
+    // (Linux's clear_refs), and memory the allocator holds free is given back before, so that
+    // the work's memory shows as growth. Zero where it cannot be read.
+    template <class F>
+    double ResidentPeakGrowth(F&& work)
+    {
+#if defined(__linux__)
+        const auto read = [](const char* field) -> double
+        {
+            std::FILE* file = std::fopen("/proc/self/status", "r");
+            if (!file)
+                return 0;
+            char line[256];
+            double kib = 0;
+            while (std::fgets(line, sizeof(line), file))
+            {
+                if (std::strncmp(line, field, std::strlen(field)) == 0)
+                    kib = std::atof(line + std::strlen(field));
+            }
+            std::fclose(file);
+            return kib * 1024;
+        };
+        malloc_trim(0);
+        if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w"))
+        {
+            std::fputs("5", clear);
+            std::fclose(clear);
+        }
+        const double before = read("VmRSS:");
+        work();
+        const double peak = read("VmHWM:");
+        return peak > before ? peak - before : 0;
+#else
+        work();
+        return 0;
+#endif
+    }
+
+    void BM_ViewContentStore(benchmark::State& state)
+    {
+        FamilyFixture& fixture = GetFamily(int(state.range(0)));
+        std::vector<char> bytes = fixture.contentBytes; // reused, as a host that sends again does
+        std::wstring error;
+        for (auto _ : state)
+        {
+            if (!IDbObjectArchiveUtils::StoreDbObject(fixture.content.get(), bytes, error))
+                state.SkipWithError("store failed");
+            benchmark::DoNotOptimize(bytes.data());
+        }
+        state.counters["bytes"] = double(bytes.size());
+        PerElement(state);
+    }
+
+    void BM_ViewContentLoad(benchmark::State& state)
+    {
+        FamilyFixture& fixture = GetFamily(int(state.range(0)));
+        std::wstring error;
+        for (auto _ : state)
+        {
+            bool ok = false;
+            OwnerPtr<IDbObject> object = IDbObjectArchiveUtils::LoadDbObject(fixture.contentBytes, ok, error);
+            if (!ok)
+                state.SkipWithError("load failed");
+            benchmark::DoNotOptimize(object.get());
+        }
+        state.counters["bytes"] = double(fixture.contentBytes.size());
+        state.counters["peak_heap"] = ResidentPeakGrowth(
+            [&]
+            {
+                bool ok = false;
+                benchmark::DoNotOptimize(IDbObjectArchiveUtils::LoadDbObject(fixture.contentBytes, ok, error).get());
+            });
+        PerElement(state);
+    }
+
+    void BM_FamilySave(benchmark::State& state)
+    {
+        FamilyFixture& fixture = GetFamily(int(state.range(0)));
+        const int version = int(state.range(1));
+        if (!fixture.doc)
+        {
+            state.SkipWithError("the view content was not filed");
+            return;
+        }
+        std::vector<char> bytes = fixture.saved[version];
+        std::wstring error;
+        for (auto _ : state)
+        {
+            if (!fixture.doc->SaveToBytes(bytes, error, Version(version)))
+                state.SkipWithError("save failed");
+            benchmark::DoNotOptimize(bytes.data());
+        }
+        state.counters["bytes"] = double(bytes.size());
+        PerElement(state);
+    }
+
+    void BM_FamilyOpen(benchmark::State& state)
+    {
+        FamilyFixture& fixture = GetFamily(int(state.range(0)));
+        const std::vector<char>& bytes = fixture.saved[int(state.range(1))];
+        std::wstring error;
+        for (auto _ : state)
+        {
+            OwnerPtr<IDocument> doc = IDocument::OpenFromBytes(bytes.data(), bytes.size(), error);
+            if (!doc)
+                state.SkipWithError("open failed");
+            benchmark::DoNotOptimize(doc.get());
+        }
+        state.counters["bytes"] = double(bytes.size());
+        state.counters["peak_heap"] = ResidentPeakGrowth(
+            [&] { benchmark::DoNotOptimize(IDocument::OpenFromBytes(bytes.data(), bytes.size(), error).get()); });
+        PerElement(state);
+    }
+
+    void FamilySizes(benchmark::internal::Benchmark* b)
+    {
+        for (int elements : {1000, 10000, 100000})
+            b->Args({elements, 1})->Args({elements, 2});
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+
+    void ContentSizes(benchmark::internal::Benchmark* b)
+    {
+        b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
 }
 
 BENCHMARK(BM_Create)->Apply(Sizes);
@@ -209,5 +412,9 @@ BENCHMARK(BM_LookUpEveryId)->Apply(Sizes);
 BENCHMARK(BM_DrawModelView)->Apply(Sizes);
 BENCHMARK(BM_Save)->Apply(Sizes);
 BENCHMARK(BM_Open)->Apply(Sizes);
+BENCHMARK(BM_ViewContentStore)->Apply(ContentSizes);
+BENCHMARK(BM_ViewContentLoad)->Apply(ContentSizes);
+BENCHMARK(BM_FamilySave)->Apply(FamilySizes);
+BENCHMARK(BM_FamilyOpen)->Apply(FamilySizes);
 
 BENCHMARK_MAIN();

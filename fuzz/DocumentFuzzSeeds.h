@@ -37,10 +37,12 @@ namespace varo::fuzz
     inline std::vector<std::pair<std::string, std::vector<char>>> MakeDocumentSeeds()
     {
         std::vector<std::pair<std::string, std::vector<char>>> seeds;
-        auto save = [&](const char* name, const IDocument& doc) {
+        auto save = [&](const char* name, const IDocument& doc, uint32_t version = DocumentFileOptions().formatVersion) {
+            DocumentFileOptions options;
+            options.formatVersion = version;
             std::vector<char> bytes;
             std::wstring error;
-            if (doc.SaveToBytes(bytes, error))
+            if (doc.SaveToBytes(bytes, error, options))
                 seeds.emplace_back(name, std::move(bytes));
         };
 
@@ -82,6 +84,8 @@ namespace varo::fuzz
                 ElementUtils::MakeElementUnique(p, UniIdentity(category));
         }
         save("full", *full);
+        // The layout of earlier builds, which opening still reads.
+        save("full-v1", *full, 1);
         return seeds;
     }
 }

@@ -3,6 +3,7 @@
 // one drew; and bytes that do not open give an error and no document.
 
 #include "DocumentDoubles.h"
+#include "DocumentFileRecords.h"
 #include "ElementUtils.h"
 #include "ICategory.h"
 #include "ICategoryLibrary.h"
@@ -29,6 +30,16 @@ namespace varo::test
         const GUID kCategory = {0xCA000001, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x01}};
         const GUID kUnique = {0xAB000002, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x02}};
         const GUID kKind = {0x0B000003, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x03}};
+
+        std::vector<char> SaveAs(const IDocument& doc, uint32_t version)
+        {
+            DocumentFileOptions options;
+            options.formatVersion = version;
+            std::vector<char> bytes;
+            std::wstring error;
+            EXPECT_TRUE(doc.SaveToBytes(bytes, error, options)) << Utf8::Narrow(error);
+            return bytes;
+        }
 
         // A family document with one of everything.
         struct Family
@@ -83,12 +94,9 @@ namespace varo::test
                 return p;
             }
 
-            std::vector<char> Save() const
+            std::vector<char> Save(uint32_t version = DocumentFileOptions().formatVersion) const
             {
-                std::vector<char> bytes;
-                std::wstring error;
-                EXPECT_TRUE(doc->SaveToBytes(bytes, error)) << Utf8::Narrow(error);
-                return bytes;
+                return SaveAs(*doc, version);
             }
 
             OwnerPtr<IDocument> doc;
@@ -132,10 +140,18 @@ namespace varo::test
         }
     }
 
-    TEST(DocumentFileTest, EveryKindOfElementAndPartComesBackWhole)
+    // The tests that hold for every format version saving writes.
+    class DocumentFileVersionTest : public ::testing::TestWithParam<uint32_t>
+    {
+    };
+    INSTANTIATE_TEST_SUITE_P(Versions, DocumentFileVersionTest, ::testing::Values(1u, 2u),
+                             [](const ::testing::TestParamInfo<uint32_t>& info)
+                             { return "version" + std::to_string(info.param); });
+
+    TEST_P(DocumentFileVersionTest, EveryKindOfElementAndPartComesBackWhole)
     {
         Family family;
-        const std::vector<char> bytes = family.Save();
+        const std::vector<char> bytes = family.Save(GetParam());
         CallLog::Clear();
         std::wstring error;
         OwnerPtr<IDocument> opened = Open(bytes, error);
@@ -218,11 +234,11 @@ namespace varo::test
         EXPECT_LT(family.transient->GetElementId(), pNew->GetElementId());
     }
 
-    TEST(DocumentFileTest, AnOpenedDocumentDrawsWhatTheSavedOneDrew)
+    TEST_P(DocumentFileVersionTest, AnOpenedDocumentDrawsWhatTheSavedOneDrew)
     {
         Family family;
         std::wstring error;
-        OwnerPtr<IDocument> opened = Open(family.Save(), error);
+        OwnerPtr<IDocument> opened = Open(family.Save(GetParam()), error);
         ASSERT_TRUE(opened) << Utf8::Narrow(error);
         for (const wchar_t* view : {L"Plan", L"Section"})
         {
@@ -244,17 +260,18 @@ namespace varo::test
         EXPECT_EQ(plan[1].second->GetPolylinePoints()[0].GetX(), 42.0);
     }
 
-    TEST(DocumentFileTest, SavingTheOpenedDocumentGivesTheSameBytes)
+    TEST_P(DocumentFileVersionTest, SavingTheOpenedDocumentGivesTheSameBytes)
     {
         Family family;
-        const std::vector<char> first = family.Save();
+        const std::vector<char> first = family.Save(GetParam());
         std::wstring error;
         OwnerPtr<IDocument> opened = Open(first, error);
-        ASSERT_TRUE(opened);
-        std::vector<char> second;
-        ASSERT_TRUE(opened->SaveToBytes(second, error));
-        // The opened document lost only what was transient, which was never in the bytes.
-        EXPECT_EQ(second, first);
+        ASSERT_TRUE(opened) << Utf8::Narrow(error);
+        // The opened document lost only what was transient, which was never in the bytes; and
+        // a document opened from either version saves as the saved one does in each.
+        EXPECT_EQ(SaveAs(*opened, GetParam()), first);
+        for (const uint32_t version : {1u, 2u})
+            EXPECT_EQ(SaveAs(*opened, version), family.Save(version)) << version;
     }
 
     namespace
@@ -276,17 +293,46 @@ namespace varo::test
         };
     }
 
-    TEST(DocumentFileTest, AnObjectThatCannotBeStoredFailsTheSave)
+    TEST_P(DocumentFileVersionTest, AnObjectThatCannotBeStoredFailsTheSave)
     {
+        // Among objects that store, so that a batch names the one that does not.
         OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"f");
-        IGenericElement::Create(doc.get(), OwnerPtr<IExternalObject>(new Undeclared()), kKind,
+        IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"before"), kKind,
+                                ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true);
+        IGenericElement* pUndeclared =
+            IGenericElement::Create(doc.get(), OwnerPtr<IExternalObject>(new Undeclared()), kKind,
+                                    ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true);
+        IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"after"), kKind,
                                 ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true);
         ReportRecorder reports;
+        DocumentFileOptions options;
+        options.formatVersion = GetParam();
         std::vector<char> bytes = {'x'};
         std::wstring error;
-        EXPECT_FALSE(doc->SaveToBytes(bytes, error));
+        EXPECT_FALSE(doc->SaveToBytes(bytes, error, options));
         EXPECT_TRUE(bytes.empty());
-        EXPECT_NE(error.find(L"external object of element"), std::wstring::npos) << Utf8::Narrow(error);
+        const std::wstring expected =
+            L"external object of element " + std::to_wstring(pUndeclared->GetElementId().AsInt64()) + L" ";
+        EXPECT_NE(error.find(expected), std::wstring::npos) << Utf8::Narrow(error);
+        // The document still owns every object, and saves once the one that cannot be stored is gone.
+        ASSERT_TRUE(doc->DeleteElements({pUndeclared->GetElementId()}));
+        EXPECT_TRUE(doc->SaveToBytes(bytes, error, options)) << Utf8::Narrow(error);
+        EXPECT_TRUE(Open(bytes, error)) << Utf8::Narrow(error);
+    }
+
+    TEST(DocumentFileTest, SavingInAnUnknownVersionFails)
+    {
+        Family family;
+        for (const uint32_t version : {0u, 3u})
+        {
+            DocumentFileOptions options;
+            options.formatVersion = version;
+            std::vector<char> bytes = {'x'};
+            std::wstring error;
+            EXPECT_FALSE(family.doc->SaveToBytes(bytes, error, options)) << version;
+            EXPECT_TRUE(bytes.empty());
+            EXPECT_NE(error.find(L"format version 1 or 2"), std::wstring::npos) << Utf8::Narrow(error);
+        }
     }
 
     namespace
@@ -324,32 +370,60 @@ namespace varo::test
         }
     }
 
+    namespace
+    {
+        // Bytes damaged one way, and a part of the error text opening them must give (empty:
+        // they open).
+        struct DamageCase
+        {
+            const char* name;
+            std::function<void(std::vector<char>&)> damage;
+            std::wstring error;
+        };
+
+        void ExpectEachDamageRefused(const std::vector<char>& good, const std::vector<DamageCase>& cases)
+        {
+            for (const DamageCase& c : cases)
+            {
+                std::vector<char> bytes = good;
+                c.damage(bytes);
+                ReportRecorder reports;
+                std::wstring message;
+                OwnerPtr<IDocument> opened = Open(bytes, message);
+                if (c.error.empty())
+                {
+                    EXPECT_TRUE(opened) << c.name << ": " << Utf8::Narrow(message);
+                    EXPECT_TRUE(message.empty()) << c.name;
+                    continue;
+                }
+                EXPECT_FALSE(opened) << c.name;
+                EXPECT_NE(message.find(c.error), std::wstring::npos) << c.name << ": " << Utf8::Narrow(message);
+                EXPECT_TRUE(reports.Assertions().empty()) << c.name; // bad bytes are not a programming error
+            }
+        }
+    } // namespace
+
     TEST(DocumentFileTest, BytesThatDoNotOpenGiveAnErrorAndNoDocument)
     {
-        // A small document: name record, two elements (a view and a generic element with an
-        // object), the object, the end record.
+        // A small document in format version 1: name record, two elements (a view and a generic
+        // element with an object), the object, the end record.
         OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"f");
         IModelView::Create(doc.get(), L"v", BuiltInViewType::FloorPlan);
         IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"o"), kKind, ElementCreationOptions::Normal,
                                 GuidUtils::GetInvalid(), true);
-        std::vector<char> good;
+        const std::vector<char> good = SaveAs(*doc, 1);
         std::wstring error;
-        ASSERT_TRUE(doc->SaveToBytes(good, error));
         const std::vector<size_t> records = RecordOffsets(good);
         ASSERT_EQ(records.size(), 5u);
         const size_t view = records[1], generic = records[2], object = records[3], end = records[4];
 
-        struct Case
-        {
-            const char* name;
-            std::function<void(std::vector<char>&)> damage;
-            const wchar_t* error; // a part of the error text; null: opens
-        };
-        const std::vector<Case> cases = {
-            {"control", [](std::vector<char>&) {}, nullptr},
+        const std::vector<DamageCase> cases = {
+            {"control", [](std::vector<char>&) {}, L""},
             {"empty", [](std::vector<char>& b) { b.clear(); }, L"no document header"},
             {"magic", [](std::vector<char>& b) { b[0] = 'X'; }, L"no document header"},
-            {"version", [](std::vector<char>& b) { PutU32At(b, 4, 2); }, L"unknown format version 2"},
+            {"version", [](std::vector<char>& b) { PutU32At(b, 4, 3); }, L"unknown format version 3"},
+            {"a batch in version 1", [&](std::vector<char>& b) { PutU32At(b, object, 12); },
+             L"unknown record tag 12 in format version 1"},
             {"next id zero", [](std::vector<char>& b) { PutU64At(b, 8, 0); }, L"next element id"},
             {"next id below an element", [](std::vector<char>& b) { PutU64At(b, 8, 2); }, L"not below"},
             {"cut record header", [&](std::vector<char>& b) { b.resize(object + 10); }, L"cut off"},
@@ -368,36 +442,23 @@ namespace varo::test
              L"no generic element"},
             {"object for a model view", [&](std::vector<char>& b) { PutU64At(b, object + 8, 1); },
              L"no generic element"},
-            {"object record as an element", [&](std::vector<char>& b) { PutU32At(b, object, 1); },
-             L"does not match"},
-            {"element twice", [&](std::vector<char>& b) {
+            {"object record as an element", [&](std::vector<char>& b) { PutU32At(b, object, 1); }, L"does not match"},
+            {"element twice",
+             [&](std::vector<char>& b)
+             {
                  std::vector<char> copy(b.begin() + long(view), b.begin() + long(generic));
                  b.insert(b.begin() + long(generic), copy.begin(), copy.end());
              },
              L"increasing"},
-            {"object twice", [&](std::vector<char>& b) {
+            {"object twice",
+             [&](std::vector<char>& b)
+             {
                  std::vector<char> copy(b.begin() + long(object), b.begin() + long(end));
                  b.insert(b.begin() + long(end), copy.begin(), copy.end());
              },
              L"no generic element"},
         };
-        for (const Case& c : cases)
-        {
-            std::vector<char> bytes = good;
-            c.damage(bytes);
-            ReportRecorder reports;
-            std::wstring message;
-            OwnerPtr<IDocument> opened = Open(bytes, message);
-            if (!c.error)
-            {
-                EXPECT_TRUE(opened) << c.name << ": " << Utf8::Narrow(message);
-                EXPECT_TRUE(message.empty()) << c.name;
-                continue;
-            }
-            EXPECT_FALSE(opened) << c.name;
-            EXPECT_NE(message.find(c.error), std::wstring::npos) << c.name << ": " << Utf8::Narrow(message);
-            EXPECT_TRUE(reports.Assertions().empty()) << c.name; // bad bytes are not a programming error
-        }
+        ExpectEachDamageRefused(good, cases);
         EXPECT_FALSE(IDocument::OpenFromBytes(nullptr, 0, error));
     }
 
@@ -412,9 +473,8 @@ namespace varo::test
         IModelView* pView = IModelView::Create(doc.get(), L"far", BuiltInViewType::Section);
         ASSERT_EQ(pView->GetElementId(), ElementId(300));
         ASSERT_TRUE(doc->DeleteElements(doomed));
-        std::vector<char> bytes;
+        std::vector<char> bytes = SaveAs(*doc, 1); // its one element record is the view's
         std::wstring error;
-        ASSERT_TRUE(doc->SaveToBytes(bytes, error));
 
         const std::vector<size_t> records = RecordOffsets(bytes);
         const size_t element = records[1];
@@ -447,10 +507,10 @@ namespace varo::test
         EXPECT_EQ(opened->GetElementCount(), 1u);
     }
 
-    TEST(DocumentFileTest, EveryCutAndEveryFlippedByteOpensOrFailsCleanly)
+    TEST_P(DocumentFileVersionTest, EveryCutAndEveryFlippedByteOpensOrFailsCleanly)
     {
         Family family;
-        const std::vector<char> good = family.Save();
+        const std::vector<char> good = family.Save(GetParam());
         ReportRecorder reports;
         for (size_t size = 0; size < good.size(); ++size)
         {
@@ -478,5 +538,172 @@ namespace varo::test
             }
         }
         EXPECT_TRUE(reports.Assertions().empty());
+    }
+
+    namespace
+    {
+        // The records of saved bytes (the end record not listed); none when they do not read.
+        std::vector<DocumentFileRecord> Records(const std::vector<char>& bytes)
+        {
+            int64_t nextId = 0;
+            std::vector<DocumentFileRecord> records;
+            std::wstring what;
+            uint64_t at = 0;
+            EXPECT_TRUE(DocumentFileRecords::Read(bytes.data(), bytes.size(), nextId, records, what, at))
+                << Utf8::Narrow(what) << " at " << at;
+            return records;
+        }
+
+        // The first place in a record's payload where the 8 bytes say value, from its start.
+        size_t FindU64In(const std::vector<char>& bytes, const DocumentFileRecord& record, uint64_t value)
+        {
+            const size_t payload = size_t(record.pPayload - bytes.data());
+            for (size_t at = payload; at + 8 <= payload + record.payloadSize; ++at)
+            {
+                if (GetU64At(bytes, at) == value)
+                    return at;
+            }
+            ADD_FAILURE() << "no " << value << " in the record at " << record.offset;
+            return payload;
+        }
+    } // namespace
+
+    TEST(DocumentFileTest, VersionTwoHoldsEachKindOfObjectInBatches)
+    {
+        Family family;
+        const std::vector<char> bytes = family.Save();
+        std::vector<std::string> kinds;
+        for (const DocumentFileRecord& record : Records(bytes))
+            kinds.push_back(DocumentFileRecords::TagName(record.tag));
+        const std::vector<std::string> expected = {
+            "document name", "element records", "external objects", "view-specific shape components",
+            "external data", "edit modes",      "categories",       "unique element",
+            "category style"};
+        EXPECT_EQ(kinds, expected);
+        // Both versions say the same and the batches are the smaller.
+        EXPECT_LT(bytes.size(), family.Save(1).size());
+    }
+
+    TEST(DocumentFileTest, ManyObjectsOfAKindGoInSeveralBatches)
+    {
+        // More elements than one batch holds: the element records and the external objects
+        // each take several batch records, and all of them come back in order with their owners.
+        constexpr int kElements = 4100;
+        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"many");
+        for (int i = 0; i < kElements; ++i)
+            IGenericElement::Create(doc.get(), RecordingExternalObject::Make(std::to_wstring(i)), kKind,
+                                    ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true);
+        const std::vector<char> bytes = SaveAs(*doc, 2);
+        std::map<std::string, int> batches;
+        for (const DocumentFileRecord& record : Records(bytes))
+            ++batches[DocumentFileRecords::TagName(record.tag)];
+        EXPECT_GE(batches["element records"], 2);
+        EXPECT_GE(batches["external objects"], 2);
+        std::wstring error;
+        CallLog::Clear();
+        OwnerPtr<IDocument> opened = Open(bytes, error);
+        ASSERT_TRUE(opened) << Utf8::Narrow(error);
+        const std::vector<ElementId> ids = opened->GetAllElementIds();
+        ASSERT_EQ(ids, doc->GetAllElementIds());
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            const auto* pElement = As<IGenericElement>(*opened, ids[i]);
+            ASSERT_NE(pElement, nullptr);
+            const auto* pObject = static_cast<const RecordingExternalObject*>(pElement->GetExternalObject());
+            ASSERT_NE(pObject, nullptr) << i;
+            EXPECT_EQ(pObject->GetLabel(), std::to_wstring(i));
+            EXPECT_EQ(pObject->StoredOwner(), pElement) << i;
+        }
+        EXPECT_EQ(SaveAs(*opened, 2), bytes);
+    }
+
+    TEST(DocumentFileTest, LargeObjectsGoInSmallerBatches)
+    {
+        // Three elements of 3 MiB of points each: stored together they would be one stream of
+        // 9 MiB, more than a batch may take, so the batch is split.
+        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"large");
+        for (int i = 0; i < 3; ++i)
+            IGenericElement::Create(doc.get(), {}, kKind, ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true)
+                ->GetElementShapeComponentFw()
+                ->SetShape(MakeShape(1, size_t(1) << 17, ElementId::InvalidID, double(i)));
+        const std::vector<char> bytes = SaveAs(*doc, 2);
+        int batches = 0;
+        for (const DocumentFileRecord& record : Records(bytes))
+        {
+            if (std::string(DocumentFileRecords::TagName(record.tag)) != "element records")
+                continue;
+            ++batches;
+            EXPECT_LE(record.payloadSize, size_t(8) << 20);
+        }
+        EXPECT_EQ(batches, 2);
+        std::wstring error;
+        OwnerPtr<IDocument> opened = Open(bytes, error);
+        ASSERT_TRUE(opened) << Utf8::Narrow(error);
+        EXPECT_EQ(opened->GetAllElementIds(), doc->GetAllElementIds());
+        EXPECT_EQ(SaveAs(*opened, 2), bytes);
+    }
+
+    TEST(DocumentFileTest, BatchesThatDoNotOpenGiveAnErrorAndNoDocument)
+    {
+        // Records: name, element records (a view, two generic elements), external objects of
+        // both generic elements, end.
+        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"f");
+        IModelView::Create(doc.get(), L"v", BuiltInViewType::FloorPlan);
+        const ElementId first = IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"a"), kKind,
+                                                        ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true)
+                                    ->GetElementId();
+        const ElementId second = IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"b"), kKind,
+                                                         ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true)
+                                     ->GetElementId();
+        const std::vector<char> good = SaveAs(*doc, 2);
+        const std::vector<DocumentFileRecord> records = Records(good);
+        ASSERT_EQ(records.size(), 3u);
+        const DocumentFileRecord elements = records[1], objects = records[2];
+        const size_t elementsAt = size_t(elements.offset), objectsAt = size_t(objects.offset);
+        const size_t objectsPayload = objectsAt + 24;
+        // The owners come first in a batch: the first element id in it is the first object's owner.
+        const size_t firstOwner = FindU64In(good, objects, uint64_t(first.AsInt64()));
+        const auto reseal = [&](std::vector<char>& b)
+        { ASSERT_TRUE(IDbObjectArchiveUtils::SealStoredBytes(b.data() + objectsPayload, objects.payloadSize)); };
+
+        const std::vector<DamageCase> cases = {
+            {"control", [](std::vector<char>&) {}, L""},
+            {"a record of version 1", [&](std::vector<char>& b) { PutU32At(b, objectsAt, 2); },
+             L"unknown record tag 2 in format version 2"},
+            {"a batch under an element id", [&](std::vector<char>& b) { PutU64At(b, objectsAt + 8, 1); },
+             L"a batch record has a key or an element id"},
+            {"a batch damaged", [&](std::vector<char>& b) { b[objectsPayload + 30] ^= 0x5A; },
+             L"the batch of external object records does not load"},
+            {"a batch of another kind", [&](std::vector<char>& b) { PutU32At(b, objectsAt, 13); },
+             L"is missing or an object of another kind (at byte " + std::to_wstring(objectsAt) +
+                 L", object 1 of the record)"},
+            // Element records carry their own ids; every other object has an owner beside it.
+            {"elements filed as objects", [&](std::vector<char>& b) { PutU32At(b, elementsAt, 12); },
+             L"owners and keys do not match (at byte " + std::to_wstring(elementsAt) + L")"},
+            {"objects filed as elements", [&](std::vector<char>& b) { PutU32At(b, objectsAt, 11); },
+             L"owners and keys do not match (at byte " + std::to_wstring(objectsAt) + L")"},
+            {"an owner that is a view",
+             [&](std::vector<char>& b)
+             {
+                 PutU64At(b, firstOwner, 1);
+                 reseal(b);
+             },
+             L"no generic element to go to (at byte " + std::to_wstring(objectsAt) + L", object 1 of the record)"},
+            {"two objects for one element",
+             [&](std::vector<char>& b)
+             {
+                 PutU64At(b, firstOwner, uint64_t(second.AsInt64()));
+                 reseal(b);
+             },
+             L"object 2 of the record"},
+            {"the elements twice",
+             [&](std::vector<char>& b)
+             {
+                 std::vector<char> copy(b.begin() + long(elementsAt), b.begin() + long(objectsAt));
+                 b.insert(b.begin() + long(objectsAt), copy.begin(), copy.end());
+             },
+             L"increasing"},
+        };
+        ExpectEachDamageRefused(good, cases);
     }
 }

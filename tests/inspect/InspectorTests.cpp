@@ -90,8 +90,8 @@ namespace varo::test
         }
 
         // A saved family document: a model view and a generic element whose shape has one node
-        // of a polyline of four points.
-        Bytes SavedDocument()
+        // of a polyline of four points; in the format version given (1: a record per object).
+        Bytes SavedDocument(uint32_t version = DocumentFileOptions().formatVersion)
         {
             OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"门族");
             IModelView* pView = IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan);
@@ -107,9 +107,11 @@ namespace varo::test
             node->SetPolylinePoints({Vector3d(0, 0, 0), Vector3d(2, 0, 0), Vector3d(2, 3, 0), Vector3d(0, 3, 1)});
             shape->AddChild(std::move(node));
             pElement->GetElementShapeComponentFw()->SetShape(std::move(shape));
+            DocumentFileOptions options;
+            options.formatVersion = version;
             Bytes bytes;
             std::wstring error;
-            EXPECT_TRUE(document->SaveToBytes(bytes, error)) << Narrow(error);
+            EXPECT_TRUE(document->SaveToBytes(bytes, error, options)) << Narrow(error);
             return bytes;
         }
 
@@ -380,7 +382,7 @@ namespace varo::test
                   {"/object/properties/Port", 52100},
                   {"/object/properties/AppName", "族编辑器"}}},
                 {"saved family document",
-                 [] { return SavedDocument(); },
+                 [] { return SavedDocument(1); },
                  {},
                  {{"/input", "saved document"},
                   Absent("/typeCode"),
@@ -396,6 +398,21 @@ namespace varo::test
                        {"pointCount", 4},
                        {"bounds", Json{{"min", Json::array({0.0, 0.0, 0.0})}, {"max", Json::array({2.0, 3.0, 1.0})}}}}},
                   Absent("/records/3")}},
+                {"saved family document in batches",
+                 [] { return SavedDocument(2); },
+                 {},
+                 {{"/input", "saved document"},
+                  {"/records/0/record", "document name"},
+                  {"/records/1/record", "element records"},
+                  {"/records/1/object/className", "DocumentObjectBatch"},
+                  {"/records/1/object/properties/Owners", Json::array()}, // the records carry their ids
+                  {"/records/1/object/properties/Objects/0/className", "ModelViewRecord"},
+                  {"/records/1/object/properties/Objects/0/properties/Name", "标高 1"},
+                  {"/records/1/object/properties/Objects/1/className", "GenericElementRecord"},
+                  {"/records/1/object/properties/Objects/1/properties/Shape/properties/Children/0/properties/"
+                   "PolylinePoints/pointCount",
+                   4},
+                  Absent("/records/2")}},
                 {"text",
                  [] { return TextPayload(L"族编辑器 text \U0001F600"); },
                  {},
@@ -812,10 +829,11 @@ namespace varo::test
             const Bytes document = SavedDocument();
             const InspectResult intact = InspectBytes(document);
             ASSERT_EQ(intact.status, InspectStatus::Ok) << intact.error;
+            // The last record holds the generic element's record (with the view's, in a batch).
             const Json& records = intact.json.at("records");
-            ASSERT_GE(records.size(), 3u);
-            const uint64_t start = records.at(2).at("offset");
-            const uint64_t end = records.size() > 3 ? records.at(3).at("offset").get<uint64_t>() : document.size();
+            ASSERT_GE(records.size(), 2u);
+            const uint64_t start = records.back().at("offset");
+            const uint64_t end = document.size() - 24; // the end record
             Bytes damaged = document;
             damaged[static_cast<size_t>((start + end) / 2)] ^= 0x41;
             const InspectResult result = InspectBytes(damaged);

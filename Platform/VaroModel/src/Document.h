@@ -374,7 +374,7 @@ namespace varo
                                                  const IGraphicsStyleData* pStyleData) override;
 
     private:
-        bool WriteDocument(std::vector<char>& out, uint64_t maxBytes, std::wstring& error) const;
+        bool WriteDocument(std::vector<char>& out, const DocumentFileOptions& options, std::wstring& error) const;
         void Insert(OwnerPtr<ElementCore> element, const ElementId& id);
         bool IsEditableCore(const ElementCore& element) const;
         bool OwnsModelView(const IModelView* pModelView) const;

@@ -1,8 +1,12 @@
 // Saving a document to bytes and opening it from them. The container format is described in
 // docs/document-format.md: a header, then records, each a small header and a payload that is
-// either the storage engine's bytes of one object or a fixed-size value.
+// the storage engine's bytes of a batch of objects (of one object, in format version 1) or a
+// fixed-size value.
 
 #include "Document.h"
+
+#include "DocumentObjectBatch.h"
+#include "VaroModelModule.h"
 
 #include "DocumentFileRecords.h"
 
@@ -11,11 +15,16 @@
 #include "SafeFileWriter.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 namespace varo
 {
+    VARO_MODEL_DEFINE_DB_CLASS(DocumentObjectBatch)
+    DocumentObjectBatch::DocumentObjectBatch() = default;
+    DocumentObjectBatch::~DocumentObjectBatch() = default;
+
     namespace
     {
         // The error of a saving or opening that ran out of memory; setting it may itself find
@@ -37,7 +46,17 @@ namespace varo
     namespace
     {
         constexpr char kMagic[4] = {'V', 'D', 'O', 'C'};
-        constexpr uint32_t kFormatVersion = 1;
+        // Version 1 stores every object as a stream of its own; version 2 stores the objects of
+        // one kind in batches, one stream each. Both are read; saving writes either.
+        constexpr uint32_t kFirstFormatVersion = 1;
+        constexpr uint32_t kFormatVersion = 2;
+        // The most objects a batch record holds when they are small: enough that the stream
+        // header and class dictionary of a batch cost nothing per object. Larger objects go in
+        // fewer to a batch (BatchWriter).
+        constexpr size_t kBatchObjects = 4096;
+        // What opening allows each object of a batch beyond the engine's budget of 16 bytes a
+        // stored byte (below).
+        constexpr uint64_t kBatchObjectAllowance = 4096;
         constexpr size_t kHeaderSize = 16;       // magic, version, next element id
         constexpr size_t kRecordHeaderSize = 24; // tag, key length, element id, payload length
         constexpr size_t kGuidSize = 16;
@@ -56,7 +75,30 @@ namespace varo
             Name = 9,
             // The last record; a document without it was cut off.
             End = 10,
+            // Version 2: the objects of the records 1 to 6 in batches, tag 10 + the tag of the
+            // objects' record in version 1.
+            ElementBatch = 11,
+            ExternalObjectBatch = 12,
+            ViewSpecificShapeComponentBatch = 13,
+            ExternalDataBatch = 14,
+            EditModeBatch = 15,
+            CategoryBatch = 16,
         };
+        constexpr uint32_t kBatchTagOffset = 10;
+
+        bool IsBatch(Tag tag)
+        {
+            return tag >= Tag::ElementBatch && tag <= Tag::CategoryBatch;
+        }
+        // The tags a document of the version may hold.
+        bool TagOfVersion(uint32_t tag, uint32_t version)
+        {
+            if (tag >= uint32_t(Tag::UniqueElement) && tag <= uint32_t(Tag::End))
+                return true;
+            if (version == kFirstFormatVersion)
+                return tag >= uint32_t(Tag::Element) && tag < uint32_t(Tag::UniqueElement);
+            return tag >= uint32_t(Tag::ElementBatch) && tag <= uint32_t(Tag::CategoryBatch);
+        }
 
         void Append(std::vector<char>& out, const char* p, size_t n)
         {
@@ -147,10 +189,130 @@ namespace varo
                 return WithinLimit(error);
             }
 
+            // Reused by every object stored, so its memory is taken once.
+            std::vector<char>& Scratch() { return m_scratch; }
+
         private:
             std::vector<char>& m_out;
             uint64_t m_maxBytes;
             std::vector<char> m_scratch;
+        };
+
+        // The deleter of the owners through which a batch lends the document's objects to the
+        // store: it never deletes, so the document keeps owning them whatever happens to the
+        // batch, and lending allocates nothing. One shared instance; it is never freed.
+        class LentObjectDeleter final : public DeleterBase
+        {
+        public:
+            void Release() override {}
+            void DeleteObject() override {}
+            void Destroy() override {}
+            DeleterBase* CloneEmpty() const override { return GetNullOwnerPtrDeleter()->CloneEmpty(); }
+            bool IsHeapAllocated() const override { return false; }
+        };
+
+        OwnerPtr<IDbObject> Lend(const IDbObject* pObject)
+        {
+            static LentObjectDeleter s_deleter;
+            return OwnerPtr<IDbObject>(const_cast<IDbObject*>(pObject), &s_deleter, OwnerPtrAdoptDeleter());
+        }
+
+        // Gathers the objects of one kind and writes them as batch records, holding them through
+        // lent owners (above). A batch takes up to m_limit objects; the limit follows the size of
+        // the kind's objects so that a batch's stream is about kTargetBatchBytes, and a stream
+        // that comes out over kMaxBatchBytes is stored again as two halves. Opening loads each
+        // batch within the engine's limits for one stream (nodes, memory), so no batch may hold
+        // more than those allow, however large its objects are.
+        class BatchWriter
+        {
+        public:
+            static constexpr size_t kTargetBatchBytes = size_t(4) << 20;
+            static constexpr size_t kMaxBatchBytes = size_t(8) << 20;
+
+            BatchWriter(Writer& writer, Tag tag, const wchar_t* what)
+                : m_writer(writer), m_scratch(writer.Scratch()), m_tag(tag), m_what(what)
+            {
+            }
+            BatchWriter(const BatchWriter&) = delete;
+            BatchWriter& operator=(const BatchWriter&) = delete;
+
+            bool Add(const ElementId& owner, const IDbObject* pObject, std::wstring& error,
+                     const std::wstring* pKey = nullptr)
+            {
+                if (pKey)
+                    m_keys.push_back(*pKey);
+                m_owners.push_back(owner);
+                m_objects.push_back(pObject);
+                return m_objects.size() < m_limit || Flush(error);
+            }
+
+            // Writes what was gathered; nothing when there is nothing.
+            bool Flush(std::wstring& error)
+            {
+                if (m_objects.empty())
+                    return true;
+                const bool ok = Write(0, m_objects.size(), error);
+                m_owners.clear();
+                m_keys.clear();
+                m_objects.clear();
+                return ok;
+            }
+
+        private:
+            bool Write(size_t begin, size_t end, std::wstring& error)
+            {
+                {
+                    DocumentObjectBatch batch;
+                    // An element record carries its own id.
+                    if (m_tag != Tag::ElementBatch)
+                        batch.OwnersFw().assign(m_owners.begin() + long(begin), m_owners.begin() + long(end));
+                    if (!m_keys.empty())
+                        batch.KeysFw().assign(m_keys.begin() + long(begin), m_keys.begin() + long(end));
+                    std::vector<OwnerPtr<IDbObject>>& objects = batch.ObjectsFw();
+                    objects.reserve(end - begin);
+                    for (size_t i = begin; i < end; ++i)
+                        objects.push_back(Lend(m_objects[i]));
+                    if (!IDbObjectArchiveUtils::StoreDbObject(&batch, m_scratch, error))
+                        return NameTheFailure(begin, end, error);
+                }
+                const size_t count = end - begin;
+                if (m_scratch.size() > kMaxBatchBytes && count > 1)
+                {
+                    const size_t middle = begin + count / 2;
+                    return Write(begin, middle, error) && Write(middle, end, error);
+                }
+                const size_t perObject = std::max<size_t>(1, m_scratch.size() / count);
+                m_limit = std::min(kBatchObjects, std::max<size_t>(1, kTargetBatchBytes / perObject));
+                m_writer.Record(m_tag, ElementId::InvalidID, std::string(), m_scratch);
+                return m_writer.WithinLimit(error);
+            }
+
+            // When a batch does not store, its objects are stored one by one to name the one
+            // that fails.
+            bool NameTheFailure(size_t begin, size_t end, std::wstring& error)
+            {
+                for (size_t i = begin; i < end; ++i)
+                {
+                    if (!IDbObjectArchiveUtils::StoreDbObject(m_objects[i], m_scratch, error))
+                    {
+                        error = std::wstring(L"the ") + m_what + L" of element " +
+                                std::to_wstring(m_owners[i].AsInt64()) + L" cannot be stored: " + error;
+                        return false;
+                    }
+                }
+                error = std::wstring(L"the ") + m_what + L"s of the document cannot be stored: " + error;
+                return false;
+            }
+
+            Writer& m_writer;
+            std::vector<char>& m_scratch;
+            Tag m_tag;
+            const wchar_t* m_what;
+            // A small first batch, until the size of the kind's objects is known.
+            size_t m_limit = 64;
+            std::vector<ElementId> m_owners;
+            std::vector<std::wstring> m_keys;
+            std::vector<const IDbObject*> m_objects;
         };
 
         ElementId SavedId(const Document& document, const ElementId& id)
@@ -159,6 +321,157 @@ namespace varo
             return p && !p->IsTransient() ? id : ElementId::InvalidID;
         }
     }
+
+    namespace
+    {
+        bool WriteObjectBatches(const Document& document, Writer& writer, std::wstring& error)
+        {
+            {
+                BatchWriter records(writer, Tag::ElementBatch, L"record");
+                for (const auto& element : document.GetSlots())
+                {
+                    if (element && !element->IsTransient() &&
+                        !records.Add(element->GetId(), &element->GetRecord(), error))
+                        return false;
+                }
+                if (!records.Flush(error))
+                    return false;
+            }
+            BatchWriter objects(writer, Tag::ExternalObjectBatch, L"external object");
+            BatchWriter components(writer, Tag::ViewSpecificShapeComponentBatch, L"view-specific shape component");
+            BatchWriter data(writer, Tag::ExternalDataBatch, L"external data");
+            for (const auto& element : document.GetSlots())
+            {
+                if (!element || element->IsTransient())
+                    continue;
+                const ElementId id = element->GetId();
+                if (const IExternalObject* pObject = const_cast<ElementCore&>(*element).GetExternalObjectPtr())
+                {
+                    if (!objects.Add(id, pObject, error))
+                        return false;
+                }
+                if (const IElementViewSpecificShapeComponent* pComponent = element->GetComponent())
+                {
+                    if (!components.Add(id, pComponent, error))
+                        return false;
+                }
+                if (const ModelView* pView = element->AsModelView())
+                {
+                    for (const auto& entry : pView->GetAllExternalData())
+                    {
+                        std::string key;
+                        if (entry.first.empty() || !Utf8::FromWide(entry.first.data(), entry.first.size(), key) ||
+                            key.size() > kMaxKeyBytes)
+                        {
+                            error = L"an external data key of element " + std::to_wstring(id.AsInt64()) +
+                                    L" cannot be stored";
+                            return false;
+                        }
+                        if (!data.Add(id, entry.second.get(), error, &entry.first))
+                            return false;
+                    }
+                }
+            }
+            if (!objects.Flush(error) || !components.Flush(error) || !data.Flush(error))
+                return false;
+            BatchWriter modes(writer, Tag::EditModeBatch, L"edit mode behaviour");
+            for (const auto& mode : document.GetAllEditModes())
+            {
+                if (!modes.Add(SavedId(document, mode->GetEditingElementId()), mode->GetEditModeBehavior(), error))
+                    return false;
+            }
+            if (!modes.Flush(error))
+                return false;
+            BatchWriter categories(writer, Tag::CategoryBatch, L"category");
+            for (const auto& entry : document.GetCategories())
+            {
+                if (!categories.Add(ElementId::InvalidID, entry.second.get(), error))
+                    return false;
+            }
+            return categories.Flush(error);
+        }
+
+        bool WriteObjectRecords(const Document& document, Writer& writer, std::wstring& error)
+        {
+            const std::string noKey;
+            for (const auto& element : document.GetSlots())
+            {
+                if (!element || element->IsTransient())
+                    continue;
+                if (!writer.Object(Tag::Element, element->GetId(), noKey, &element->GetRecord(), L"record", error))
+                    return false;
+            }
+            for (const auto& element : document.GetSlots())
+            {
+                if (!element || element->IsTransient())
+                    continue;
+                const ElementId id = element->GetId();
+                if (const IExternalObject* pObject = const_cast<ElementCore&>(*element).GetExternalObjectPtr())
+                {
+                    if (!writer.Object(Tag::ExternalObject, id, noKey, pObject, L"external object", error))
+                        return false;
+                }
+                if (const IElementViewSpecificShapeComponent* pComponent = element->GetComponent())
+                {
+                    if (!writer.Object(Tag::ViewSpecificShapeComponent, id, noKey, pComponent,
+                                       L"view-specific shape component", error))
+                        return false;
+                }
+                if (const ModelView* pView = element->AsModelView())
+                {
+                    for (const auto& entry : pView->GetAllExternalData())
+                    {
+                        std::string key;
+                        if (!Utf8::FromWide(entry.first.data(), entry.first.size(), key) || key.size() > kMaxKeyBytes)
+                        {
+                            error = L"an external data key of element " + std::to_wstring(id.AsInt64()) +
+                                    L" cannot be stored";
+                            return false;
+                        }
+                        if (!writer.Object(Tag::ExternalData, id, key, entry.second.get(), L"external data", error))
+                            return false;
+                    }
+                }
+            }
+            for (const auto& mode : document.GetAllEditModes())
+            {
+                if (!writer.Object(Tag::EditMode, SavedId(document, mode->GetEditingElementId()), noKey,
+                                   mode->GetEditModeBehavior(), L"edit mode behaviour", error))
+                    return false;
+            }
+            for (const auto& entry : document.GetCategories())
+            {
+                if (!writer.Object(Tag::Category, ElementId::InvalidID, noKey, entry.second.get(), L"category", error))
+                    return false;
+            }
+            return true;
+        }
+
+        bool WriteIdentities(const Document& document, Writer& writer, std::wstring& error)
+        {
+            const std::string noKey;
+            std::vector<char> guid;
+            for (const auto& entry : document.GetUniqueRegistry())
+            {
+                if (!SavedId(document, entry.second).IsValid())
+                    continue;
+                guid.clear();
+                PutGuid(guid, entry.first.GetGuid());
+                writer.Record(Tag::UniqueElement, entry.second, noKey, guid);
+            }
+            for (const auto& entry : document.GetCategoryStyles())
+            {
+                if (!SavedId(document, entry.second).IsValid())
+                    continue;
+                guid.clear();
+                PutGuid(guid, entry.first.GetGuid());
+                writer.Record(Tag::CategoryStyle, entry.second, noKey, guid);
+            }
+            writer.Record(Tag::End, ElementId::InvalidID, noKey, {});
+            return writer.WithinLimit(error);
+        }
+
+    } // namespace
 
     bool Document::SaveToBytes(std::vector<char>& bytes, std::wstring& error) const
     {
@@ -172,7 +485,7 @@ namespace varo
         // Running out of memory is a failed save, never an exception.
         try
         {
-            if (WriteDocument(bytes, options.maxDocumentBytes, error))
+            if (WriteDocument(bytes, options, error))
                 return true;
         }
         catch (...)
@@ -183,12 +496,17 @@ namespace varo
         return false;
     }
 
-    bool Document::WriteDocument(std::vector<char>& out, uint64_t maxBytes, std::wstring& error) const
+    bool Document::WriteDocument(std::vector<char>& out, const DocumentFileOptions& options, std::wstring& error) const
     {
+        if (options.formatVersion != kFirstFormatVersion && options.formatVersion != kFormatVersion)
+        {
+            error = L"documents are saved in format version 1 or 2, not " + std::to_wstring(options.formatVersion);
+            return false;
+        }
         Append(out, kMagic, sizeof(kMagic));
-        PutU32(out, kFormatVersion);
+        PutU32(out, options.formatVersion);
         PutU64(out, static_cast<uint64_t>(m_nextId));
-        Writer writer(out, maxBytes);
+        Writer writer(out, options.maxDocumentBytes);
         const std::string noKey;
         std::string name;
         if (!Utf8::FromWide(m_name.data(), m_name.size(), name) || name.size() > kMaxKeyBytes)
@@ -197,76 +515,10 @@ namespace varo
             return false;
         }
         writer.Record(Tag::Name, ElementId::InvalidID, name, {});
-
-        for (const auto& element : m_elements)
-        {
-            if (!element || element->IsTransient())
-                continue;
-            if (!writer.Object(Tag::Element, element->GetId(), noKey, &element->GetRecord(), L"record", error))
-                return false;
-        }
-        for (const auto& element : m_elements)
-        {
-            if (!element || element->IsTransient())
-                continue;
-            const ElementId id = element->GetId();
-            if (const IExternalObject* pObject = const_cast<ElementCore&>(*element).GetExternalObjectPtr())
-            {
-                if (!writer.Object(Tag::ExternalObject, id, noKey, pObject, L"external object", error))
-                    return false;
-            }
-            if (const IElementViewSpecificShapeComponent* pComponent = element->GetComponent())
-            {
-                if (!writer.Object(Tag::ViewSpecificShapeComponent, id, noKey, pComponent,
-                                   L"view-specific shape component", error))
-                    return false;
-            }
-            if (const ModelView* pView = element->AsModelView())
-            {
-                for (const auto& entry : pView->GetAllExternalData())
-                {
-                    std::string key;
-                    if (!Utf8::FromWide(entry.first.data(), entry.first.size(), key) || key.size() > kMaxKeyBytes)
-                    {
-                        error = L"an external data key of element " + std::to_wstring(id.AsInt64()) +
-                                L" cannot be stored";
-                        return false;
-                    }
-                    if (!writer.Object(Tag::ExternalData, id, key, entry.second.get(), L"external data", error))
-                        return false;
-                }
-            }
-        }
-        for (const auto& mode : m_editModes)
-        {
-            if (!writer.Object(Tag::EditMode, SavedId(*this, mode->GetEditingElementId()), noKey,
-                               mode->GetEditModeBehavior(), L"edit mode behaviour", error))
-                return false;
-        }
-        for (const auto& entry : m_categories)
-        {
-            if (!writer.Object(Tag::Category, ElementId::InvalidID, noKey, entry.second.get(), L"category", error))
-                return false;
-        }
-        std::vector<char> guid;
-        for (const auto& entry : m_unique)
-        {
-            if (!SavedId(*this, entry.second).IsValid())
-                continue;
-            guid.clear();
-            PutGuid(guid, entry.first.GetGuid());
-            writer.Record(Tag::UniqueElement, entry.second, noKey, guid);
-        }
-        for (const auto& entry : m_categoryStyles)
-        {
-            if (!SavedId(*this, entry.second).IsValid())
-                continue;
-            guid.clear();
-            PutGuid(guid, entry.first.GetGuid());
-            writer.Record(Tag::CategoryStyle, entry.second, noKey, guid);
-        }
-        writer.Record(Tag::End, ElementId::InvalidID, noKey, {});
-        return writer.WithinLimit(error);
+        if (!(options.formatVersion == kFirstFormatVersion ? WriteObjectRecords(*this, writer, error)
+                                                           : WriteObjectBatches(*this, writer, error)))
+            return false;
+        return WriteIdentities(*this, writer, error);
     }
 
     bool IDocument::SaveToFile(const std::wstring& path, std::wstring& error, const DocumentFileOptions& options,
@@ -307,6 +559,18 @@ namespace varo
         case Tag::CategoryStyle: return "category style";
         case Tag::Name: return "document name";
         case Tag::End: return "end";
+        case Tag::ElementBatch:
+            return "element records";
+        case Tag::ExternalObjectBatch:
+            return "external objects";
+        case Tag::ViewSpecificShapeComponentBatch:
+            return "view-specific shape components";
+        case Tag::ExternalDataBatch:
+            return "external data";
+        case Tag::EditModeBatch:
+            return "edit modes";
+        case Tag::CategoryBatch:
+            return "categories";
         }
         return "unknown";
     }
@@ -321,6 +585,12 @@ namespace varo
         case Tag::ExternalData:
         case Tag::EditMode:
         case Tag::Category:
+        case Tag::ElementBatch:
+        case Tag::ExternalObjectBatch:
+        case Tag::ViewSpecificShapeComponentBatch:
+        case Tag::ExternalDataBatch:
+        case Tag::EditModeBatch:
+        case Tag::CategoryBatch:
             return DocumentRecordPayload::StoredObject;
         case Tag::UniqueElement:
         case Tag::CategoryStyle:
@@ -351,8 +621,9 @@ namespace varo
                                std::to_wstring(maxDocumentBytes) + L")");
         if (size < kHeaderSize || std::memcmp(data, kMagic, 4) != 0)
             return fail(0, L"no document header");
-        if (GetU32(p + 4) != kFormatVersion)
-            return fail(4, L"unknown format version " + std::to_wstring(GetU32(p + 4)));
+        const uint32_t version = GetU32(p + 4);
+        if (version != kFirstFormatVersion && version != kFormatVersion)
+            return fail(4, L"unknown format version " + std::to_wstring(version));
         const uint64_t nextId = GetU64(p + 8);
         if (nextId < 1 || nextId > uint64_t(std::numeric_limits<int64_t>::max()))
             return fail(8, L"the next element id is out of range");
@@ -366,8 +637,9 @@ namespace varo
             DocumentFileRecord record;
             record.offset = offset;
             const uint32_t tag = GetU32(h);
-            if (tag < uint32_t(Tag::Element) || tag > uint32_t(Tag::End))
-                return fail(offset, L"unknown record tag " + std::to_wstring(tag));
+            if (!TagOfVersion(tag, version))
+                return fail(offset, L"unknown record tag " + std::to_wstring(tag) + L" in format version " +
+                                        std::to_wstring(version));
             record.tag = tag;
             const uint32_t keySize = GetU32(h + 4);
             record.elementId = ElementId(static_cast<int64_t>(GetU64(h + 8)));
@@ -428,9 +700,18 @@ namespace varo
                 OwnerPtr<Document> document(new Document(L""));
                 OpeningResolver resolver(*document);
                 m_options.pResolver = &resolver;
+                // Elements first, so that the other objects relink to them whatever the order of
+                // the records.
                 for (const RawRecord& record : m_records)
                 {
-                    if (record.tag == Tag::Element && !OpenElement(*document, record))
+                    if (record.tag == Tag::Element)
+                    {
+                        if (!record.key.empty())
+                            return Fail(record.offset, L"an element record has a key");
+                        if (!OpenElement(*document, record.offset, &record.id, Load(record, L"element record")))
+                            return {};
+                    }
+                    else if (record.tag == Tag::ElementBatch && !OpenBatch(*document, record))
                         return {};
                 }
                 if (document->GetNextIdValue() > m_nextId)
@@ -438,7 +719,9 @@ namespace varo
                 document->SetNextIdValue(m_nextId);
                 for (const RawRecord& record : m_records)
                 {
-                    if (record.tag != Tag::Element && !OpenPart(*document, record))
+                    if (record.tag == Tag::Element || record.tag == Tag::ElementBatch)
+                        continue;
+                    if (!(IsBatch(record.tag) ? OpenBatch(*document, record) : OpenRecord(*document, record)))
                         return {};
                 }
                 return OwnerPtr<IDocument>(std::move(document));
@@ -447,7 +730,10 @@ namespace varo
         private:
             std::nullptr_t Fail(uint64_t offset, const std::wstring& what)
             {
-                m_error = L"the bytes are not a document: " + what + L" (at byte " + std::to_wstring(offset) + L")";
+                m_error = L"the bytes are not a document: " + what + L" (at byte " + std::to_wstring(offset);
+                if (m_batchEntry)
+                    m_error += L", object " + std::to_wstring(m_batchEntry) + L" of the record";
+                m_error += L")";
                 return nullptr;
             }
 
@@ -469,8 +755,14 @@ namespace varo
             {
                 bool ok = false;
                 std::wstring error;
+                NdbLoadOptions options = m_options;
+                // A record of version 1 had the engine's allowance for each object; a batch has
+                // it once, plus an allowance for each object it may hold, so that small objects
+                // that take more memory than 16 bytes a stored byte open as they did one by one.
+                if (IsBatch(record.tag))
+                    options.limits.objectBytesAllowance += kBatchObjectAllowance * kBatchObjects;
                 OwnerPtr<IDbObject> object =
-                    IDbObjectArchiveUtils::LoadDbObject(record.pPayload, record.payloadSize, ok, error, m_options);
+                    IDbObjectArchiveUtils::LoadDbObject(record.pPayload, record.payloadSize, ok, error, options);
                 if (!ok || !object)
                 {
                     Fail(record.offset, std::wstring(L"the ") + what + L" does not load: " + error);
@@ -479,18 +771,34 @@ namespace varo
                 return object;
             }
 
-            bool OpenElement(Document& document, const RawRecord& record)
+            template <class T> OwnerPtr<T> As(OwnerPtr<IDbObject> object, uint64_t offset, const wchar_t* what)
             {
-                if (!record.key.empty())
-                    return Fail(record.offset, L"an element record has a key"), false;
-                if (!record.id.IsValid() || record.id.AsInt64() >= m_nextId)
-                    return Fail(record.offset, L"an element id is not below the document's next id"), false;
-                OwnerPtr<IDbObject> object = Load(record, L"element record");
+                OwnerPtr<T> typed = TransferOwnershipCast<T>(object);
+                if (!typed)
+                    Fail(offset, std::wstring(L"the ") + what + L" is missing or an object of another kind");
+                return typed;
+            }
+
+            // The element of a loaded record; false (reported) when the record is none or its id
+            // is not the one it is filed under.
+            // pHeaderId: the id a record of version 1 files the element under; null in a batch,
+            // where the record's own id is the element's.
+            bool OpenElement(Document& document, uint64_t offset, const ElementId* pHeaderId,
+                             OwnerPtr<IDbObject> object)
+            {
                 if (!object)
+                {
+                    // A failed load has said why; an empty place in a batch has not.
+                    if (m_error.empty())
+                        Fail(offset, L"an element record is missing");
                     return false;
+                }
                 OwnerPtr<ElementRecord> stored = TransferOwnershipCast<ElementRecord>(object);
-                if (!stored || stored->GetId() != record.id)
-                    return Fail(record.offset, L"the element record does not match its record header"), false;
+                if (!stored || (pHeaderId && stored->GetId() != *pHeaderId))
+                    return Fail(offset, L"the element record does not match its record header"), false;
+                const ElementId id = stored->GetId();
+                if (!id.IsValid() || id.AsInt64() >= m_nextId)
+                    return Fail(offset, L"an element id is not below the document's next id"), false;
                 OwnerPtr<ElementCore> element;
                 ElementRecord* pRecord = stored.get();
                 if (dynamic_cast<GenericElementRecord*>(pRecord))
@@ -506,84 +814,68 @@ namespace varo
                     element = OwnerPtr<ElementCore>(
                         new ModelView(document, TransferOwnershipCast<ModelViewRecord>(stored), false));
                 else
-                    return Fail(record.offset, L"the element record is of no element kind"), false;
-                if (!document.AddOpenedElement(std::move(element), record.id))
-                    return Fail(record.offset, L"element ids are not valid and increasing"), false;
+                    return Fail(offset, L"the element record is of no element kind"), false;
+                if (!document.AddOpenedElement(std::move(element), id))
+                    return Fail(offset, L"element ids are not valid and increasing"), false;
                 return true;
             }
 
-            template <class T>
-            OwnerPtr<T> LoadAs(const RawRecord& record, const wchar_t* what)
+            // A batch record: one stream holding the objects of one kind, each with its owner
+            // and, for external data, its key.
+            bool OpenBatch(Document& document, const RawRecord& record)
             {
-                OwnerPtr<IDbObject> object = Load(record, what);
-                if (!object)
-                    return {};
-                OwnerPtr<T> typed = TransferOwnershipCast<T>(object);
-                if (!typed)
-                    Fail(record.offset, std::wstring(L"the ") + what + L" is an object of another kind");
-                return typed;
+                if (!record.key.empty() || record.id.IsValid())
+                    return Fail(record.offset, L"a batch record has a key or an element id"), false;
+                const Tag kind = static_cast<Tag>(static_cast<uint32_t>(record.tag) - kBatchTagOffset);
+                OwnerPtr<IDbObject> loaded =
+                    Load(record, (L"batch of " + std::wstring(ObjectName(kind)) + L" records").c_str());
+                if (!loaded)
+                    return false;
+                OwnerPtr<DocumentObjectBatch> batch = TransferOwnershipCast<DocumentObjectBatch>(loaded);
+                if (!batch)
+                    return Fail(record.offset, L"a batch record holds no batch"), false;
+                std::vector<OwnerPtr<IDbObject>>& objects = batch->ObjectsFw();
+                const std::vector<ElementId>& owners = batch->OwnersFw();
+                const std::vector<std::wstring>& keys = batch->KeysFw();
+                if (owners.size() != (kind == Tag::Element ? size_t(0) : objects.size()) ||
+                    keys.size() != (kind == Tag::ExternalData ? objects.size() : size_t(0)))
+                    return Fail(record.offset, L"a batch record's objects, owners and keys do not match"), false;
+                static const std::wstring s_noKey;
+                for (size_t i = 0; i < objects.size(); ++i)
+                {
+                    m_batchEntry = i + 1;
+                    const bool opened = kind == Tag::Element
+                                            ? OpenElement(document, record.offset, nullptr, std::move(objects[i]))
+                                            : OpenObject(document, kind, record.offset, owners[i],
+                                                         keys.empty() ? s_noKey : keys[i], std::move(objects[i]));
+                    if (!opened)
+                        return false;
+                }
+                m_batchEntry = 0;
+                return true;
             }
 
-            bool OpenPart(Document& document, const RawRecord& record)
+            // A record of format version 1 other than an element.
+            bool OpenRecord(Document& document, const RawRecord& record)
             {
-                ElementCore* pOwner = record.id.IsValid() ? document.FindCore(record.id) : nullptr;
                 switch (record.tag)
                 {
                 case Tag::ExternalObject:
-                {
-                    auto* pElement = dynamic_cast<GenericElement*>(pOwner);
-                    if (!pElement || pElement->GetExternalObject())
-                        return Fail(record.offset, L"an external object has no generic element to go to"), false;
-                    OwnerPtr<IExternalObject> object = LoadAs<IExternalObject>(record, L"external object");
-                    if (!object)
-                        return false;
-                    pElement->SetExternalObject(std::move(object));
-                    return true;
-                }
                 case Tag::ViewSpecificShapeComponent:
-                {
-                    if (!pOwner || !pOwner->DrawsShape() || pOwner->GetComponent())
-                        return Fail(record.offset, L"a view-specific shape component has no element to go to"), false;
-                    OwnerPtr<IElementViewSpecificShapeComponent> component =
-                        LoadAs<IElementViewSpecificShapeComponent>(record, L"view-specific shape component");
-                    if (!component)
-                        return false;
-                    return pOwner->SetComponent(std::move(component));
-                }
                 case Tag::ExternalData:
-                {
-                    ModelView* pView = pOwner ? pOwner->AsModelView() : nullptr;
-                    std::wstring key;
-                    if (!pView || record.key.empty() || !Utf8::ToWide(record.key.data(), record.key.size(), key) ||
-                        pView->GetExternalData(key))
-                        return Fail(record.offset, L"external data has no model view or key to go to"), false;
-                    OwnerPtr<IExternalData> data = LoadAs<IExternalData>(record, L"external data");
-                    if (!data)
-                        return false;
-                    return pView->SetExternalData(key, std::move(data));
-                }
                 case Tag::EditMode:
-                {
-                    if (record.id.IsValid() && !pOwner)
-                        return Fail(record.offset, L"an edit mode works on an element that is not there"), false;
-                    OwnerPtr<IEditModeBehavior> behavior = LoadAs<IEditModeBehavior>(record, L"edit mode behaviour");
-                    if (!behavior)
-                        return false;
-                    document.AddEditMode(std::move(behavior))->SetEditingElementId(record.id);
-                    return true;
-                }
                 case Tag::Category:
                 {
-                    OwnerPtr<Category> category = LoadAs<Category>(record, L"category");
-                    if (!category)
-                        return false;
-                    if (!category->GetUniIdentity().IsValid() || document.GetCategory(category->GetUniIdentity()))
-                        return Fail(record.offset, L"a category identity is invalid or taken"), false;
-                    return document.AddCategory(OwnerPtr<ICategory>(std::move(category)));
+                    std::wstring key;
+                    if (!Utf8::ToWide(record.key.data(), record.key.size(), key))
+                        key.clear();
+                    OwnerPtr<IDbObject> object = Load(record, ObjectName(record.tag));
+                    return object && OpenObject(document, record.tag, record.offset, record.id, key, std::move(object));
                 }
                 case Tag::UniqueElement:
                 case Tag::CategoryStyle:
                 {
+                    ElementCore* pOwner = record.id.IsValid() ? document.FindCore(record.id) : nullptr;
                     if (!pOwner || record.payloadSize != kGuidSize)
                         return Fail(record.offset, L"an identity record is malformed or names no element"), false;
                     const UniIdentity uid(GetGuid(reinterpret_cast<const unsigned char*>(record.pPayload)));
@@ -603,8 +895,90 @@ namespace varo
                     document.SetName(name);
                     return true;
                 }
+                default:
+                    break;
+                }
+                return false;
+            }
+
+            static const wchar_t* ObjectName(Tag kind)
+            {
+                switch (kind)
+                {
                 case Tag::Element:
-                case Tag::End:
+                    return L"element";
+                case Tag::ExternalObject:
+                    return L"external object";
+                case Tag::ViewSpecificShapeComponent:
+                    return L"view-specific shape component";
+                case Tag::ExternalData:
+                    return L"external data";
+                case Tag::EditMode:
+                    return L"edit mode behaviour";
+                case Tag::Category:
+                    return L"category";
+                default:
+                    break;
+                }
+                return L"object";
+            }
+
+            // A loaded object of one of the kinds 2 to 6, given to what it belongs to; false
+            // (reported) when it names nothing of the right kind or is not of its kind.
+            bool OpenObject(Document& document, Tag kind, uint64_t offset, const ElementId& id, const std::wstring& key,
+                            OwnerPtr<IDbObject> loaded)
+            {
+                ElementCore* pOwner = id.IsValid() ? document.FindCore(id) : nullptr;
+                const wchar_t* what = ObjectName(kind);
+                switch (kind)
+                {
+                case Tag::ExternalObject:
+                {
+                    auto* pElement = dynamic_cast<GenericElement*>(pOwner);
+                    if (!pElement || pElement->GetExternalObject())
+                        return Fail(offset, L"an external object has no generic element to go to"), false;
+                    OwnerPtr<IExternalObject> object = As<IExternalObject>(std::move(loaded), offset, what);
+                    if (!object)
+                        return false;
+                    pElement->SetExternalObject(std::move(object));
+                    return true;
+                }
+                case Tag::ViewSpecificShapeComponent:
+                {
+                    if (!pOwner || !pOwner->DrawsShape() || pOwner->GetComponent())
+                        return Fail(offset, L"a view-specific shape component has no element to go to"), false;
+                    OwnerPtr<IElementViewSpecificShapeComponent> component =
+                        As<IElementViewSpecificShapeComponent>(std::move(loaded), offset, what);
+                    return component && pOwner->SetComponent(std::move(component));
+                }
+                case Tag::ExternalData:
+                {
+                    ModelView* pView = pOwner ? pOwner->AsModelView() : nullptr;
+                    if (!pView || key.empty() || pView->GetExternalData(key))
+                        return Fail(offset, L"external data has no model view or key to go to"), false;
+                    OwnerPtr<IExternalData> data = As<IExternalData>(std::move(loaded), offset, what);
+                    return data && pView->SetExternalData(key, std::move(data));
+                }
+                case Tag::EditMode:
+                {
+                    if (id.IsValid() && !pOwner)
+                        return Fail(offset, L"an edit mode works on an element that is not there"), false;
+                    OwnerPtr<IEditModeBehavior> behavior = As<IEditModeBehavior>(std::move(loaded), offset, what);
+                    if (!behavior)
+                        return false;
+                    document.AddEditMode(std::move(behavior))->SetEditingElementId(id);
+                    return true;
+                }
+                case Tag::Category:
+                {
+                    OwnerPtr<Category> category = As<Category>(std::move(loaded), offset, what);
+                    if (!category)
+                        return false;
+                    if (!category->GetUniIdentity().IsValid() || document.GetCategory(category->GetUniIdentity()))
+                        return Fail(offset, L"a category identity is invalid or taken"), false;
+                    return document.AddCategory(OwnerPtr<ICategory>(std::move(category)));
+                }
+                default:
                     break;
                 }
                 return false;
@@ -616,6 +990,7 @@ namespace varo
             uint64_t m_maxBytes;
             int64_t m_nextId = 1;
             bool m_named = false;
+            size_t m_batchEntry = 0; // 1 + the index of the batch's object being opened; 0: none
             std::vector<RawRecord> m_records;
             NdbLoadOptions m_options;
         };

@@ -1,5 +1,6 @@
 // Everything the document model registers with the object database when it is loaded.
 
+#include "DocumentObjectBatch.h"
 #include "ElementRecords.h"
 #include "GraphicsNodeImpl.h"
 #include "NdbClassSchemaLibraryOfCode.h"
@@ -42,6 +43,7 @@ namespace varo
                 GraphicsMaterialRecord::AddNdbSchema();
                 ModelViewRecord::AddNdbSchema();
                 Category::AddNdbSchema();
+                DocumentObjectBatch::AddNdbSchema();
             }
         };
         const VaroModelRegistration s_registration;

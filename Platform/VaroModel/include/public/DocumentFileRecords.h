@@ -14,7 +14,7 @@ namespace varo
     /// One record of a saved document, as the inspector lists it.
     struct DocumentFileRecord
     {
-        uint32_t tag = 0;    ///< 1 to 9; the end record is not listed
+        uint32_t tag = 0;    ///< 1 to 9 (format version 1) or 7 to 16 but 10; the end record is not listed
         uint64_t offset = 0; ///< of the record header, from the first byte
         /// The element id.
         ElementId elementId;
@@ -29,7 +29,7 @@ namespace varo
     enum class DocumentRecordPayload
     {
         None,         ///< nothing (the document name, which is in the key)
-        StoredObject, ///< the storage engine's bytes of one object
+        StoredObject, ///< the storage engine's bytes of one object (a batch of objects: tags 11 to 16)
         Guid,         ///< an identity: Data1 (u32), Data2 (u16), Data3 (u16), the eight bytes of Data4
     };
 

@@ -70,6 +70,12 @@ namespace varo
         /// refuses a document over the limit before any of it is written. A host that works with
         /// larger documents of its own raises it, for saving and opening alike.
         uint64_t maxDocumentBytes = DefaultMaxDocumentBytes();
+
+        /// The format version saving writes (docs/document-format.md): 2, the current one, which
+        /// stores the objects of each kind in a few batches; or 1, every object on its own, for
+        /// tools and tests that need the bytes earlier builds wrote. Opening reads both and
+        /// ignores this; saving with any other value fails.
+        uint32_t formatVersion = 2;
     };
 
     /// A document of the model: small and in memory. It owns its elements by id (handed out
