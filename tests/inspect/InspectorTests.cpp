@@ -623,9 +623,13 @@ namespace varo::test
                 shape->AddChild(std::move(node));
                 pElement->GetElementShapeComponentFw()->SetShape(std::move(shape));
             }
+            // Format version 1 stores each element in a record of its own, each with the same
+            // dictionary: the case where printing it once matters most.
             Bytes bytes;
             std::wstring error;
-            ASSERT_TRUE(document->SaveToBytes(bytes, error)) << Narrow(error);
+            DocumentFileOptions options;
+            options.formatVersion = 1;
+            ASSERT_TRUE(document->SaveToBytes(bytes, error, options)) << Narrow(error);
             const InspectResult result = InspectBytes(bytes);
             ASSERT_EQ(result.status, InspectStatus::Ok) << result.error;
             const Json& dictionaries = result.json.at("dictionaries");
