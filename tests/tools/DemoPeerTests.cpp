@@ -7,6 +7,7 @@
 #include "DemoMessages.h"
 
 #include "SanitizerBuild.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -44,21 +45,10 @@ namespace
         return text.str();
     }
 
-    struct WorkDir
+    struct WorkDir : zttest::TempDir
     {
-        fs::path path;
-        WorkDir()
-        {
-            std::string pattern = (fs::temp_directory_path() / "zt-demo-peer-XXXXXX").string();
-            if (mkdtemp(&pattern[0]))
-                path = pattern;
-        }
-        ~WorkDir()
-        {
-            std::error_code ec;
-            if (!path.empty())
-                fs::remove_all(path, ec);
-        }
+        WorkDir() : zttest::TempDir("zt-demo-peer"), path(Path()) {}
+        const fs::path path;
     };
 
     // How a process ended: its exit code, or 128 + the signal; -1 when it did not end in time (it

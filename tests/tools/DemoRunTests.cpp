@@ -19,6 +19,8 @@
 #include "InplaceEditSharedContent.h"
 #include "Utf8.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -69,25 +71,9 @@ namespace
         return text.str();
     }
 
-    class TempDir
+    struct TempDir : zttest::TempDir
     {
-    public:
-        TempDir()
-        {
-            std::string pattern = (fs::temp_directory_path() / "zt-demo-test-XXXXXX").string();
-            if (mkdtemp(&pattern[0]))
-                m_path = pattern;
-        }
-        ~TempDir()
-        {
-            std::error_code ec;
-            if (!m_path.empty())
-                fs::remove_all(m_path, ec);
-        }
-        const fs::path& Path() const { return m_path; }
-
-    private:
-        fs::path m_path;
+        TempDir() : zttest::TempDir("zt-demo-test") {}
     };
 
     // Runs the demo program with args, standard input from stdinFile; a run that takes longer

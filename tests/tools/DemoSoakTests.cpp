@@ -11,6 +11,7 @@
 #include "NonFiniteShapes.h"
 #include "ReportRecorder.h"
 #include "SanitizerBuild.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -199,13 +198,11 @@ namespace
         FilingCounts counts;
         EXPECT_TRUE(family->FinishFiling({}, {}, counts, error)) << error;
         EXPECT_EQ(counts.referenceElements, projectElements.size());
-        std::string folder = (std::filesystem::temp_directory_path() / "zt-soak-XXXXXX").string();
-        ASSERT_NE(mkdtemp(&folder[0]), nullptr);
+        const zttest::TempDir folder("zt-soak");
+        ASSERT_FALSE(folder.Path().empty());
         uint64_t savedBytes = 0;
-        EXPECT_TRUE(family->Save(folder + "/window.zfam", savedBytes, error)) << error;
+        EXPECT_TRUE(family->Save((folder.Path() / "window.zfam").string(), savedBytes, error)) << error;
         EXPECT_GT(savedBytes, 0u);
-        std::error_code removeError;
-        std::filesystem::remove_all(folder, removeError);
 
 #ifdef ZT_TEST_SANITIZED
         GTEST_SKIP() << "a sanitizer's quarantine and shadow memory make resident memory grow by design";

@@ -6,6 +6,8 @@
 #include "LoadBack.h"
 #include "SampleProject.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include "IDocument.h"
@@ -71,24 +73,9 @@ namespace
         return bytes;
     }
 
-    class TempDir
+    struct TempDir : zttest::TempDir
     {
-    public:
-        TempDir()
-        {
-            std::string pattern = (fs::temp_directory_path() / "zt-load-back-XXXXXX").string();
-            if (mkdtemp(&pattern[0]))
-                m_path = pattern;
-        }
-        ~TempDir()
-        {
-            std::error_code ec;
-            fs::remove_all(m_path, ec);
-        }
-        const fs::path& Path() const { return m_path; }
-
-    private:
-        fs::path m_path;
+        TempDir() : zttest::TempDir("zt-load-back") {}
     };
 
     void Write(const fs::path& file, const std::vector<char>& bytes)

@@ -1,4 +1,5 @@
 #include "ReportPage.h"
+#include "SvgWriter.h"
 
 #include "Utf8.h"
 
@@ -9,37 +10,6 @@ namespace ztdemo
 {
     namespace
     {
-        // Text for HTML content and attribute values; control characters become '?'.
-        std::string Html(const std::string& text)
-        {
-            std::string out;
-            out.reserve(text.size());
-            for (char c : text)
-            {
-                switch (c)
-                {
-                case '&':
-                    out += "&amp;";
-                    break;
-                case '<':
-                    out += "&lt;";
-                    break;
-                case '>':
-                    out += "&gt;";
-                    break;
-                case '"':
-                    out += "&quot;";
-                    break;
-                case '\'':
-                    out += "&#39;";
-                    break;
-                default:
-                    out += static_cast<unsigned char>(c) < 0x20 && c != '\n' ? '?' : c;
-                }
-            }
-            return out;
-        }
-
         std::string Number(double value)
         {
             char text[32];
@@ -66,11 +36,11 @@ namespace ztdemo
                 const double y = 5.0 + kRow * static_cast<double>(i);
                 const double width = longest > 0 ? std::max(1.0, kBars * stage.ms / longest) : 1.0;
                 out += "<text x=\"" + Number(kLabel - 8) + "\" y=\"" + Number(y + 16) + "\" text-anchor=\"end\">" +
-                       Html(stage.name) + " (" + Html(stage.side) + ")</text>";
+                       MarkupText(stage.name) + " (" + MarkupText(stage.side) + ")</text>";
                 out += "<rect x=\"" + Number(kLabel) + "\" y=\"" + Number(y + 3) + "\" width=\"" + Number(width) +
                        "\" height=\"18\" fill=\"" + (stage.ok ? "#3b7dd8" : "#d0342c") + "\"/>";
                 out += "<text x=\"" + Number(kLabel + width + 6) + "\" y=\"" + Number(y + 16) + "\">" +
-                       Html(FormatMs(stage.ms)) + "</text>\n";
+                       MarkupText(FormatMs(stage.ms)) + "</text>\n";
             }
             return out + "</svg>\n";
         }
@@ -101,25 +71,25 @@ namespace ztdemo
             out += "<p class=\"failed\">" + std::to_string(input.problems.size()) + " problem" +
                    (input.problems.size() == 1 ? "" : "s") + ":</p>\n<ul>\n";
             for (const std::string& problem : input.problems)
-                out += "<li>" + Html(problem) + "</li>\n";
+                out += "<li>" + MarkupText(problem) + "</li>\n";
             out += "</ul>\n";
         }
 
         out +=
             "<h2>Stages</h2>\n<table>\n<tr><th>stage</th><th>side</th><th>time</th><th>bytes</th><th>what</th></tr>\n";
         for (const StageFigure& stage : input.stages)
-            out += "<tr><td>" + Html(stage.name) + "</td><td>" + Html(stage.side) + "</td><td class=\"n\">" +
-                   Html(FormatMs(stage.ms)) + "</td><td class=\"n\">" +
-                   (stage.bytes ? Html(FormatBytes(stage.bytes)) : "-") + "</td><td>" +
-                   (stage.ok ? "" : "<span class=\"failed\">FAILED:</span> ") + Html(stage.note) + "</td></tr>\n";
+            out += "<tr><td>" + MarkupText(stage.name) + "</td><td>" + MarkupText(stage.side) + "</td><td class=\"n\">" +
+                   MarkupText(FormatMs(stage.ms)) + "</td><td class=\"n\">" +
+                   (stage.bytes ? MarkupText(FormatBytes(stage.bytes)) : "-") + "</td><td>" +
+                   (stage.ok ? "" : "<span class=\"failed\">FAILED:</span> ") + MarkupText(stage.note) + "</td></tr>\n";
         out += "</table>\n<h2>Stage times</h2>\n" + StageChart(input.stages);
 
         out += "<h2>Counts</h2>\n<table>\n";
         for (const auto& count : input.counts)
-            out += "<tr><td>" + Html(count.first) + "</td><td class=\"n\">" + Html(count.second) + "</td></tr>\n";
+            out += "<tr><td>" + MarkupText(count.first) + "</td><td class=\"n\">" + MarkupText(count.second) + "</td></tr>\n";
         out += "<tr><td>saved family</td><td class=\"n\">" +
                (input.familyFile.empty() ? std::string("not saved")
-                                         : Html(input.familyFile) + ", " + Html(FormatBytes(input.familyBytes)) + " (" +
+                                         : MarkupText(input.familyFile) + ", " + MarkupText(FormatBytes(input.familyBytes)) + " (" +
                                                std::to_string(input.familyBytes) + " bytes)") +
                "</td></tr>\n</table>\n";
 
@@ -128,14 +98,14 @@ namespace ztdemo
             out += "<p>no pictures were written</p>\n";
         out += "<div class=\"pictures\">\n";
         for (const ReportPicture& picture : input.pictures)
-            out += "<figure><figcaption>" + Html(picture.title) + "</figcaption><img src=\"" + Html(picture.file) +
-                   "\" alt=\"" + Html(picture.title) + "\"></figure>\n";
+            out += "<figure><figcaption>" + MarkupText(picture.title) + "</figcaption><img src=\"" + MarkupText(picture.file) +
+                   "\" alt=\"" + MarkupText(picture.title) + "\"></figure>\n";
         out += "</div>\n";
 
         out += "<h2>Journal</h2>\n<p>What the family editor sent back in its journal content.</p>\n<table>\n";
         for (const auto& entry : input.journal)
-            out += "<tr><td>" + Html(varo::Utf8::Narrow(entry.first)) + "</td><td>" +
-                   Html(varo::Utf8::Narrow(entry.second)) + "</td></tr>\n";
+            out += "<tr><td>" + MarkupText(varo::Utf8::Narrow(entry.first)) + "</td><td>" +
+                   MarkupText(varo::Utf8::Narrow(entry.second)) + "</td></tr>\n";
         out += "</table>\n</body>\n</html>\n";
         return out;
     }

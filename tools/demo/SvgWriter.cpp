@@ -30,34 +30,6 @@ namespace ztdemo
             return a.GetX() * b.GetX() + a.GetY() * b.GetY() + a.GetZ() * b.GetZ();
         }
 
-        // Text for an SVG text node (view names come from the other process).
-        std::string Escape(const std::wstring& text)
-        {
-            std::string out;
-            for (char c : Utf8::Narrow(text))
-            {
-                switch (c)
-                {
-                case '&':
-                    out += "&amp;";
-                    break;
-                case '<':
-                    out += "&lt;";
-                    break;
-                case '>':
-                    out += "&gt;";
-                    break;
-                case '"':
-                    out += "&quot;";
-                    break;
-                default:
-                    // Control characters are not allowed in XML text.
-                    out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
-                }
-            }
-            return out;
-        }
-
         std::string Hex(const Color& color)
         {
             char text[8];
@@ -175,7 +147,7 @@ namespace ztdemo
                 text += ": line " + Hex(pen.line) + ", ";
                 Append(text, pen.width);
                 text += " px, fill " + (pen.fillOpacity > 0 ? Hex(pen.fill) : std::string("none"));
-                out += Escape(Utf8::Widen(text)) + "</text></g>\n";
+                out += MarkupText(text) + "</text></g>\n";
             }
             out += "</g>\n";
         }
@@ -238,6 +210,37 @@ namespace ztdemo
     {
         return static_cast<size_t>(
             std::count_if(shapes.begin(), shapes.end(), [](const DrawnShape& s) { return s.familyElement; }));
+    }
+
+    std::string MarkupText(const std::string& text)
+    {
+        std::string out;
+        out.reserve(text.size());
+        for (char c : text)
+        {
+            switch (c)
+            {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                // Control characters are not allowed in XML text.
+                out += static_cast<unsigned char>(c) < 0x20 && c != '\n' ? '?' : c;
+            }
+        }
+        return out;
     }
 
     std::string WriteSvg(const SvgView& view, const Drawing& drawing, const PenOf& penOf)
@@ -321,9 +324,9 @@ namespace ztdemo
         // view names.
         out += "\" font-family=\"'WenQuanYi Micro Hei','Noto Sans CJK SC',sans-serif\">\n";
         out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-        out += "<text x=\"30\" y=\"34\" font-size=\"24\" font-weight=\"bold\" fill=\"#202020\">" + Escape(view.title) +
+        out += "<text x=\"30\" y=\"34\" font-size=\"24\" font-weight=\"bold\" fill=\"#202020\">" + MarkupText(Utf8::Narrow(view.title)) +
                "</text>\n";
-        out += "<text x=\"30\" y=\"56\" font-size=\"15\" fill=\"#505050\">" + Escape(view.subtitle) + "</text>\n";
+        out += "<text x=\"30\" y=\"56\" font-size=\"15\" fill=\"#505050\">" + MarkupText(Utf8::Narrow(view.subtitle)) + "</text>\n";
         if (view.plan)
             AppendNorthArrow(out, view);
         out += "<g stroke-linejoin=\"round\" stroke-linecap=\"round\">\n";

@@ -54,6 +54,11 @@ namespace ztdemo
     // none.
     using PenOf = std::function<Pen(const varo::ElementId& styleId)>;
 
+    // UTF-8 text made safe for the text and the attribute values of an SVG or HTML page (names
+    // come from the other process): markup characters escaped, control characters but the newline
+    // written as '?'.
+    std::string MarkupText(const std::string& text);
+
     // The SVG text of drawing. Every shape is one <g class="shape"> element (the family's own
     // element <g class="shape family">, drawn after the project geometry so it stays on top).
     // Closed outlines the view sees edge-on are left out, and outlines of a shape that coincide
