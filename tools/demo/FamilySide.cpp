@@ -21,8 +21,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -438,12 +436,12 @@ namespace ztdemo
             Stopwatch openClock;
             std::unique_ptr<Progress> openProgress(new Progress(kSide, "open", options.quiet));
             std::vector<char> reread;
-            {
-                std::ifstream in(savedFile, std::ios::binary);
-                reread.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            }
+            std::unique_ptr<FamilyDocument> reopened;
+            if (ReadInputFile(savedFile, FamilyDocument::FileOptions().maxDocumentBytes, reread, error))
+                reopened = FamilyDocument::Open(reread, error);
+            else
+                error = "the saved family cannot be read again: " + error;
             const uint64_t rereadBytes = reread.size();
-            std::unique_ptr<FamilyDocument> reopened = FamilyDocument::Open(reread, error);
             reread = std::vector<char>(); // the document holds what it needs
             bool same = reopened != nullptr;
             if (reopened)

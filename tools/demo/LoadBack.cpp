@@ -1,5 +1,8 @@
 #include "LoadBack.h"
 
+#include "DemoFiles.h"
+#include "FamilyDocument.h"
+
 #include "IDocument.h"
 #include "IEditMode.h"
 #include "IElement.h"
@@ -10,7 +13,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -49,13 +51,6 @@ namespace ztdemo
                             a.GetX() * b.GetY() - a.GetY() * b.GetX());
         }
 
-        bool WriteFile(const std::filesystem::path& file, const std::string& text)
-        {
-            std::ofstream out(file, std::ios::binary);
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            return static_cast<bool>(out);
-        }
-
         std::string ViewKind(const ProjectView& view)
         {
             return view.storey >= 0 ? "floor-plan-" + std::to_string(view.storey + 1) : "elevation";
@@ -65,7 +60,9 @@ namespace ztdemo
     OwnerPtr<IGraphicsElementShape> ReadFamilyGeometry(const std::vector<char>& bytes, std::string& error)
     {
         std::wstring why;
-        OwnerPtr<IDocument> family = IDocument::OpenFromBytes(bytes.data(), bytes.size(), why);
+        // The limits the family side saved with, so that what it saved opens here.
+        OwnerPtr<IDocument> family =
+            IDocument::OpenFromBytes(bytes.data(), bytes.size(), why, FamilyDocument::FileOptions());
         if (!family)
         {
             error = "the saved family does not open: " + Utf8::Narrow(why);
@@ -176,19 +173,10 @@ namespace ztdemo
         if (familyFile.empty() || file.parent_path() != dir || file.filename().empty() || file.filename() == "." ||
             file.filename() == "..")
             return fail("the journal names no family file in the output folder");
-        std::error_code ec;
-        const uintmax_t size = fs::file_size(file, ec);
-        if (ec)
-            return fail("the saved family " + file.filename().string() + " cannot be read: " + ec.message());
-        if (size > kMaxFamilyFileBytes)
-            return fail("the saved family is larger than " + std::to_string(kMaxFamilyFileBytes) + " bytes");
-        std::vector<char> bytes(static_cast<size_t>(size));
-        {
-            std::ifstream in(file, std::ios::binary);
-            in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (!in || static_cast<uintmax_t>(in.gcount()) != size)
-                return fail("the saved family " + file.filename().string() + " cannot be read");
-        }
+        std::vector<char> bytes;
+        std::string readError;
+        if (!ReadInputFile(file, kMaxFamilyFileBytes, bytes, readError))
+            return fail("the saved family cannot be read: " + readError);
         stage.bytes = bytes.size();
         std::string error;
         OwnerPtr<IGraphicsElementShape> window = ReadFamilyGeometry(bytes, error);
@@ -211,8 +199,9 @@ namespace ztdemo
                 const std::string text = DrawProjectView(project, v).Write();
                 const fs::path picture =
                     dir / ("view-" + std::string(when) + "-load-back-" + ViewKind(project.GetViews()[v]) + ".svg");
-                if (!WriteFile(picture, text))
-                    return fail("the picture " + picture.string() + " cannot be written");
+                std::string writeError;
+                if (!WriteOutputFile(picture, text, writeError))
+                    return fail("the picture " + picture.filename().string() + " cannot be written: " + writeError);
                 written += text.size();
                 pictures.push_back(picture.string());
                 if (titles)
