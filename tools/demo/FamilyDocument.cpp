@@ -248,6 +248,12 @@ namespace ztdemo
     std::vector<ModelViewDrawing> FamilyDocument::DrawModelViews() const
     {
         std::vector<ModelViewDrawing> drawings;
+        ForEachModelViewDrawing([&drawings](ModelViewDrawing& drawing) { drawings.push_back(std::move(drawing)); });
+        return drawings;
+    }
+
+    void FamilyDocument::ForEachModelViewDrawing(const std::function<void(ModelViewDrawing&)>& visit) const
+    {
         for (const IModelView* view : m_document->GetModelViews())
         {
             ModelViewDrawing drawing;
@@ -260,9 +266,8 @@ namespace ztdemo
             drawing.view.right = Cross(view->GetCameraViewDirection(), view->GetCameraUpDirection());
             CollectingSink sink(drawing.drawing, m_familyElement);
             m_document->DrawModelView(view, sink);
-            drawings.push_back(std::move(drawing));
+            visit(drawing);
         }
-        return drawings;
     }
 
     Pen FamilyDocument::PenOf(const ElementId& styleId) const

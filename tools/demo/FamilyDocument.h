@@ -10,6 +10,7 @@
 #include "InplaceEditSharedContent.h"
 #include "ModelEnums.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ namespace ztdemo
 
         // Every model view as the platform draws it, in the document's order.
         std::vector<ModelViewDrawing> DrawModelViews() const;
+        // The same one view at a time: each drawing is handed to visit and dropped after it, so
+        // only one is held at once.
+        void ForEachModelViewDrawing(const std::function<void(ModelViewDrawing&)>& visit) const;
         // The pen of a family graphics style.
         Pen PenOf(const varo::ElementId& styleId) const;
         // The family style a project style was mapped to (invalid when it was not mapped).
