@@ -45,6 +45,13 @@ namespace ztdemo
                      FormatMs(now).c_str());
     }
 
+    void MapLargeBuffersApart()
+    {
+#if defined(__GLIBC__)
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+    }
+
     void GiveBackFreedMemory()
     {
 #if defined(__GLIBC__)

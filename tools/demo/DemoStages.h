@@ -60,6 +60,10 @@ namespace ztdemo
     // heap pages otherwise, and a later large buffer is then mapped beside them); called between
     // stages that drop most of what they held.
     void GiveBackFreedMemory();
+    // Makes every large buffer a mapping of its own, given back to the system whole when it is
+    // freed, rather than heap the C library keeps among small objects (glibc raises its own
+    // threshold otherwise after the first large buffer is freed).
+    void MapLargeBuffersApart();
 
     std::string FormatBytes(uint64_t bytes);
     std::string FormatMs(double ms);

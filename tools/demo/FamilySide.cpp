@@ -208,6 +208,7 @@ namespace ztdemo
     int RunFamilySide(const DemoOptions& options)
     {
         DemoReports::Install(kSide);
+        MapLargeBuffersApart();
         ChannelLimits limits;
         limits.timeoutMs = options.timeoutMs;
         Channel channel(options.channelFd, limits);
