@@ -4,6 +4,7 @@
 // resident memory stays flat once the document holds the project's elements.
 
 #include "DemoChannel.h"
+#include "DemoFiles.h"
 #include "DemoMessages.h"
 #include "FamilyDocument.h"
 #include "SampleProject.h"
@@ -201,8 +202,20 @@ namespace
         const zttest::TempDir folder("zt-soak");
         ASSERT_FALSE(folder.Path().empty());
         uint64_t savedBytes = 0;
-        EXPECT_TRUE(family->Save((folder.Path() / "window.zfam").string(), savedBytes, error)) << error;
+        EXPECT_TRUE(family->Save((folder.Path() / "window.zfam").string(), 0, savedBytes, error)) << error;
         EXPECT_GT(savedBytes, 0u);
+        // Room set aside for the bytes, short or generous, saves the same file.
+        for (const uint64_t room : {savedBytes / 3, 2 * savedBytes})
+        {
+            uint64_t again = 0;
+            EXPECT_TRUE(family->Save((folder.Path() / "again.zfam").string(), room, again, error)) << error;
+            EXPECT_EQ(again, savedBytes);
+            std::vector<char> first;
+            std::vector<char> second;
+            EXPECT_TRUE(ReadInputFile(folder.Path() / "window.zfam", 1u << 30, first, error)) << error;
+            EXPECT_TRUE(ReadInputFile(folder.Path() / "again.zfam", 1u << 30, second, error)) << error;
+            EXPECT_TRUE(first == second);
+        }
 
 #ifdef ZT_TEST_SANITIZED
         GTEST_SKIP() << "a sanitizer's quarantine and shadow memory make resident memory grow by design";

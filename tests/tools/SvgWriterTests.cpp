@@ -88,6 +88,26 @@ namespace
         Drawing other = make(5);
         other.shapes[0].elementId = ElementId(9);
         EXPECT_FALSE(make(5).IsEqual(other));
+
+        // The digest tells apart what IsEqual tells apart, and keeps alike what it keeps alike.
+        EXPECT_EQ(make(5).Digest(), make(5).Digest());
+        EXPECT_EQ(make(0.0).Digest(), make(-0.0).Digest());
+        EXPECT_NE(make(5).Digest(), make(6).Digest());
+        EXPECT_NE(make(5).Digest(), shorter.Digest());
+        EXPECT_NE(make(5).Digest(), other.Digest());
+        Drawing family = make(5);
+        family.shapes[0].familyElement = true;
+        Drawing restyled = make(5);
+        restyled.shapes[1].shape->GetChildFw(0)->SetGraphicsStyleId(ElementId(4));
+        Drawing material = make(5);
+        material.shapes[1].shape->SetGraphicsMaterialId(ElementId(3));
+        for (const Drawing* changed : {&family, &restyled, &material})
+        {
+            EXPECT_FALSE(make(5).IsEqual(*changed));
+            EXPECT_NE(make(5).Digest(), changed->Digest());
+        }
+        EXPECT_EQ(TextDigest("<svg/>"), TextDigest("<svg/>"));
+        EXPECT_NE(TextDigest("<svg/>"), TextDigest("<svg />"));
     }
 } // namespace
 

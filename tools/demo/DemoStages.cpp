@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace ztdemo
 {
     Progress::Progress(std::string side, std::string stage, bool quiet)
@@ -39,6 +43,40 @@ namespace ztdemo
         m_printed = true;
         std::fprintf(stderr, "[%s] %s: %zu of %zu %s, %s\n", m_side.c_str(), m_stage.c_str(), done, total, unit,
                      FormatMs(now).c_str());
+    }
+
+    void MapLargeBuffersApart()
+    {
+#if defined(__GLIBC__)
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+    }
+
+    void GiveBackFreedMemory()
+    {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+
+    void ReportMemory(const std::string& side, const char* point)
+    {
+        if (!std::getenv("ZT_DEMO_MEMORY"))
+            return;
+        std::FILE* status = std::fopen("/proc/self/status", "r");
+        if (!status)
+            return;
+        unsigned long long nowKb = 0;
+        unsigned long long peakKb = 0;
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+        {
+            std::sscanf(line, "VmRSS: %llu", &nowKb);
+            std::sscanf(line, "VmHWM: %llu", &peakKb);
+        }
+        std::fclose(status);
+        std::fprintf(stderr, "[%s] memory at %s: now %llu MiB, peak %llu MiB\n", side.c_str(), point, nowKb / 1024,
+                     peakKb / 1024);
     }
 
     std::string FormatBytes(uint64_t bytes)

@@ -51,6 +51,20 @@ namespace ztdemo
         bool m_printed = false;
     };
 
+    // The process's memory, for measuring: when the environment variable ZT_DEMO_MEMORY is set,
+    // prints "[side] memory at <point>: now N MiB, peak M MiB" on stderr (the resident set and
+    // its high-water mark, from /proc/self/status); silent otherwise or where that file is
+    // missing.
+    void ReportMemory(const std::string& side, const char* point);
+    // Hands the memory freed so far back to the system where the C library can (glibc keeps freed
+    // heap pages otherwise, and a later large buffer is then mapped beside them); called between
+    // stages that drop most of what they held.
+    void GiveBackFreedMemory();
+    // Makes every large buffer a mapping of its own, given back to the system whole when it is
+    // freed, rather than heap the C library keeps among small objects (glibc raises its own
+    // threshold otherwise after the first large buffer is freed).
+    void MapLargeBuffersApart();
+
     std::string FormatBytes(uint64_t bytes);
     std::string FormatMs(double ms);
 

@@ -13,8 +13,11 @@
 #include "InplaceEditModelViewProjectData.h"
 #include "InplaceEditProjectReference.h"
 #include "InplaceEditProjectStyleMaterialMap.h"
+#include "SafeFileWriter.h"
 #include "Utf8.h"
 
+#include <algorithm>
+#include <new>
 #include <set>
 
 namespace ztdemo
@@ -248,6 +251,12 @@ namespace ztdemo
     std::vector<ModelViewDrawing> FamilyDocument::DrawModelViews() const
     {
         std::vector<ModelViewDrawing> drawings;
+        ForEachModelViewDrawing([&drawings](ModelViewDrawing& drawing) { drawings.push_back(std::move(drawing)); });
+        return drawings;
+    }
+
+    void FamilyDocument::ForEachModelViewDrawing(const std::function<void(ModelViewDrawing&)>& visit) const
+    {
         for (const IModelView* view : m_document->GetModelViews())
         {
             ModelViewDrawing drawing;
@@ -260,9 +269,8 @@ namespace ztdemo
             drawing.view.right = Cross(view->GetCameraViewDirection(), view->GetCameraUpDirection());
             CollectingSink sink(drawing.drawing, m_familyElement);
             m_document->DrawModelView(view, sink);
-            drawings.push_back(std::move(drawing));
+            visit(drawing);
         }
-        return drawings;
     }
 
     Pen FamilyDocument::PenOf(const ElementId& styleId) const
@@ -294,14 +302,34 @@ namespace ztdemo
         return options;
     }
 
-    bool FamilyDocument::Save(const std::string& path, uint64_t& bytes, std::string& error) const
+    bool FamilyDocument::Save(const std::string& path, uint64_t expectedBytes, uint64_t& bytes,
+                              std::string& error) const
     {
+        bytes = 0;
         std::wstring why;
-        if (!m_document->SaveToFile(Utf8::Widen(path), why, FileOptions(), &bytes))
+        const DocumentFileOptions options = FileOptions();
+        // With the room set aside at once the bytes are not moved as they grow (a move holds the
+        // old and the new copy together). Room the system refuses is no failure: they grow then.
+        std::vector<char> saved;
+        try
+        {
+            saved.reserve(static_cast<size_t>(std::min<uint64_t>(expectedBytes, options.maxDocumentBytes)));
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        if (!m_document->SaveToBytes(saved, why, options))
+        {
+            error =
+                "the family document could not be saved: the document cannot be saved to " + path + ": " + Narrow(why);
+            return false;
+        }
+        if (!SafeFileWriter::Write(Utf8::Widen(path), saved.data(), saved.size(), why))
         {
             error = "the family document could not be saved: " + Narrow(why);
             return false;
         }
+        bytes = saved.size();
         return true;
     }
 }

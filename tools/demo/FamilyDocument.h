@@ -10,6 +10,7 @@
 #include "InplaceEditSharedContent.h"
 #include "ModelEnums.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ namespace ztdemo
 
         // Every model view as the platform draws it, in the document's order.
         std::vector<ModelViewDrawing> DrawModelViews() const;
+        // The same one view at a time: each drawing is handed to visit and dropped after it, so
+        // only one is held at once.
+        void ForEachModelViewDrawing(const std::function<void(ModelViewDrawing&)>& visit) const;
         // The pen of a family graphics style.
         Pen PenOf(const varo::ElementId& styleId) const;
         // The family style a project style was mapped to (invalid when it was not mapped).
@@ -74,8 +78,10 @@ namespace ztdemo
         varo::ElementId GetOwnStyleId() const { return m_ownStyle; }
 
         // Saves the document to the file at path, written safely (complete or not there, an
-        // earlier file kept on failure); bytes is the file's size.
-        bool Save(const std::string& path, uint64_t& bytes, std::string& error) const;
+        // earlier file kept on failure); bytes is the file's size. expectedBytes is the room set
+        // aside for the saved bytes before they are written (pages never written are never
+        // touched, so a generous guess costs no memory, and a short one only lets them grow).
+        bool Save(const std::string& path, uint64_t expectedBytes, uint64_t& bytes, std::string& error) const;
 
         // The document and the family's own element, for the edits made in context.
         varo::IDocument* GetDocument() const { return m_document.get(); }

@@ -208,6 +208,7 @@ namespace ztdemo
     int RunFamilySide(const DemoOptions& options)
     {
         DemoReports::Install(kSide);
+        MapLargeBuffersApart();
         ChannelLimits limits;
         limits.timeoutMs = options.timeoutMs;
         Channel channel(options.channelFd, limits);
@@ -256,6 +257,7 @@ namespace ztdemo
                 progress.Update(v + 1, viewInfos.size(), "view contents");
             }
         }
+        ReportMemory(kSide, "carry");
         std::vector<OwnerPtr<InplaceEditSharedViewContent>> viewContents;
         size_t elementInfos = 0;
         {
@@ -277,6 +279,8 @@ namespace ztdemo
         }
         stages.push_back({"load", "family", loadMs, loadBytes,
                           std::to_string(2 + viewContents.size()) + " records read back from message data", true});
+        GiveBackFreedMemory();
+        ReportMemory(kSide, "load");
 
         // file: the family document, the in-place edit mode and the style/material map, the
         // marked model views, and every view content filed.
@@ -327,6 +331,8 @@ namespace ztdemo
                           filed});
         if (!filed)
             return fail({kExitStageFailed, "filing failed: " + error});
+        GiveBackFreedMemory();
+        ReportMemory(kSide, "file");
 
         // edit: the window fitted to the wall it sits in, as the project shows it.
         stages.push_back(RunEditStage(*family, content->GetInsertionPoint(), "edit.1.", journal));
@@ -372,6 +378,9 @@ namespace ztdemo
                 return fail({kExitStageFailed, "the edit in the refreshed context failed: " + stages.back().note});
         }
 
+        GiveBackFreedMemory();
+        ReportMemory(kSide, "refresh");
+
         // draw: every model view of the family document, as the platform draws it, into a picture.
         // Each picture is written whole or not at all; pictures of an earlier run that this run
         // does not make again are removed, so the folder holds this run's pictures only.
@@ -379,46 +388,58 @@ namespace ztdemo
         const std::filesystem::path outDir(options.outDir.empty() ? std::string(".") : options.outDir);
         uint64_t pictureBytes = 0;
         std::string drawError;
-        std::vector<std::string> pictures;
+        // What the open stage checks again: each view's name, drawing and picture, as digests (the
+        // drawings and pictures themselves are dropped as soon as they are written).
+        struct DrawnView
+        {
+            std::wstring name;
+            uint64_t drawing = 0;
+            uint64_t picture = 0;
+        };
+        std::vector<DrawnView> drawn;
         std::set<std::string> pictureNames;
-        const std::vector<ModelViewDrawing> drawings = family->DrawModelViews();
         const std::map<int64_t, std::string> labels = StyleLabels(*family, styleCategories);
         const PenOf penOf = LabelledPens([&family](const ElementId& id) { return family->PenOf(id); }, labels);
         {
             Progress progress(kSide, "draw", options.quiet);
-            for (size_t v = 0; v < drawings.size(); ++v)
-            {
-                const ModelViewDrawing& drawing = drawings[v];
-                const std::string text = PictureOf(drawing, penOf);
-                pictures.push_back(text);
-                const std::string name = PictureName(v + 1, drawing.name, drawing.type, drawing.projectData);
-                pictureNames.insert(name);
-                const std::filesystem::path file = outDir / name;
-                std::string why;
-                if (WriteOutputFile(file, text, why))
+            const size_t viewCount = family->GetDocument()->GetModelViews().size();
+            family->ForEachModelViewDrawing(
+                [&](const ModelViewDrawing& drawing)
                 {
-                    pictureBytes += text.size();
-                    const std::wstring key = L"picture." + std::to_wstring(v + 1);
-                    journal[key] = Utf8::Widen(file.string());
-                    journal[key + L".title"] = drawing.name;
-                }
-                else if (drawError.empty())
-                    drawError = why;
-                progress.Update(v + 1, drawings.size(), "model views");
-            }
+                    const size_t v = drawn.size();
+                    const std::string text = PictureOf(drawing, penOf);
+                    drawn.push_back({drawing.name, drawing.drawing.Digest(), TextDigest(text)});
+                    const std::string name = PictureName(v + 1, drawing.name, drawing.type, drawing.projectData);
+                    pictureNames.insert(name);
+                    const std::filesystem::path file = outDir / name;
+                    std::string why;
+                    if (WriteOutputFile(file, text, why))
+                    {
+                        pictureBytes += text.size();
+                        const std::wstring key = L"picture." + std::to_wstring(v + 1);
+                        journal[key] = Utf8::Widen(file.string());
+                        journal[key + L".title"] = drawing.name;
+                    }
+                    else if (drawError.empty())
+                        drawError = why;
+                    progress.Update(v + 1, viewCount, "model views");
+                });
         }
         RemoveStalePictures(outDir, pictureNames);
-        const bool drawn = drawError.empty();
+        GiveBackFreedMemory();
+        ReportMemory(kSide, "draw");
+        const bool drawnOk = drawError.empty();
         stages.push_back({"draw", "family", drawClock.ElapsedMs(), pictureBytes,
-                          drawn ? std::to_string(drawings.size()) + " model views drawn into SVG pictures" : drawError,
-                          drawn});
+                          drawnOk ? std::to_string(drawn.size()) + " model views drawn into SVG pictures" : drawError,
+                          drawnOk});
 
         // save: the family document into its file, written safely by the document model.
         Stopwatch saveClock;
         std::unique_ptr<Progress> saveProgress(new Progress(kSide, "save", options.quiet));
         const std::filesystem::path savedFile = outDir / "window.zfam";
         uint64_t savedBytes = 0;
-        const bool saved = family->Save(savedFile.string(), savedBytes, error);
+        // The saved family is about 1.3 times the view contents it files; twice that is set aside.
+        const bool saved = family->Save(savedFile.string(), 2 * (viewBytes + 1024 * 1024), savedBytes, error);
         stages.push_back({"save", "family", saveClock.ElapsedMs(), savedBytes,
                           saved ? "the family document saved to " + savedFile.filename().string() : error, saved});
         if (saved)
@@ -428,6 +449,8 @@ namespace ztdemo
         }
         family.reset();
         saveProgress.reset();
+        GiveBackFreedMemory();
+        ReportMemory(kSide, "save");
 
         // open: the saved file opened again and drawn again; the drawings must not change. Not
         // run when nothing was saved.
@@ -446,30 +469,39 @@ namespace ztdemo
             bool same = reopened != nullptr;
             if (reopened)
             {
-                const std::vector<ModelViewDrawing> again = reopened->DrawModelViews();
                 const PenOf reopenedPens =
                     LabelledPens([&reopened](const ElementId& id) { return reopened->PenOf(id); }, labels);
-                same = again.size() == drawings.size();
-                if (!same)
-                    error = "the reopened family has " + std::to_string(again.size()) + " model views, not " +
-                            std::to_string(drawings.size());
                 // The same shapes, and the same pictures: the styles came back too.
-                for (size_t v = 0; same && v < again.size(); ++v)
+                size_t v = 0;
+                reopened->ForEachModelViewDrawing(
+                    [&](const ModelViewDrawing& again)
+                    {
+                        if (same && v < drawn.size() &&
+                            (again.name != drawn[v].name || again.drawing.Digest() != drawn[v].drawing ||
+                             TextDigest(PictureOf(again, reopenedPens)) != drawn[v].picture))
+                        {
+                            same = false;
+                            error = "the reopened family draws " + Utf8::Narrow(again.name) + " differently";
+                        }
+                        ++v;
+                        openProgress->Update(v, drawn.size(), "model views compared");
+                    });
+                if (same && v != drawn.size())
                 {
-                    same = again[v].name == drawings[v].name && again[v].drawing.IsEqual(drawings[v].drawing) &&
-                           PictureOf(again[v], reopenedPens) == pictures[v];
-                    if (!same)
-                        error = "the reopened family draws " + Utf8::Narrow(again[v].name) + " differently";
-                    openProgress->Update(v + 1, again.size(), "model views compared");
+                    same = false;
+                    error = "the reopened family has " + std::to_string(v) + " model views, not " +
+                            std::to_string(drawn.size());
                 }
             }
             openProgress.reset();
-            stages.push_back({"open", "family", openClock.ElapsedMs(), rereadBytes,
-                              same ? "opened again: all " + std::to_string(drawings.size()) +
-                                         " model views draw the same shapes"
-                                   : error,
-                              same});
+            stages.push_back(
+                {"open", "family", openClock.ElapsedMs(), rereadBytes,
+                 same ? "opened again: all " + std::to_string(drawn.size()) + " model views draw the same shapes"
+                      : error,
+                 same});
         }
+
+        ReportMemory(kSide, "open");
 
         journal[L"count.viewContents"] = std::to_wstring(viewInfos.size());
         journal[L"count.elementInfos"] = std::to_wstring(elementInfos);

@@ -272,16 +272,17 @@ namespace ztdemo
         }
 
         // Every model view drawn again: each must draw the rebuilt window.
-        for (const ModelViewDrawing& drawing : family.DrawModelViews())
-        {
-            ++fit.viewsDrawn;
-            for (const DrawnShape& shape : drawing.drawing.shapes)
-                if (shape.familyElement && shape.shape && shape.shape->IsEqual(*expected))
-                {
-                    ++fit.viewsWithNewWindow;
-                    break;
-                }
-        }
+        family.ForEachModelViewDrawing(
+            [&fit, &expected](const ModelViewDrawing& drawing)
+            {
+                ++fit.viewsDrawn;
+                for (const DrawnShape& shape : drawing.drawing.shapes)
+                    if (shape.familyElement && shape.shape && shape.shape->IsEqual(*expected))
+                    {
+                        ++fit.viewsWithNewWindow;
+                        break;
+                    }
+            });
         if (fit.viewsWithNewWindow != fit.viewsDrawn)
         {
             error =

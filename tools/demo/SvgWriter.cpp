@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -204,6 +205,78 @@ namespace ztdemo
                 return false;
         }
         return true;
+    }
+
+    namespace
+    {
+        constexpr uint64_t kDigestBasis = 14695981039346656037ull;
+
+        void Mix(uint64_t& digest, uint64_t value)
+        {
+            for (int i = 0; i < 8; ++i)
+            {
+                digest ^= (value >> (8 * i)) & 0xFF;
+                digest *= 1099511628211ull;
+            }
+        }
+
+        void MixCoordinate(uint64_t& digest, double value)
+        {
+            if (value == 0.0)
+                value = 0.0; // -0 compares equal to 0
+            uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            Mix(digest, bits);
+        }
+
+        void MixNode(uint64_t& digest, const IGraphicsNode& node)
+        {
+            Mix(digest, static_cast<uint64_t>(node.GetElementId().AsInt64()));
+            Mix(digest, static_cast<uint64_t>(node.GetGraphicsStyleId().AsInt64()));
+            Mix(digest, static_cast<uint64_t>(node.GetGraphicsMaterialId().AsInt64()));
+            const Vector3dSpan points = node.GetPolylinePoints();
+            Mix(digest, points.size());
+            for (size_t i = 0; i < points.size(); ++i)
+            {
+                MixCoordinate(digest, points[i].GetX());
+                MixCoordinate(digest, points[i].GetY());
+                MixCoordinate(digest, points[i].GetZ());
+            }
+            Mix(digest, node.GetChildCount());
+            for (size_t i = 0; i < node.GetChildCount(); ++i)
+            {
+                const IGraphicsNode* child = node.GetChild(i);
+                Mix(digest, child != nullptr);
+                if (child)
+                    MixNode(digest, *child);
+            }
+        }
+    } // namespace
+
+    uint64_t Drawing::Digest() const
+    {
+        uint64_t digest = kDigestBasis;
+        Mix(digest, shapes.size());
+        for (const DrawnShape& drawn : shapes)
+        {
+            Mix(digest, static_cast<uint64_t>(drawn.elementId.AsInt64()));
+            Mix(digest, drawn.familyElement);
+            Mix(digest, drawn.shape ? 1 : 0);
+            if (drawn.shape)
+                MixNode(digest, *drawn.shape);
+        }
+        return digest;
+    }
+
+    uint64_t TextDigest(const std::string& text)
+    {
+        uint64_t digest = kDigestBasis;
+        for (char c : text)
+        {
+            digest ^= static_cast<unsigned char>(c);
+            digest *= 1099511628211ull;
+        }
+        return digest;
     }
 
     size_t Drawing::CountFamilyShapes() const

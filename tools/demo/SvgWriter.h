@@ -38,6 +38,10 @@ namespace ztdemo
         std::vector<DrawnShape> shapes;
         // Whether other holds the same shapes (ids, styles, polylines), in the same order.
         bool IsEqual(const Drawing& other) const;
+        // A 64-bit digest of what IsEqual compares (ids, styles, materials, polylines, in order):
+        // equal drawings have equal digests, so a drawing can be checked again later without
+        // keeping it. 0 and -0 digest alike, as they compare equal.
+        uint64_t Digest() const;
         size_t CountFamilyShapes() const;
     };
 
@@ -58,6 +62,9 @@ namespace ztdemo
     // come from the other process): markup characters escaped, control characters but the newline
     // written as '?'.
     std::string MarkupText(const std::string& text);
+
+    // A 64-bit digest (FNV-1a) of text, to tell later whether the same text was made again.
+    uint64_t TextDigest(const std::string& text);
 
     // The SVG text of drawing. Every shape is one <g class="shape"> element (the family's own
     // element <g class="shape family">, drawn after the project geometry so it stays on top).
