@@ -23,6 +23,7 @@
 #include "IModelView.h"
 #include "IParameter.h"
 #include "IPlane.h"
+#include "Made.h"
 #include "ReportSink.h"
 #include "Utf8.h"
 
@@ -65,15 +66,15 @@ namespace varo::test
         // A family document of count generic elements with a small shape each.
         std::vector<char> ManyElements(int count)
         {
-            OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"族");
+            OwnerPtr<IDocument> document = Made(IDocument::CreateFamilyDocument(L"族"));
             ICategoryLibrary::Get(document.get())
-                ->AddCategory(ICategory::Create(UniIdentity(kCategory), UniIdentity::InvalidUid, L"c", L"c"));
+                ->AddCategory(Made(ICategory::Create(UniIdentity(kCategory), UniIdentity::InvalidUid, L"c", L"c")));
             for (int e = 0; e < count; ++e)
             {
-                IGenericElement* p = IGenericElement::Create(document.get(), {}, kCategory,
-                                                             ElementCreationOptions::Normal, kCategory, true);
-                OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
-                OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+                IGenericElement* p = Made(IGenericElement::Create(document.get(), {}, kCategory,
+                                                                  ElementCreationOptions::Normal, kCategory, true));
+                OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
+                OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
                 node->SetPolylinePoints({Vector3d(e, 0, 0), Vector3d(e, 1, 0)});
                 shape->AddChild(std::move(node));
                 p->GetElementShapeComponentFw()->SetShape(std::move(shape));
@@ -83,17 +84,17 @@ namespace varo::test
 
         std::vector<char> ManyStyles(int count)
         {
-            OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"");
+            OwnerPtr<IDocument> document = Made(IDocument::CreateFamilyDocument(L""));
             for (int s = 0; s < count; ++s)
-                IGraphicsStyle::Create(document.get(), ElementCreationOptions::Normal);
+                Made(IGraphicsStyle::Create(document.get(), ElementCreationOptions::Normal));
             return Saved(*document);
         }
 
         std::vector<char> ManyViews(int count)
         {
-            OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"");
+            OwnerPtr<IDocument> document = Made(IDocument::CreateFamilyDocument(L""));
             for (int v = 0; v < count; ++v)
-                IModelView::Create(document.get(), L"视图 " + std::to_wstring(v), BuiltInViewType::FloorPlan);
+                Made(IModelView::Create(document.get(), L"视图 " + std::to_wstring(v), BuiltInViewType::FloorPlan));
             return Saved(*document);
         }
 
@@ -112,7 +113,7 @@ namespace varo::test
         // read before the second is refused), then an end record.
         std::vector<char> ManyNameRecords(uint64_t count)
         {
-            const std::vector<char> empty = Saved(*IDocument::CreateFamilyDocument(L""));
+            const std::vector<char> empty = Saved(*Made(IDocument::CreateFamilyDocument(L"")));
             std::vector<char> bytes(empty.begin(), empty.begin() + 16);
             for (uint64_t i = 0; i < count; ++i)
             {
@@ -167,12 +168,13 @@ namespace varo::test
         {
             if (!HeapCounter::SeesLibraryAllocations())
                 GTEST_SKIP() << "the library's allocations happen in its DLLs, out of this program's sight";
-            OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"族");
-            IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan);
-            IGraphicsStyle::Create(document.get(), ElementCreationOptions::Normal);
+            OwnerPtr<IDocument> document = Made(IDocument::CreateFamilyDocument(L"族"));
+            Made(IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan));
+            Made(IGraphicsStyle::Create(document.get(), ElementCreationOptions::Normal));
             ICategoryLibrary::Get(document.get())
-                ->AddCategory(ICategory::Create(UniIdentity(kCategory), UniIdentity::InvalidUid, L"c", L"c"));
-            IGenericElement::Create(document.get(), {}, kCategory, ElementCreationOptions::Normal, kCategory, true);
+                ->AddCategory(Made(ICategory::Create(UniIdentity(kCategory), UniIdentity::InvalidUid, L"c", L"c")));
+            Made(IGenericElement::Create(document.get(), {}, kCategory, ElementCreationOptions::Normal, kCategory,
+                                         true));
             const std::vector<char> bytes = Saved(*document);
             {
                 std::wstring error;
