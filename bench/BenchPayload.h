@@ -7,6 +7,8 @@
 #include "InplaceEditSharedContent.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,18 @@ namespace varo::bench
     constexpr int kMaterials = 50;
     constexpr const wchar_t* kViewName = L"标高 1";
 
+    // A benchmark cannot go on without what it makes: a creating call that gave null (out of
+    // memory) ends the program with a message.
+    template <class T> T Made(T made, const char* what)
+    {
+        if (!made)
+        {
+            std::fprintf(stderr, "benchmark: cannot make %s\n", what);
+            std::exit(1);
+        }
+        return made;
+    }
+
     inline Vector3d PayloadPoint(int64_t element, int node, int point)
     {
         return Vector3d(element * 0.5 + point, node * 1.25 - point, 0.001 * point);
@@ -25,11 +39,11 @@ namespace varo::bench
 
     inline OwnerPtr<IGraphicsElementShape> MakePayloadShape(int64_t elementId)
     {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create(), "a shape");
         shape->SetElementId(ElementId(elementId));
         for (int i = 0; i < kChildNodes; ++i)
         {
-            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+            OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create(), "a node");
             node->SetElementId(ElementId(elementId));
             node->SetGraphicsStyleId(ElementId(1000 + (elementId + i) % kStyles));
             node->SetGraphicsMaterialId(ElementId(2000 + (elementId + i) % kMaterials));
@@ -62,13 +76,13 @@ namespace varo::bench
         OwnerPtr<InplaceEditSharedCameraInfo> camera(new InplaceEditSharedCameraInfo());
         camera->SetFarDist(1e5);
         content->SetCameraInfo(std::move(camera));
-        OwnerPtr<IGraphicsStyleData> style = IGraphicsStyleData::Create();
+        OwnerPtr<IGraphicsStyleData> style = Made(IGraphicsStyleData::Create(), "style data");
         for (int s = 0; s < kStyles; ++s)
         {
             style->SetProjectionLineWidth(1.0 + s);
             content->AddStyleInfo(ElementId(1000 + s), style.get());
         }
-        OwnerPtr<IGraphicsMaterialData> material = IGraphicsMaterialData::Create();
+        OwnerPtr<IGraphicsMaterialData> material = Made(IGraphicsMaterialData::Create(), "material data");
         for (int m = 0; m < kMaterials; ++m)
         {
             material->SetShininess(m);

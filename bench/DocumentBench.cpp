@@ -54,10 +54,10 @@ namespace
 
     OwnerPtr<IGraphicsElementShape> MakeShape(int64_t seed)
     {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = bench::Made(IGraphicsElementShape::Create(), "a shape");
         for (int i = 0; i < kChildNodes; ++i)
         {
-            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+            OwnerPtr<IGraphicsNode> node = bench::Made(IGraphicsNode::Create(), "a node");
             node->SetGraphicsStyleId(ElementId(1 + (seed + i) % 50));
             std::vector<Vector3d> points;
             points.reserve(kPointsPerNode);
@@ -239,8 +239,9 @@ namespace
 
     OwnerPtr<IDocument> MakeFamily(InplaceEditSharedViewContent& content)
     {
-        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"族");
-        IModelView* pView = IModelView::Create(doc.get(), bench::kViewName, BuiltInViewType::FloorPlan);
+        OwnerPtr<IDocument> doc = bench::Made(IDocument::CreateFamilyDocument(L"族"), "the family");
+        IModelView* pView =
+            bench::Made(IModelView::Create(doc.get(), bench::kViewName, BuiltInViewType::FloorPlan), "the view");
         pView->GetExternalDataComponentFw()->SetExternalData(
             InplaceEditModelViewProjectData::GetClassId().AsWString(),
             OwnerPtr<IExternalData>(new InplaceEditModelViewProjectData()));

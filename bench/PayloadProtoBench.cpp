@@ -142,13 +142,13 @@ namespace
     // ---- The content, both ways ----
     OwnerPtr<IGraphicsStyleData> StyleData(int s)
     {
-        OwnerPtr<IGraphicsStyleData> style = IGraphicsStyleData::Create();
+        OwnerPtr<IGraphicsStyleData> style = bench::Made(IGraphicsStyleData::Create(), "style data");
         style->SetProjectionLineWidth(1.0 + s);
         return style;
     }
     OwnerPtr<IGraphicsMaterialData> MaterialData(int m)
     {
-        OwnerPtr<IGraphicsMaterialData> material = IGraphicsMaterialData::Create();
+        OwnerPtr<IGraphicsMaterialData> material = bench::Made(IGraphicsMaterialData::Create(), "material data");
         material->SetShininess(m);
         return material;
     }

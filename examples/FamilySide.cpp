@@ -91,6 +91,11 @@ namespace
                 return;
             }
             const OwnerPtr<IGraphicsStyleData> data = style->GetGraphicsStyleData();
+            if (!data)
+            {
+                std::printf("  %zu points, style data not read\n", node.GetPolylinePoints().size());
+                return;
+            }
             std::printf("  %zu points, line %s width %g\n", node.GetPolylinePoints().size(),
                         Hex(data->GetProjectionLineColor()).c_str(), data->GetProjectionLineWidth());
         }
@@ -113,6 +118,8 @@ namespace
         if (!style || !window || !window->GetElementShapeComponentFw())
             return OwnerPtr<IDocument>();
         OwnerPtr<IGraphicsStyleData> data = IGraphicsStyleData::Create();
+        if (!data)
+            return OwnerPtr<IDocument>();
         data->SetProjectionLineColor(Color(0xD0, 0x1C, 0x8B));
         data->SetProjectionLineWidth(1.0);
         style->SetGraphicsStyleData(data.get());
@@ -120,11 +127,13 @@ namespace
         const Vector3d at = content.GetInsertionPoint();
         const double x = at.GetX(), y = at.GetY(), z = 1200.0;
         OwnerPtr<IGraphicsNode> frame = IGraphicsNode::Create();
+        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        if (!frame || !shape)
+            return OwnerPtr<IDocument>();
         frame->SetPolylinePoints({Vector3d(x - 750, y - 150, z), Vector3d(x + 750, y - 150, z),
                                   Vector3d(x + 750, y + 150, z), Vector3d(x - 750, y + 150, z),
                                   Vector3d(x - 750, y - 150, z)});
         frame->SetGraphicsStyleId(style->GetElementId());
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
         shape->SetElementId(window->GetElementId());
         shape->AddChild(std::move(frame));
         window->GetElementShapeComponentFw()->SetShape(std::move(shape));

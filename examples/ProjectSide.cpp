@@ -43,6 +43,8 @@ namespace
     OwnerPtr<IGraphicsNode> Rectangle(double x0, double y0, double x1, double y1, int64_t style, int64_t material)
     {
         OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+        if (!node)
+            return node;
         const double z = 1200.0; // the plan's cut height
         node->SetPolylinePoints(
             {Vector3d(x0, y0, z), Vector3d(x1, y0, z), Vector3d(x1, y1, z), Vector3d(x0, y1, z), Vector3d(x0, y0, z)});
@@ -57,9 +59,15 @@ namespace
                                                        std::vector<OwnerPtr<IGraphicsNode>> nodes)
     {
         OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        if (!shape)
+            return OwnerPtr<InplaceEditSharedElementInfo>();
         shape->SetElementId(ElementId(id));
         for (OwnerPtr<IGraphicsNode>& node : nodes)
+        {
+            if (!node)
+                return OwnerPtr<InplaceEditSharedElementInfo>();
             shape->AddChild(std::move(node));
+        }
         OwnerPtr<InplaceEditSharedElementInfo> info(new InplaceEditSharedElementInfo());
         info->SetCategoryUid(category);
         info->SetGRep(std::move(shape));
@@ -116,15 +124,17 @@ namespace
 
         // The styles and materials, in the project's ids.
         OwnerPtr<IGraphicsStyleData> wallStyle = IGraphicsStyleData::Create();
+        OwnerPtr<IGraphicsStyleData> doorStyle = IGraphicsStyleData::Create();
+        OwnerPtr<IGraphicsMaterialData> brick = IGraphicsMaterialData::Create();
+        OwnerPtr<IGraphicsMaterialData> wood = IGraphicsMaterialData::Create();
+        if (!wallStyle || !doorStyle || !brick || !wood)
+            return OwnerPtr<InplaceEditSharedViewContent>();
         wallStyle->SetProjectionLineColor(Color(0x40, 0x40, 0x40));
         wallStyle->SetProjectionLineWidth(0.5);
         wallStyle->SetColor(Color(0xC8, 0xC8, 0xC8));
-        OwnerPtr<IGraphicsStyleData> doorStyle = IGraphicsStyleData::Create();
         doorStyle->SetProjectionLineColor(Color(0x1F, 0x6F, 0xB4));
         doorStyle->SetProjectionLineWidth(0.25);
-        OwnerPtr<IGraphicsMaterialData> brick = IGraphicsMaterialData::Create();
         brick->SetDiffuse(Color(0xA0, 0x52, 0x2D));
-        OwnerPtr<IGraphicsMaterialData> wood = IGraphicsMaterialData::Create();
         wood->SetDiffuse(Color(0xDE, 0xB8, 0x87));
         if (!view->AddStyleInfo(ElementId(kWallStyle), wallStyle.get()) ||
             !view->AddStyleInfo(ElementId(kDoorStyle), doorStyle.get()) ||
@@ -151,6 +161,11 @@ namespace
         std::vector<OwnerPtr<IGraphicsNode>> door;
         door.push_back(Rectangle(5950, 1500, 6050, 2400, kDoorStyle, kWood));
         infos.push_back(ElementInfo(kDoor, kDoors, std::move(door)));
+        for (const OwnerPtr<InplaceEditSharedElementInfo>& info : infos)
+        {
+            if (!info)
+                return OwnerPtr<InplaceEditSharedViewContent>();
+        }
         return view;
     }
 

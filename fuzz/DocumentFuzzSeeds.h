@@ -21,13 +21,18 @@
 
 namespace varo::fuzz
 {
+    // Empty when the memory runs out.
     inline OwnerPtr<IGraphicsElementShape> MakeSeedShape(int nodes, const ElementId& style)
     {
         OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        if (!shape)
+            return shape;
         shape->SetGraphicsStyleId(style);
         for (int i = 0; i < nodes; ++i)
         {
             OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+            if (!node)
+                return OwnerPtr<IGraphicsElementShape>();
             node->SetPolylinePoints({Vector3d(i, 0, 0), Vector3d(i, 1, 0.5)});
             shape->AddChild(std::move(node));
         }
@@ -47,9 +52,13 @@ namespace varo::fuzz
         };
 
         OwnerPtr<IDocument> empty = IDocument::CreateFamilyDocument(L"");
+        if (!empty)
+            return seeds;
         save("empty", *empty);
 
         OwnerPtr<IDocument> full = IDocument::CreateFamilyDocument(L"族");
+        if (!full)
+            return seeds;
         IModelView* pView = IModelView::Create(full.get(), L"标高 1", BuiltInViewType::FloorPlan);
         IGraphicsStyle* pStyle = IGraphicsStyle::Create(full.get(), ElementCreationOptions::Normal);
         IGraphicsMaterial* pMaterial =
@@ -59,11 +68,13 @@ namespace varo::fuzz
             return seeds;
         pView->SetCamera(Vector3d(1, 2, 3), Vector3d(0, 0, -1), Vector3d(0, 1, 0));
         OwnerPtr<IGraphicsStyleDataValiditySettings> validity = IGraphicsStyleDataValiditySettings::Create();
-        validity->SetValueValid(2, false);
         OwnerPtr<IGraphicsStyleData> styleData = IGraphicsStyleData::Create();
+        OwnerPtr<IGraphicsMaterialData> materialData = IGraphicsMaterialData::Create();
+        if (!validity || !styleData || !materialData)
+            return seeds;
+        validity->SetValueValid(2, false);
         styleData->SetProjectionLineTypeName(L"DASHDOT");
         pStyle->SetGraphicsStyleData(styleData.get());
-        OwnerPtr<IGraphicsMaterialData> materialData = IGraphicsMaterialData::Create();
         materialData->SetDiffuseTextureFilePath(L"wood.png");
         pMaterial->SetGraphicsMaterialData(materialData.get());
         const GUID category = {0xCA7E0001, 0x1, 0x4002, {0x83, 0, 0, 0, 0, 0, 0, 0x01}};
@@ -77,9 +88,10 @@ namespace varo::fuzz
         {
             IGenericElement* p =
                 IGenericElement::Create(full.get(), {}, category, ElementCreationOptions::Normal, category, e != 1);
-            if (!p)
+            OwnerPtr<IGraphicsElementShape> shape = MakeSeedShape(e + 1, pStyle->GetElementId());
+            if (!p || !shape)
                 return seeds;
-            p->GetElementShapeComponentFw()->SetShape(MakeSeedShape(e + 1, pStyle->GetElementId()));
+            p->GetElementShapeComponentFw()->SetShape(std::move(shape));
             if (e == 0)
                 ElementUtils::MakeElementUnique(p, UniIdentity(category));
         }

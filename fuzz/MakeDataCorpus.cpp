@@ -68,7 +68,10 @@ namespace
         content.SetEditingElementId(varo::ElementId(7));
         std::vector<varo::OwnerPtr<varo::InplaceEditSharedModelViewInfo>> views;
         views.emplace_back(new varo::InplaceEditSharedModelViewInfo(L"FloorPlan", L"一层", varo::BuiltInViewType(1)));
-        views.back()->SetWorkPlane(varo::IPlane::Create(varo::Vector3d(0, 0, 0), varo::Vector3d(0, 0, 1)));
+        varo::OwnerPtr<varo::IPlane> plane = varo::IPlane::Create(varo::Vector3d(0, 0, 0), varo::Vector3d(0, 0, 1));
+        if (!plane)
+            return Bytes(); // no seed: reported missing
+        views.back()->SetWorkPlane(std::move(plane));
         content.SetViewInfos(std::move(views));
         std::vector<varo::InplaceEditSharedCategoryInfo> categories(1);
         categories[0].SetStyleId(varo::ElementId(3));
@@ -84,8 +87,10 @@ namespace
         for (int e = 0; e < elements; ++e)
         {
             varo::OwnerPtr<varo::IGraphicsElementShape> shape = varo::IGraphicsElementShape::Create();
-            shape->SetElementId(varo::ElementId(100 + e));
             varo::OwnerPtr<varo::IGraphicsNode> node = varo::IGraphicsNode::Create();
+            if (!shape || !node)
+                return Bytes();
+            shape->SetElementId(varo::ElementId(100 + e));
             node->SetGraphicsStyleId(varo::ElementId(20));
             node->SetGraphicsMaterialId(varo::ElementId(40));
             std::vector<varo::Vector3d> polyline{varo::Vector3d(0, 0, 0), varo::Vector3d(1, 0, 0),
@@ -100,9 +105,11 @@ namespace
         }
         view.GetSharedElementInfosFW().push_back(varo::OwnerPtr<varo::InplaceEditSharedElementInfo>());
         const varo::OwnerPtr<varo::IGraphicsStyleData> style = varo::IGraphicsStyleData::Create();
+        const varo::OwnerPtr<varo::IGraphicsMaterialData> material = varo::IGraphicsMaterialData::Create();
+        if (!style || !material)
+            return Bytes();
         for (int s = 0; s < styles; ++s)
             view.AddStyleInfo(varo::ElementId(20 + s), style.get());
-        const varo::OwnerPtr<varo::IGraphicsMaterialData> material = varo::IGraphicsMaterialData::Create();
         view.AddMaterialInfo(varo::ElementId(40), material.get());
         return ObjectPayload(view);
     }

@@ -62,14 +62,19 @@ namespace
         return user;
     }
 
+    // Empty when the memory runs out.
     varo::OwnerPtr<varo::InplaceEditSharedViewContent> MakeViewContent()
     {
         varo::OwnerPtr<varo::InplaceEditSharedViewContent> view(new varo::InplaceEditSharedViewContent());
         view->SetViewName(L"一层");
         view->SetCameraInfo(varo::OwnerPtr<varo::InplaceEditSharedCameraInfo>(new varo::InplaceEditSharedCameraInfo()));
         varo::OwnerPtr<varo::IGraphicsElementShape> shape = varo::IGraphicsElementShape::Create();
-        shape->SetElementId(varo::ElementId(100));
         varo::OwnerPtr<varo::IGraphicsNode> node = varo::IGraphicsNode::Create();
+        const varo::OwnerPtr<varo::IGraphicsStyleData> style = varo::IGraphicsStyleData::Create();
+        const varo::OwnerPtr<varo::IGraphicsMaterialData> material = varo::IGraphicsMaterialData::Create();
+        if (!shape || !node || !style || !material)
+            return varo::OwnerPtr<varo::InplaceEditSharedViewContent>();
+        shape->SetElementId(varo::ElementId(100));
         node->SetGraphicsStyleId(varo::ElementId(20));
         node->SetGraphicsMaterialId(varo::ElementId(40));
         node->SetPolylinePoints({varo::Vector3d(0, 0, 0), varo::Vector3d(1, -2, 0), varo::Vector3d(1, 1, 5)});
@@ -77,9 +82,7 @@ namespace
         varo::OwnerPtr<varo::InplaceEditSharedElementInfo> element(new varo::InplaceEditSharedElementInfo());
         element->SetGRep(std::move(shape));
         view->GetSharedElementInfosFW().push_back(std::move(element));
-        const varo::OwnerPtr<varo::IGraphicsStyleData> style = varo::IGraphicsStyleData::Create();
         view->AddStyleInfo(varo::ElementId(20), style.get());
-        const varo::OwnerPtr<varo::IGraphicsMaterialData> material = varo::IGraphicsMaterialData::Create();
         view->AddMaterialInfo(varo::ElementId(40), material.get());
         return view;
     }
@@ -94,7 +97,10 @@ namespace
         content.SetFamilyName(L"窗");
         std::vector<varo::OwnerPtr<varo::InplaceEditSharedModelViewInfo>> views;
         views.emplace_back(new varo::InplaceEditSharedModelViewInfo(L"FloorPlan", L"一层", varo::BuiltInViewType(1)));
-        views.back()->SetWorkPlane(varo::IPlane::Create(varo::Vector3d(0, 0, 0), varo::Vector3d(0, 0, 1)));
+        varo::OwnerPtr<varo::IPlane> plane = varo::IPlane::Create(varo::Vector3d(0, 0, 0), varo::Vector3d(0, 0, 1));
+        if (!plane)
+            return {};
+        views.back()->SetWorkPlane(std::move(plane));
         content.SetViewInfos(std::move(views));
         content.SetCategoryInfos(std::vector<varo::InplaceEditSharedCategoryInfo>(2));
 
@@ -106,6 +112,8 @@ namespace
         journal.SetJournalMessage({{L"a", L"一"}, {L"b", L""}});
 
         const varo::OwnerPtr<varo::InplaceEditSharedViewContent> view = MakeViewContent();
+        if (!view)
+            return {};
 
         varo::NdbStoreOptions version1;
         version1.classOverrides.push_back(
@@ -153,7 +161,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
         return 2;
     }
-    for (const auto& seed : MakeSeeds())
+    const std::vector<std::pair<std::string, Bytes>> seeds = MakeSeeds();
+    if (seeds.empty())
+    {
+        std::fprintf(stderr, "cannot make the seeds\n");
+        return 1;
+    }
+    for (const auto& seed : seeds)
     {
         if (seed.second.empty())
         {

@@ -246,6 +246,8 @@ namespace varo
     OwnerPtr<IGraphicsStyleData> InplaceEditSharedGraphicsStyleInfo::GetAsGraphicsStyleData() const
     {
         OwnerPtr<IGraphicsStyleData> data = IGraphicsStyleData::Create();
+        if (!data)
+            return data;
         const SmartColorMode none = SmartColorMode::Disabled;
         data->Reset(m_Color, m_Transparency, m_ProjectionLineColor, m_ProjectionLineWidth, m_ProjectionLineTypeName,
                     m_SectionLineColor, m_SectionLineWidth, m_SectionLineTypeName, m_ProjectionFaceHatchColor,
@@ -304,6 +306,8 @@ namespace varo
     OwnerPtr<IGraphicsMaterialData> InplaceEditSharedGraphicsMaterialInfo::GetAsGraphicsMaterialData() const
     {
         OwnerPtr<IGraphicsMaterialData> data = IGraphicsMaterialData::Create();
+        if (!data)
+            return data;
         data->Reset(m_Ambient, m_Diffuse, m_Specular, m_Transparency, m_Shininess, m_IsDiffuseTextureEnabled,
                     m_DiffuseTextureFilePath, m_DiffuseTexureOffset, m_DiffuseTexureRotation, m_DiffuseTexureScale,
                     false, std::wstring(), true, 0.01, false, false, std::wstring(), Vector2d(0.0, 0.0), 0.0,

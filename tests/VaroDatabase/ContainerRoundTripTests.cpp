@@ -4,6 +4,7 @@
 
 #include "ContainerTestClasses.h"
 #include "IDbObjectArchiveUtils.h"
+#include "Made.h"
 #include "NdbCustomUpgraderPropertyUtils.h"
 #include "NdbDataInterface.h"
 #include "NdbPropertySerializeUtils.h"
@@ -225,7 +226,7 @@ namespace varo
             const std::vector<char> stored = Store(holder);
             const auto serialized = [](const NdbObjectContainer& container, NdbPropertySchemaType kind)
             {
-                OwnerPtr<IDbObjectArchive> archive = NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive();
+                OwnerPtr<IDbObjectArchive> archive = Made(NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive());
                 const NdbPropertySerializeUtils::BlockHandle handle =
                     NdbPropertySerializeUtils::SerializeBlockHeaderPlaceholder(*archive);
                 const uint64_t body = container.Serialize(*archive, NdbSerializeCallback());

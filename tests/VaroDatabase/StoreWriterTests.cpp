@@ -3,6 +3,7 @@
 
 #include "IIODevice.h"
 #include "IIOStream.h"
+#include "Made.h"
 #include "NdbArchiveBlockHeader.h"
 #include "NdbCustomUpgraderPropertyUtils.h"
 #include "NdbPropertySerializeUtils.h"
@@ -38,8 +39,9 @@ namespace varo::test
                 for (const uint64_t count : counts)
                 {
                     SCOPED_TRACE(std::to_string(count));
-                    OwnerPtr<IDbObjectArchive> engine = NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive();
-                    OwnerPtr<IDbObjectArchive> reference = NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive();
+                    OwnerPtr<IDbObjectArchive> engine = Made(NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive());
+                    OwnerPtr<IDbObjectArchive> reference =
+                        Made(NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive());
                     const uint64_t size = NdbPropertySerializeUtils::SerializeContainerHeader(1, count, kind, *engine);
                     const uint32_t expected =
                         NdbContainerArchiveBlockHeader(1, count, kind).Serialize(reference->GetIOStream());
@@ -52,7 +54,7 @@ namespace varo::test
         TEST(StoreWriterTest, AnOwnerInsideAReservedHeaderLeavesItOpenToBeFilled)
         {
             ReportRecorder reports;
-            OwnerPtr<IDbObjectArchive> archive = NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive();
+            OwnerPtr<IDbObjectArchive> archive = Made(NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive());
             const NdbSerializeCallback callback;
             const NdbPropertySerializeUtils::BlockHandle outer =
                 NdbPropertySerializeUtils::SerializeBlockHeaderPlaceholder(*archive);
@@ -78,7 +80,7 @@ namespace varo::test
             for (const int reserved : {63, 64})
             {
                 SCOPED_TRACE(reserved);
-                OwnerPtr<IDbObjectArchive> archive = NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive();
+                OwnerPtr<IDbObjectArchive> archive = Made(NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive());
                 const NdbSerializeCallback callback;
                 for (int i = 0; i < reserved; ++i)
                     NdbPropertySerializeUtils::SerializeBlockHeaderPlaceholder(*archive);

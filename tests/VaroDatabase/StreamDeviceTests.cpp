@@ -2,6 +2,7 @@
 
 #include "IIODevice.h"
 #include "IIOStream.h"
+#include "Made.h"
 #include "NdbArchiveBlockHeader.h"
 #include "NdbCustomUpgraderPropertyUtils.h"
 #include "NdbPropertySerializeUtils.h"
@@ -169,7 +170,7 @@ namespace varo::test
         TEST(StreamDeviceTest, SerialisersReturnWhatTheyWroteAndFillBackTheirHeaders)
         {
             ReportRecorder reports;
-            OwnerPtr<IDbObjectArchive> archive = NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive();
+            OwnerPtr<IDbObjectArchive> archive = Made(NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive());
             const NdbSerializeCallback callback;
             const int64_t key = -2;
             EXPECT_EQ(NdbPropertySerializeUtils::SerializeValue(8, 1, 10, NdbPropertySchemaType::Value, &key, *archive,
@@ -248,7 +249,7 @@ namespace varo::test
             {
                 SCOPED_TRACE(c.name);
                 ReportRecorder reports;
-                OwnerPtr<IDbObjectArchive> archive = NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive();
+                OwnerPtr<IDbObjectArchive> archive = Made(NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive());
                 EXPECT_EQ(c.write(*archive, value, callback), 0u);
                 EXPECT_FALSE(archive->IsOk());
                 EXPECT_FALSE(archive->GetError().empty());

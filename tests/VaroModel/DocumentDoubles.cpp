@@ -4,6 +4,7 @@
 #include "IElementParentReporter.h"
 #include "IModelView.h"
 #include "IParameter.h"
+#include "Made.h"
 
 namespace varo::test
 {
@@ -133,7 +134,10 @@ namespace varo::test
             reporter.ReportParent(id);
     }
 
-    OwnerPtr<IParameter> RecordingExternalData::GetNativeParameter(int) const { return IParameter::CreateInvalidParameter(); }
+    OwnerPtr<IParameter> RecordingExternalData::GetNativeParameter(int) const
+    {
+        return Made(IParameter::CreateInvalidParameter());
+    }
 
     OwnerPtr<IEditModeBehavior> RecordingBehavior::Make(const std::wstring& type, std::vector<ElementId> refused,
                                                         std::vector<ElementId> parents, bool refusesStart)
@@ -208,7 +212,7 @@ namespace varo::test
         CallLog::Add(L"component", L"CreateViewSpecificElementShape");
         if (m_DrawsNothing || !m_pOwner)
             return {};
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
         shape->SetElementId(m_pOwner->GetElementId());
         shape->SetPolylinePoints({Vector3d(m_Marker, 0, 0)});
         return shape;
@@ -242,7 +246,7 @@ namespace varo::test
 
     OwnerPtr<IGraphicsElementShape> MakeShape(size_t nodeCount, size_t pointsPerNode, const ElementId& styleId, double x0)
     {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
         auto points = [&](size_t node) {
             std::vector<Vector3d> result;
             result.reserve(pointsPerNode);
@@ -254,7 +258,7 @@ namespace varo::test
         shape->SetPolylinePoints(points(0));
         for (size_t n = 1; n < nodeCount; ++n)
         {
-            OwnerPtr<IGraphicsNode> child = IGraphicsNode::Create();
+            OwnerPtr<IGraphicsNode> child = Made(IGraphicsNode::Create());
             child->SetGraphicsStyleId(styleId);
             child->SetPolylinePoints(points(n));
             shape->AddChild(std::move(child));

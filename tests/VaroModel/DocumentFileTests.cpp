@@ -17,6 +17,7 @@
 #include "IGraphicsStyleData.h"
 #include "IGraphicsStyleManager.h"
 #include "IModelView.h"
+#include "Made.h"
 #include "ReportRecorder.h"
 
 #include <gtest/gtest.h>
@@ -46,17 +47,17 @@ namespace varo::test
         {
             Family()
             {
-                doc = IDocument::CreateFamilyDocument(L"族 Family");
-                plan = IModelView::Create(doc.get(), L"Plan", BuiltInViewType::FloorPlan);
-                section = IModelView::Create(doc.get(), L"Section", BuiltInViewType::Section);
+                doc = Made(IDocument::CreateFamilyDocument(L"族 Family"));
+                plan = Made(IModelView::Create(doc.get(), L"Plan", BuiltInViewType::FloorPlan));
+                section = Made(IModelView::Create(doc.get(), L"Section", BuiltInViewType::Section));
                 section->SetCamera(Vector3d(1, 2, 3), Vector3d(1, 0, 0), Vector3d(0, 0, 1));
-                style = IGraphicsStyle::Create(doc.get(), ElementCreationOptions::Normal);
-                OwnerPtr<IGraphicsStyleData> styleData = IGraphicsStyleData::Create();
+                style = Made(IGraphicsStyle::Create(doc.get(), ElementCreationOptions::Normal));
+                OwnerPtr<IGraphicsStyleData> styleData = Made(IGraphicsStyleData::Create());
                 styleData->SetSectionLineWidth(4.5);
                 styleData->SetSectionLineTypeName(L"点划线");
                 style->SetGraphicsStyleData(styleData.get());
-                material = IGraphicsMaterial::Create(doc.get(), ElementCreationOptions::Normal, L"项目材质1234");
-                OwnerPtr<IGraphicsMaterialData> materialData = IGraphicsMaterialData::Create();
+                material = Made(IGraphicsMaterial::Create(doc.get(), ElementCreationOptions::Normal, L"项目材质1234"));
+                OwnerPtr<IGraphicsMaterialData> materialData = Made(IGraphicsMaterialData::Create());
                 materialData->SetShininess(0.75);
                 materialData->SetBumpTextureFilePath(L"C:\\textures\\砖.png");
                 material->SetGraphicsMaterialData(materialData.get());
@@ -65,31 +66,34 @@ namespace varo::test
                 specific = Generic(RecordingExternalObject::Make(L"specific", {style->GetElementId()}), false);
                 specific->SetViewSpecificShapeComponent(RecordingShapeComponent::Make(L"Plan", 42));
                 bare = Generic({}, true);
-                transient = IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"transient"), kKind,
-                                                    ElementCreationOptions::Transient, GuidUtils::GetInvalid(), true);
+                transient =
+                    Made(IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"transient"), kKind,
+                                                 ElementCreationOptions::Transient, GuidUtils::GetInvalid(), true));
                 transient->GetElementShapeComponentFw()->SetShape(MakeShape(1, 1, ElementId::InvalidID));
                 ElementUtils::MakeElementUnique(plain, UniIdentity(kUnique));
                 ElementUtils::MakeElementUnique(transient, UniIdentity(kKind));
 
                 ICategoryLibrary::Get(doc.get())->AddCategory(
-                    ICategory::Create(UniIdentity(kCategory), UniIdentity::InvalidUid, L"墙", L"Walls"));
+                    Made(ICategory::Create(UniIdentity(kCategory), UniIdentity::InvalidUid, L"墙", L"Walls")));
                 categoryStyle = doc->GetGraphicsStyleManagerFw()->CreateGraphicsStyleForCategory(
-                    UniIdentity(kCategory), IGraphicsStyleData::Create().get());
+                    UniIdentity(kCategory), Made(IGraphicsStyleData::Create()).get());
 
                 plan->GetExternalDataComponentFw()->SetExternalData(
                     L"EFE4DF76 - 1707 - 4A74 - B137 - FE1CD68BB813",
                     RecordingExternalData::Make(L"marker", {material->GetElementId()}));
-                IEditMode* pMode = IEditMode::Create(doc.get(), RecordingBehavior::Make(L"InPlace", {specific->GetElementId()},
-                                                                                       {plain->GetElementId()}));
+                IEditMode* pMode =
+                    Made(IEditMode::Create(doc.get(), RecordingBehavior::Make(L"InPlace", {specific->GetElementId()},
+                                                                              {plain->GetElementId()})));
                 pMode->SetEditingElementId(bare->GetElementId());
                 doc->ActivateEditMode(pMode);
-                IEditMode::Create(doc.get(), RecordingBehavior::Make(L"Other"))->SetEditingElementId(transient->GetElementId());
+                Made(IEditMode::Create(doc.get(), RecordingBehavior::Make(L"Other")))
+                    ->SetEditingElementId(transient->GetElementId());
             }
 
             IGenericElement* Generic(OwnerPtr<IExternalObject> object, bool canBeSelected)
             {
-                IGenericElement* p = IGenericElement::Create(doc.get(), std::move(object), kKind,
-                                                             ElementCreationOptions::Normal, kCategory, canBeSelected);
+                IGenericElement* p = Made(IGenericElement::Create(
+                    doc.get(), std::move(object), kKind, ElementCreationOptions::Normal, kCategory, canBeSelected));
                 p->GetElementShapeComponentFw()->SetShape(MakeShape(4, 8, style->GetElementId(), double(counter++)));
                 return p;
             }
@@ -188,13 +192,13 @@ namespace varo::test
         // Styles, materials, categories and the registries.
         const auto* pStyle = As<IGraphicsStyle>(doc, family.style->GetElementId());
         ASSERT_NE(pStyle, nullptr);
-        EXPECT_EQ(pStyle->GetGraphicsStyleData()->GetSectionLineWidth(), 4.5);
-        EXPECT_EQ(pStyle->GetGraphicsStyleData()->GetSectionLineTypeName(), L"点划线");
+        EXPECT_EQ(Made(pStyle->GetGraphicsStyleData())->GetSectionLineWidth(), 4.5);
+        EXPECT_EQ(Made(pStyle->GetGraphicsStyleData())->GetSectionLineTypeName(), L"点划线");
         const auto* pMaterial = As<IGraphicsMaterial>(doc, family.material->GetElementId());
         ASSERT_NE(pMaterial, nullptr);
         EXPECT_EQ(pMaterial->GetName(), L"项目材质1234");
-        EXPECT_EQ(pMaterial->GetGraphicsMaterialData()->GetShininess(), 0.75);
-        EXPECT_EQ(pMaterial->GetGraphicsMaterialData()->GetBumpTextureFilePath(), L"C:\\textures\\砖.png");
+        EXPECT_EQ(Made(pMaterial->GetGraphicsMaterialData())->GetShininess(), 0.75);
+        EXPECT_EQ(Made(pMaterial->GetGraphicsMaterialData())->GetBumpTextureFilePath(), L"C:\\textures\\砖.png");
         const ICategory* pCategory = ICategoryLibrary::Get(&doc)->GetCategory(UniIdentity(kCategory));
         ASSERT_NE(pCategory, nullptr);
         EXPECT_EQ(pCategory->GetName(), L"墙");
@@ -229,8 +233,8 @@ namespace varo::test
         EXPECT_EQ(IEditMode::Get(&doc, L"Other")->GetEditingElementId(), ElementId::InvalidID);
 
         // New ids go on from where the saved document was.
-        IGenericElement* pNew = IGenericElement::Create(opened.get(), {}, kKind, ElementCreationOptions::Normal,
-                                                        GuidUtils::GetInvalid(), true);
+        IGenericElement* pNew = Made(IGenericElement::Create(opened.get(), {}, kKind, ElementCreationOptions::Normal,
+                                                             GuidUtils::GetInvalid(), true));
         EXPECT_LT(family.transient->GetElementId(), pNew->GetElementId());
     }
 
@@ -296,14 +300,14 @@ namespace varo::test
     TEST_P(DocumentFileVersionTest, AnObjectThatCannotBeStoredFailsTheSave)
     {
         // Among objects that store, so that a batch names the one that does not.
-        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"f");
-        IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"before"), kKind,
-                                ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true);
+        OwnerPtr<IDocument> doc = Made(IDocument::CreateFamilyDocument(L"f"));
+        Made(IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"before"), kKind,
+                                     ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true));
         IGenericElement* pUndeclared =
-            IGenericElement::Create(doc.get(), OwnerPtr<IExternalObject>(new Undeclared()), kKind,
-                                    ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true);
-        IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"after"), kKind,
-                                ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true);
+            Made(IGenericElement::Create(doc.get(), OwnerPtr<IExternalObject>(new Undeclared()), kKind,
+                                         ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true));
+        Made(IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"after"), kKind,
+                                     ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true));
         ReportRecorder reports;
         DocumentFileOptions options;
         options.formatVersion = GetParam();
@@ -407,10 +411,10 @@ namespace varo::test
     {
         // A small document in format version 1: name record, two elements (a view and a generic
         // element with an object), the object, the end record.
-        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"f");
-        IModelView::Create(doc.get(), L"v", BuiltInViewType::FloorPlan);
-        IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"o"), kKind, ElementCreationOptions::Normal,
-                                GuidUtils::GetInvalid(), true);
+        OwnerPtr<IDocument> doc = Made(IDocument::CreateFamilyDocument(L"f"));
+        Made(IModelView::Create(doc.get(), L"v", BuiltInViewType::FloorPlan));
+        Made(IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"o"), kKind,
+                                     ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true));
         const std::vector<char> good = SaveAs(*doc, 1);
         std::wstring error;
         const std::vector<size_t> records = RecordOffsets(good);
@@ -466,11 +470,11 @@ namespace varo::test
     {
         // A document whose one element has the id 300, rewritten in the bytes to 2^40: ids that
         // far apart cannot be a table indexed by id.
-        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"f");
+        OwnerPtr<IDocument> doc = Made(IDocument::CreateFamilyDocument(L"f"));
         std::set<ElementId> doomed;
         for (int i = 0; i < 299; ++i)
-            doomed.insert(IModelView::Create(doc.get(), L"v", BuiltInViewType::FloorPlan)->GetElementId());
-        IModelView* pView = IModelView::Create(doc.get(), L"far", BuiltInViewType::Section);
+            doomed.insert(Made(IModelView::Create(doc.get(), L"v", BuiltInViewType::FloorPlan))->GetElementId());
+        IModelView* pView = Made(IModelView::Create(doc.get(), L"far", BuiltInViewType::Section));
         ASSERT_EQ(pView->GetElementId(), ElementId(300));
         ASSERT_TRUE(doc->DeleteElements(doomed));
         std::vector<char> bytes = SaveAs(*doc, 1); // its one element record is the view's
@@ -499,7 +503,7 @@ namespace varo::test
         ASSERT_NE(pFar, nullptr);
         EXPECT_EQ(pFar->GetName(), L"far");
         EXPECT_EQ(opened->GetElement(ElementId(300)), nullptr);
-        IModelView* pNext = IModelView::Create(opened.get(), L"next", BuiltInViewType::Section);
+        IModelView* pNext = Made(IModelView::Create(opened.get(), L"next", BuiltInViewType::Section));
         EXPECT_EQ(pNext->GetElementId(), ElementId(far + 1));
         EXPECT_EQ(opened->GetElement(ElementId(far + 1)), pNext);
         ASSERT_TRUE(opened->DeleteElements({ElementId(far)}));
@@ -589,10 +593,10 @@ namespace varo::test
         // More elements than one batch holds: the element records and the external objects
         // each take several batch records, and all of them come back in order with their owners.
         constexpr int kElements = 4100;
-        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"many");
+        OwnerPtr<IDocument> doc = Made(IDocument::CreateFamilyDocument(L"many"));
         for (int i = 0; i < kElements; ++i)
-            IGenericElement::Create(doc.get(), RecordingExternalObject::Make(std::to_wstring(i)), kKind,
-                                    ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true);
+            Made(IGenericElement::Create(doc.get(), RecordingExternalObject::Make(std::to_wstring(i)), kKind,
+                                         ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true));
         const std::vector<char> bytes = SaveAs(*doc, 2);
         std::map<std::string, int> batches;
         for (const DocumentFileRecord& record : Records(bytes))
@@ -621,9 +625,10 @@ namespace varo::test
     {
         // Three elements of 3 MiB of points each: stored together they would be one stream of
         // 9 MiB, more than a batch may take, so the batch is split.
-        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"large");
+        OwnerPtr<IDocument> doc = Made(IDocument::CreateFamilyDocument(L"large"));
         for (int i = 0; i < 3; ++i)
-            IGenericElement::Create(doc.get(), {}, kKind, ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true)
+            Made(IGenericElement::Create(doc.get(), {}, kKind, ElementCreationOptions::Normal, GuidUtils::GetInvalid(),
+                                         true))
                 ->GetElementShapeComponentFw()
                 ->SetShape(MakeShape(1, size_t(1) << 17, ElementId::InvalidID, double(i)));
         const std::vector<char> bytes = SaveAs(*doc, 2);
@@ -647,14 +652,16 @@ namespace varo::test
     {
         // Records: name, element records (a view, two generic elements), external objects of
         // both generic elements, end.
-        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"f");
-        IModelView::Create(doc.get(), L"v", BuiltInViewType::FloorPlan);
-        const ElementId first = IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"a"), kKind,
-                                                        ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true)
-                                    ->GetElementId();
-        const ElementId second = IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"b"), kKind,
-                                                         ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true)
-                                     ->GetElementId();
+        OwnerPtr<IDocument> doc = Made(IDocument::CreateFamilyDocument(L"f"));
+        Made(IModelView::Create(doc.get(), L"v", BuiltInViewType::FloorPlan));
+        const ElementId first =
+            Made(IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"a"), kKind,
+                                         ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true))
+                ->GetElementId();
+        const ElementId second =
+            Made(IGenericElement::Create(doc.get(), RecordingExternalObject::Make(L"b"), kKind,
+                                         ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true))
+                ->GetElementId();
         const std::vector<char> good = SaveAs(*doc, 2);
         const std::vector<DocumentFileRecord> records = Records(good);
         ASSERT_EQ(records.size(), 3u);

@@ -3,6 +3,7 @@
 
 #include "IDocument.h"
 #include "IModelView.h"
+#include "Made.h"
 #include "SafeFileWriter.h"
 #include "Utf8.h"
 
@@ -30,9 +31,9 @@ namespace varo::test
         // A family document of some kilobytes: its size grows with the model views it holds.
         OwnerPtr<IDocument> MakeDocument(int views)
         {
-            OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"窗 Window");
+            OwnerPtr<IDocument> doc = Made(IDocument::CreateFamilyDocument(L"窗 Window"));
             for (int i = 0; i < views; ++i)
-                IModelView::Create(doc.get(), L"视图 " + std::to_wstring(i), BuiltInViewType::FloorPlan);
+                Made(IModelView::Create(doc.get(), L"视图 " + std::to_wstring(i), BuiltInViewType::FloorPlan));
             return doc;
         }
 

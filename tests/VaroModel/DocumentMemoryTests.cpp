@@ -1,16 +1,29 @@
 // Opening saved document bytes: at most 16 bytes per input byte plus 1 MiB allocated at the peak
 // (counted by a counting operator new), for documents of many small elements and for hostile
-// bytes; and running out of memory at any allocation of an opening or a saving fails it cleanly.
+// bytes; and running out of memory at any allocation of an opening, a saving or a creating call
+// fails it cleanly.
 
+#include "DocumentDoubles.h"
 #include "HeapCounter.h"
+#include "ICalculatorCollection.h"
 #include "ICategory.h"
 #include "ICategoryLibrary.h"
+#include "ICopyContext.h"
+#include "ICopyStrategyReporter.h"
 #include "IDbObjectArchiveUtils.h"
 #include "IDocument.h"
+#include "IEditMode.h"
 #include "IGenericElement.h"
 #include "IGraphicsElementShape.h"
+#include "IGraphicsMaterial.h"
+#include "IGraphicsMaterialData.h"
+#include "IGraphicsNodePathCollector.h"
 #include "IGraphicsStyle.h"
+#include "IGraphicsStyleData.h"
 #include "IModelView.h"
+#include "IParameter.h"
+#include "IPlane.h"
+#include "Made.h"
 #include "ReportSink.h"
 #include "Utf8.h"
 
@@ -53,15 +66,15 @@ namespace varo::test
         // A family document of count generic elements with a small shape each.
         std::vector<char> ManyElements(int count)
         {
-            OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"族");
+            OwnerPtr<IDocument> document = Made(IDocument::CreateFamilyDocument(L"族"));
             ICategoryLibrary::Get(document.get())
-                ->AddCategory(ICategory::Create(UniIdentity(kCategory), UniIdentity::InvalidUid, L"c", L"c"));
+                ->AddCategory(Made(ICategory::Create(UniIdentity(kCategory), UniIdentity::InvalidUid, L"c", L"c")));
             for (int e = 0; e < count; ++e)
             {
-                IGenericElement* p = IGenericElement::Create(document.get(), {}, kCategory,
-                                                             ElementCreationOptions::Normal, kCategory, true);
-                OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
-                OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+                IGenericElement* p = Made(IGenericElement::Create(document.get(), {}, kCategory,
+                                                                  ElementCreationOptions::Normal, kCategory, true));
+                OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
+                OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
                 node->SetPolylinePoints({Vector3d(e, 0, 0), Vector3d(e, 1, 0)});
                 shape->AddChild(std::move(node));
                 p->GetElementShapeComponentFw()->SetShape(std::move(shape));
@@ -71,17 +84,17 @@ namespace varo::test
 
         std::vector<char> ManyStyles(int count)
         {
-            OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"");
+            OwnerPtr<IDocument> document = Made(IDocument::CreateFamilyDocument(L""));
             for (int s = 0; s < count; ++s)
-                IGraphicsStyle::Create(document.get(), ElementCreationOptions::Normal);
+                Made(IGraphicsStyle::Create(document.get(), ElementCreationOptions::Normal));
             return Saved(*document);
         }
 
         std::vector<char> ManyViews(int count)
         {
-            OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"");
+            OwnerPtr<IDocument> document = Made(IDocument::CreateFamilyDocument(L""));
             for (int v = 0; v < count; ++v)
-                IModelView::Create(document.get(), L"视图 " + std::to_wstring(v), BuiltInViewType::FloorPlan);
+                Made(IModelView::Create(document.get(), L"视图 " + std::to_wstring(v), BuiltInViewType::FloorPlan));
             return Saved(*document);
         }
 
@@ -100,7 +113,7 @@ namespace varo::test
         // read before the second is refused), then an end record.
         std::vector<char> ManyNameRecords(uint64_t count)
         {
-            const std::vector<char> empty = Saved(*IDocument::CreateFamilyDocument(L""));
+            const std::vector<char> empty = Saved(*Made(IDocument::CreateFamilyDocument(L"")));
             std::vector<char> bytes(empty.begin(), empty.begin() + 16);
             for (uint64_t i = 0; i < count; ++i)
             {
@@ -155,12 +168,13 @@ namespace varo::test
         {
             if (!HeapCounter::SeesLibraryAllocations())
                 GTEST_SKIP() << "the library's allocations happen in its DLLs, out of this program's sight";
-            OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"族");
-            IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan);
-            IGraphicsStyle::Create(document.get(), ElementCreationOptions::Normal);
+            OwnerPtr<IDocument> document = Made(IDocument::CreateFamilyDocument(L"族"));
+            Made(IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan));
+            Made(IGraphicsStyle::Create(document.get(), ElementCreationOptions::Normal));
             ICategoryLibrary::Get(document.get())
-                ->AddCategory(ICategory::Create(UniIdentity(kCategory), UniIdentity::InvalidUid, L"c", L"c"));
-            IGenericElement::Create(document.get(), {}, kCategory, ElementCreationOptions::Normal, kCategory, true);
+                ->AddCategory(Made(ICategory::Create(UniIdentity(kCategory), UniIdentity::InvalidUid, L"c", L"c")));
+            Made(IGenericElement::Create(document.get(), {}, kCategory, ElementCreationOptions::Normal, kCategory,
+                                         true));
             const std::vector<char> bytes = Saved(*document);
             {
                 std::wstring error;
@@ -214,6 +228,104 @@ namespace varo::test
             SetReportSink(pPrevious);
             EXPECT_EQ(silent.assertions, 0);
             EXPECT_EQ(Saved(*document), bytes);
+        }
+
+        // Every allocation of each creating call fails in turn: the call gives null or an empty
+        // owner instead of an exception, holds nothing it took, and leaves the document as it
+        // was; once none fails, it gives what it makes.
+        TEST(DocumentMemoryTest, CreatingCallsGiveNullWhenTheMemoryRunsOut)
+        {
+            if (!HeapCounter::SeesLibraryAllocations())
+                GTEST_SKIP() << "the library's allocations happen in its DLLs, out of this program's sight";
+            OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"族");
+            ASSERT_TRUE(document);
+            ASSERT_TRUE(IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan));
+            OwnerPtr<IGraphicsNode> root = IGraphicsNode::Create();
+            ASSERT_TRUE(root);
+            // The texts and the behaviour are made before the allocations are made to fail (the
+            // behaviour fresh for each attempt).
+            const std::wstring materialName = L"项目材质", viewName = L"标高 2", value = L"一个参数值文本";
+            struct Case
+            {
+                const char* name;
+                std::function<bool(IDocument&, OwnerPtr<IEditModeBehavior>&)> make;
+            };
+            constexpr auto Normal = ElementCreationOptions::Normal;
+            const Case cases[] = {
+                {"family document", [](IDocument&, auto&) { return bool(IDocument::CreateFamilyDocument(L"族")); }},
+                {"generic element", [](IDocument& d, auto&)
+                 { return IGenericElement::Create(&d, {}, kCategory, Normal, kCategory, true) != nullptr; }},
+                {"graphics style", [](IDocument& d, auto&) { return IGraphicsStyle::Create(&d, Normal) != nullptr; }},
+                {"graphics material",
+                 [&](IDocument& d, auto&) { return IGraphicsMaterial::Create(&d, Normal, materialName) != nullptr; }},
+                {"model view", [&](IDocument& d, auto&)
+                 { return IModelView::Create(&d, viewName, BuiltInViewType::FloorPlan) != nullptr; }},
+                {"edit mode", [](IDocument& d, OwnerPtr<IEditModeBehavior>& behavior)
+                 { return IEditMode::Create(&d, std::move(behavior)) != nullptr; }},
+                {"category", [](IDocument&, auto&)
+                 { return bool(ICategory::Create(UniIdentity(kCategory), UniIdentity::InvalidUid, L"c", L"c")); }},
+                {"graphics node", [](IDocument&, auto&) { return bool(IGraphicsNode::Create()); }},
+                {"element shape", [](IDocument&, auto&) { return bool(IGraphicsElementShape::Create()); }},
+                {"plane", [](IDocument&, auto&) { return bool(IPlane::Create(Vector3d(), Vector3d(0, 0, 1))); }},
+                {"style data", [](IDocument&, auto&) { return bool(IGraphicsStyleData::Create()); }},
+                {"style validity",
+                 [](IDocument&, auto&) { return bool(IGraphicsStyleDataValiditySettings::Create()); }},
+                {"material data", [](IDocument&, auto&) { return bool(IGraphicsMaterialData::Create()); }},
+                {"parameter", [&](IDocument&, auto&) { return bool(IParameter::Create(7, value)); }},
+                {"invalid parameter", [](IDocument&, auto&) { return bool(IParameter::CreateInvalidParameter()); }},
+                {"calculator collection", [](IDocument&, auto&) { return bool(ICalculatorCollection::Create()); }},
+                {"copy context", [](IDocument& d, auto&) { return bool(ICopyContext::Create(&d, nullptr)); }},
+                {"copy strategy reporter", [](IDocument&, auto&) { return bool(ICopyStrategyReporter::Create()); }},
+                {"node path collector",
+                 [&root](IDocument& d, auto&) { return bool(IGraphicsNodePathCollector::Create(&d, root.get())); }},
+            };
+            SilentSink silent;
+            IReportSink* const pPrevious = SetReportSink(&silent);
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.name);
+                {
+                    // Once without failures first: what is made once for the whole program (an
+                    // interned class name) is then no longer counted.
+                    OwnerPtr<IEditModeBehavior> behavior = RecordingBehavior::Make(L"编辑");
+                    ASSERT_TRUE(c.make(*document, behavior));
+                }
+                const std::vector<char> bytes = Saved(*document);
+                const size_t elementCount = document->GetElementCount();
+                bool made = false;
+                uint64_t n = 1;
+                for (; !made && n < 10000; ++n)
+                {
+                    const int64_t before = HeapCounter::Current();
+                    bool failed = false;
+                    bool threw = false;
+                    {
+                        OwnerPtr<IEditModeBehavior> behavior = RecordingBehavior::Make(L"编辑");
+                        HeapCounter::FailAt(n);
+                        try
+                        {
+                            made = c.make(*document, behavior);
+                        }
+                        catch (...)
+                        {
+                            threw = true;
+                        }
+                        failed = HeapCounter::Failed();
+                        HeapCounter::FailAt(0);
+                    }
+                    EXPECT_FALSE(threw) << "an exception at allocation " << n;
+                    if (made)
+                        break;
+                    EXPECT_TRUE(failed) << "nothing failed at allocation " << n << ", yet nothing was made";
+                    EXPECT_EQ(HeapCounter::Current(), before) << "held after failing at allocation " << n;
+                    EXPECT_EQ(document->GetElementCount(), elementCount) << n;
+                    EXPECT_EQ(Saved(*document), bytes) << n;
+                }
+                EXPECT_TRUE(made);
+                EXPECT_GT(n, 1u) << "the call allocated nothing";
+            }
+            SetReportSink(pPrevious);
+            EXPECT_EQ(silent.assertions, 0);
         }
     } // namespace
 }

@@ -17,6 +17,7 @@
 #include "IGraphicsStyleData.h"
 #include "IGraphicsStyleManager.h"
 #include "IModelView.h"
+#include "Made.h"
 #include "ReportRecorder.h"
 
 #include <gtest/gtest.h>
@@ -38,21 +39,22 @@ namespace varo::test
             IGenericElement* AddGeneric(OwnerPtr<IExternalObject> object = {}, bool withShape = true,
                                         bool canBeSelected = true)
             {
-                IGenericElement* p = IGenericElement::Create(doc.get(), std::move(object), kGuidA,
-                                                             ElementCreationOptions::Normal, GuidUtils::GetInvalid(),
-                                                             canBeSelected);
+                IGenericElement* p =
+                    Made(IGenericElement::Create(doc.get(), std::move(object), kGuidA, ElementCreationOptions::Normal,
+                                                 GuidUtils::GetInvalid(), canBeSelected));
                 if (p && withShape)
                     p->GetElementShapeComponentFw()->SetShape(MakeShape(2, 3, ElementId::InvalidID));
                 return p;
             }
             IEditMode* ActiveMode(std::vector<ElementId> refused, std::vector<ElementId> parents = {})
             {
-                IEditMode* pMode = IEditMode::Create(doc.get(), RecordingBehavior::Make(L"mode", refused, parents));
+                IEditMode* pMode =
+                    Made(IEditMode::Create(doc.get(), RecordingBehavior::Make(L"mode", refused, parents)));
                 EXPECT_TRUE(doc->ActivateEditMode(pMode));
                 return pMode;
             }
 
-            OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"Family");
+            OwnerPtr<IDocument> doc = Made(IDocument::CreateFamilyDocument(L"Family"));
             ReportRecorder reports;
         };
 
@@ -61,8 +63,8 @@ namespace varo::test
     TEST_F(DocumentTest, IdsIncreaseAreNeverReusedAndLookUpInConstantTimeStructures)
     {
         IGenericElement* a = AddGeneric();
-        IGraphicsStyle* b = IGraphicsStyle::Create(doc.get(), ElementCreationOptions::Normal);
-        IModelView* c = IModelView::Create(doc.get(), L"Plan", BuiltInViewType::FloorPlan);
+        IGraphicsStyle* b = Made(IGraphicsStyle::Create(doc.get(), ElementCreationOptions::Normal));
+        IModelView* c = Made(IModelView::Create(doc.get(), L"Plan", BuiltInViewType::FloorPlan));
         ASSERT_TRUE(a && b && c);
         EXPECT_LT(a->GetElementId(), b->GetElementId());
         EXPECT_LT(b->GetElementId(), c->GetElementId());
@@ -111,9 +113,13 @@ namespace varo::test
     TEST_F(DocumentTest, CreateFunctionsRefuseANullDocument)
     {
         const std::vector<std::pair<const char*, std::function<bool()>>> cases = {
-            {"generic", [] { return IGenericElement::Create(nullptr, RecordingExternalObject::Make(L"x"), kGuidA,
-                                                            ElementCreationOptions::Normal, GuidUtils::GetInvalid(),
-                                                            true) == nullptr; }},
+            {"generic",
+             []
+             {
+                 return IGenericElement::Create(nullptr, RecordingExternalObject::Make(L"x"), kGuidA,
+                                                ElementCreationOptions::Normal, GuidUtils::GetInvalid(),
+                                                true) == nullptr;
+             }},
             {"style", [] { return IGraphicsStyle::Create(nullptr, ElementCreationOptions::Normal) == nullptr; }},
             {"material",
              [] { return IGraphicsMaterial::Create(nullptr, ElementCreationOptions::Normal, L"m") == nullptr; }},
@@ -170,7 +176,7 @@ namespace varo::test
         ASSERT_TRUE(p->SetViewSpecificShapeComponent({}));
         EXPECT_EQ(p->GetViewSpecificShapeComponentFw(), nullptr);
 
-        IModelView* pView = IModelView::Create(doc.get(), L"A", BuiltInViewType::FloorPlan);
+        IModelView* pView = Made(IModelView::Create(doc.get(), L"A", BuiltInViewType::FloorPlan));
         EXPECT_EQ(pView->GetElementShapeComponent(), nullptr);
         EXPECT_FALSE(pView->SetViewSpecificShapeComponent(RecordingShapeComponent::Make(L"A", 1)));
         EXPECT_EQ(reports.Warnings().size(), 1u);
@@ -218,8 +224,8 @@ namespace varo::test
     TEST_F(DocumentTest, AddCategoryIfAbsentAnswersTheCategoryOfTheUidQuietly)
     {
         ICategoryLibrary* pLibrary = doc->GetCategoryLibraryFw();
-        const ICategory* pAdded =
-            pLibrary->AddCategoryIfAbsent(ICategory::Create(UniIdentity(kGuidA), UniIdentity::InvalidUid, L"n", L"d"));
+        const ICategory* pAdded = pLibrary->AddCategoryIfAbsent(
+            Made(ICategory::Create(UniIdentity(kGuidA), UniIdentity::InvalidUid, L"n", L"d")));
         ASSERT_NE(pAdded, nullptr);
         EXPECT_EQ(pAdded, pLibrary->GetCategory(UniIdentity(kGuidA)));
         EXPECT_EQ(pAdded->GetName(), L"n");
@@ -241,14 +247,14 @@ namespace varo::test
         IGraphicsStyleManager* pManager = doc->GetGraphicsStyleManagerFw();
         const UniIdentity uid(kGuidA);
         EXPECT_EQ(pManager->GetGraphicsStyleIdByCategoryUid(uid), ElementId::InvalidID);
-        OwnerPtr<IGraphicsStyleData> data = IGraphicsStyleData::Create();
+        OwnerPtr<IGraphicsStyleData> data = Made(IGraphicsStyleData::Create());
         data->SetProjectionLineWidth(3.5);
         const ElementId styleId = pManager->CreateGraphicsStyleForCategory(uid, data.get());
         ASSERT_TRUE(styleId.IsValid());
         EXPECT_EQ(pManager->GetGraphicsStyleIdByCategoryUid(uid), styleId);
         const IGraphicsStyle* pStyle = QueryObjectAs<IGraphicsStyle>(doc->GetElement(styleId));
         ASSERT_NE(pStyle, nullptr);
-        EXPECT_EQ(pStyle->GetGraphicsStyleData()->GetProjectionLineWidth(), 3.5);
+        EXPECT_EQ(Made(pStyle->GetGraphicsStyleData())->GetProjectionLineWidth(), 3.5);
 
         EXPECT_EQ(pManager->CreateGraphicsStyleForCategory(uid, data.get()), ElementId::InvalidID);
         EXPECT_EQ(pManager->CreateGraphicsStyleForCategory(UniIdentity(kGuidB), nullptr), ElementId::InvalidID);
@@ -259,10 +265,10 @@ namespace varo::test
 
     TEST_F(DocumentTest, StylesAndMaterialsHoldCopiesOfTheirData)
     {
-        IGraphicsStyle* pStyle = IGraphicsStyle::Create(doc.get(), ElementCreationOptions::Normal);
-        EXPECT_EQ(pStyle->GetGraphicsStyleData()->GetHiddenLineTypeName(), L"DASHED"); // the default data
-        OwnerPtr<IGraphicsStyleData> styleData = IGraphicsStyleData::Create();
-        OwnerPtr<IGraphicsStyleDataValiditySettings> validity = IGraphicsStyleDataValiditySettings::Create();
+        IGraphicsStyle* pStyle = Made(IGraphicsStyle::Create(doc.get(), ElementCreationOptions::Normal));
+        EXPECT_EQ(Made(pStyle->GetGraphicsStyleData())->GetHiddenLineTypeName(), L"DASHED"); // the default data
+        OwnerPtr<IGraphicsStyleData> styleData = Made(IGraphicsStyleData::Create());
+        OwnerPtr<IGraphicsStyleDataValiditySettings> validity = Made(IGraphicsStyleDataValiditySettings::Create());
         validity->SetValueValid(3, false);
         styleData->Reset(Color(1, 2, 3), 0.25, Color(4, 5, 6), 2.0, L"DOT", Color(7, 8, 9), 3.0, L"CUT", Color(10, 11, 12),
                          L"HATCH", 1.5, 0.5, Color(13, 14, 15), L"SECTION", 2.5, 0.75, LineWidthMode::World,
@@ -272,7 +278,7 @@ namespace varo::test
                          Color(19, 20, 21), SmartColorMode::Inverted, validity.get(), 1, 2, 3, 4, 5, 6);
         ASSERT_TRUE(pStyle->SetGraphicsStyleData(styleData.get()));
         styleData->SetColor(Color::White); // the style keeps its own copy
-        OwnerPtr<IGraphicsStyleData> back = pStyle->GetGraphicsStyleData();
+        OwnerPtr<IGraphicsStyleData> back = Made(pStyle->GetGraphicsStyleData());
         EXPECT_EQ(back->GetColor(), Color(1, 2, 3));
         EXPECT_EQ(back->GetProjectionLineTypeName(), L"DOT");
         EXPECT_EQ(back->GetProjectionLineWidthMode(), LineWidthMode::World);
@@ -284,23 +290,24 @@ namespace varo::test
         EXPECT_TRUE(back->GetValiditySettings()->IsValueValid(4));
         EXPECT_FALSE(pStyle->SetGraphicsStyleData(nullptr));
 
-        IGraphicsMaterial* pMaterial = IGraphicsMaterial::Create(doc.get(), ElementCreationOptions::Normal, L"项目材质7");
+        IGraphicsMaterial* pMaterial =
+            Made(IGraphicsMaterial::Create(doc.get(), ElementCreationOptions::Normal, L"项目材质7"));
         EXPECT_EQ(pMaterial->GetName(), L"项目材质7");
-        OwnerPtr<IGraphicsMaterialData> materialData = IGraphicsMaterialData::Create();
+        OwnerPtr<IGraphicsMaterialData> materialData = Made(IGraphicsMaterialData::Create());
         materialData->SetDiffuse(Color(9, 8, 7));
         materialData->SetOpacityTextureScale(Vector2d(2, 3));
         materialData->SetTextureRepeated(false);
         ASSERT_TRUE(pMaterial->SetGraphicsMaterialData(materialData.get()));
-        EXPECT_EQ(pMaterial->GetGraphicsMaterialData()->GetDiffuse(), Color(9, 8, 7));
-        EXPECT_EQ(pMaterial->GetGraphicsMaterialData()->GetOpacityTextureScale(), Vector2d(2, 3));
-        EXPECT_FALSE(pMaterial->GetGraphicsMaterialData()->IsTextureRepeated());
+        EXPECT_EQ(Made(pMaterial->GetGraphicsMaterialData())->GetDiffuse(), Color(9, 8, 7));
+        EXPECT_EQ(Made(pMaterial->GetGraphicsMaterialData())->GetOpacityTextureScale(), Vector2d(2, 3));
+        EXPECT_FALSE(Made(pMaterial->GetGraphicsMaterialData())->IsTextureRepeated());
         EXPECT_FALSE(pMaterial->SetGraphicsMaterialData(nullptr));
         EXPECT_EQ(reports.Warnings().size(), 2u);
     }
 
     TEST_F(DocumentTest, ModelViewHoldsNameCameraAndExternalDataByKey)
     {
-        IModelView* pView = IModelView::Create(doc.get(), L"Level 1", BuiltInViewType::FloorPlan);
+        IModelView* pView = Made(IModelView::Create(doc.get(), L"Level 1", BuiltInViewType::FloorPlan));
         EXPECT_EQ(pView->GetName(), L"Level 1");
         EXPECT_EQ(pView->GetViewType(), BuiltInViewType::FloorPlan);
         EXPECT_EQ(pView->GetCameraViewDirection(), Vector3d(0, 0, -1));
@@ -329,8 +336,8 @@ namespace varo::test
     TEST_F(DocumentTest, EditModesFormAStackOfActiveModes)
     {
         IEditMode* pFirst = IEditMode::Create(doc.get(), RecordingBehavior::Make(L"first"));
-        IEditMode* pSecond = IEditMode::Create(doc.get(), RecordingBehavior::Make(L"second"));
-        IEditMode* pRefusing = IEditMode::Create(doc.get(), RecordingBehavior::Make(L"refusing", {}, {}, true));
+        IEditMode* pSecond = Made(IEditMode::Create(doc.get(), RecordingBehavior::Make(L"second")));
+        IEditMode* pRefusing = Made(IEditMode::Create(doc.get(), RecordingBehavior::Make(L"refusing", {}, {}, true)));
         ASSERT_TRUE(pFirst && pSecond && pRefusing);
         EXPECT_EQ(IEditMode::Get(doc.get(), L"second"), pSecond);
         EXPECT_EQ(IEditMode::Get(static_cast<const IDocument*>(doc.get()), L"first"), pFirst);
@@ -363,17 +370,17 @@ namespace varo::test
                                              L"second.EndEditing", L"first.EndEditing"}));
         EXPECT_EQ(doc->GetEditModes(), (std::vector<IEditMode*>{pSecond, pRefusing}));
 
-        OwnerPtr<IDocument> other = IDocument::CreateFamilyDocument(L"Other");
+        OwnerPtr<IDocument> other = Made(IDocument::CreateFamilyDocument(L"Other"));
         EXPECT_FALSE(other->ActivateEditMode(pSecond));
         EXPECT_FALSE(other->DeleteEditMode(pSecond));
     }
 
     TEST_F(DocumentTest, AnEditModeBelowTheTopCanBeDeactivatedAlone)
     {
-        IEditMode* pLow = IEditMode::Create(doc.get(), RecordingBehavior::Make(L"low"));
-        IEditMode* pMiddle = IEditMode::Create(doc.get(), RecordingBehavior::Make(L"middle"));
-        IEditMode* pTop = IEditMode::Create(doc.get(), RecordingBehavior::Make(L"top"));
-        IEditMode* pIdle = IEditMode::Create(doc.get(), RecordingBehavior::Make(L"idle"));
+        IEditMode* pLow = Made(IEditMode::Create(doc.get(), RecordingBehavior::Make(L"low")));
+        IEditMode* pMiddle = Made(IEditMode::Create(doc.get(), RecordingBehavior::Make(L"middle")));
+        IEditMode* pTop = Made(IEditMode::Create(doc.get(), RecordingBehavior::Make(L"top")));
+        IEditMode* pIdle = Made(IEditMode::Create(doc.get(), RecordingBehavior::Make(L"idle")));
         for (IEditMode* pMode : {pLow, pMiddle, pTop})
             ASSERT_TRUE(doc->ActivateEditMode(pMode));
         CallLog::Clear();
@@ -386,7 +393,7 @@ namespace varo::test
 
         // Refused, with a warning each, and nothing ends.
         const size_t warningsBefore = reports.Warnings().size();
-        OwnerPtr<IDocument> other = IDocument::CreateFamilyDocument(L"Other");
+        OwnerPtr<IDocument> other = Made(IDocument::CreateFamilyDocument(L"Other"));
         EXPECT_FALSE(doc->DeactivateEditMode(pMiddle)); // inactive now
         EXPECT_FALSE(doc->DeactivateEditMode(pIdle));   // never active
         EXPECT_FALSE(doc->DeactivateEditMode(nullptr));
@@ -452,10 +459,10 @@ namespace varo::test
         const ElementId other = pOther->GetElementId();
         AddGeneric(RecordingExternalObject::Make(L"dependent", {other, parent}));
         AddGeneric(RecordingExternalObject::Make(L"unrelated", {other}));
-        IModelView* pView = IModelView::Create(doc.get(), L"v", BuiltInViewType::FloorPlan);
+        IModelView* pView = Made(IModelView::Create(doc.get(), L"v", BuiltInViewType::FloorPlan));
         pView->GetExternalDataComponentFw()->SetExternalData(L"k", RecordingExternalData::Make(L"data", {parent}));
-        IEditMode::Create(doc.get(), RecordingBehavior::Make(L"behavior", {}, {parent}));
-        IEditMode::Create(doc.get(), RecordingBehavior::Make(L"bystander", {}, {other}));
+        Made(IEditMode::Create(doc.get(), RecordingBehavior::Make(L"behavior", {}, {parent})));
+        Made(IEditMode::Create(doc.get(), RecordingBehavior::Make(L"bystander", {}, {other})));
         // The deleted element's own object is gone, not told.
         const ElementId self = AddGeneric(RecordingExternalObject::Make(L"self", {parent}))->GetElementId();
         CallLog::Clear();
@@ -471,15 +478,15 @@ namespace varo::test
 
     TEST_F(DocumentTest, DrawingAsksTheViewSpecificComponentFirst)
     {
-        IModelView* pA = IModelView::Create(doc.get(), L"A", BuiltInViewType::FloorPlan);
-        IModelView* pB = IModelView::Create(doc.get(), L"B", BuiltInViewType::Section);
+        IModelView* pA = Made(IModelView::Create(doc.get(), L"A", BuiltInViewType::FloorPlan));
+        IModelView* pB = Made(IModelView::Create(doc.get(), L"B", BuiltInViewType::Section));
         IGenericElement* pPlain = AddGeneric();
         IGenericElement* pSpecific = AddGeneric();
         pSpecific->SetViewSpecificShapeComponent(RecordingShapeComponent::Make(L"A", 42));
         IGenericElement* pHidden = AddGeneric();
         pHidden->SetViewSpecificShapeComponent(RecordingShapeComponent::Make(L"A", 0, true));
         AddGeneric({}, false); // no shape: draws nothing
-        IGraphicsStyle::Create(doc.get(), ElementCreationOptions::Normal);
+        Made(IGraphicsStyle::Create(doc.get(), ElementCreationOptions::Normal));
 
         struct Case
         {
@@ -508,7 +515,7 @@ namespace varo::test
             }
         }
 
-        OwnerPtr<IDocument> other = IDocument::CreateFamilyDocument(L"Other");
+        OwnerPtr<IDocument> other = Made(IDocument::CreateFamilyDocument(L"Other"));
         RecordingDrawSink sink;
         EXPECT_EQ(other->DrawModelView(pA, sink), 0u);
         EXPECT_EQ(other->DrawModelView(nullptr, sink), 0u);
@@ -517,7 +524,7 @@ namespace varo::test
 
     TEST_F(DocumentTest, ElementsThatCannotBeSelectedAreLeftOutOfSelectionAndPicks)
     {
-        IModelView* pView = IModelView::Create(doc.get(), L"A", BuiltInViewType::FloorPlan);
+        IModelView* pView = Made(IModelView::Create(doc.get(), L"A", BuiltInViewType::FloorPlan));
         IGenericElement* pSelectable = AddGeneric();
         IGenericElement* pLocked = AddGeneric({}, true, false);
         IGenericElement* pLater = AddGeneric();
@@ -571,7 +578,7 @@ namespace varo::test
     // held object belongs to no document.
     TEST_F(DocumentTest, ChangeNoticesGoToTheHoldingDocumentOnlyAndNotFromCopies)
     {
-        OwnerPtr<IDocument> other = IDocument::CreateFamilyDocument(L"Other");
+        OwnerPtr<IDocument> other = Made(IDocument::CreateFamilyDocument(L"Other"));
         IGenericElement* pHere = AddGeneric(RecordingExternalObject::Make(L"here"));
         IGenericElement* pThere = IGenericElement::Create(other.get(), RecordingExternalObject::Make(L"there"), kGuidA,
                                                           ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true);
@@ -613,12 +620,13 @@ namespace varo::test
         //  `- n2 (style 4)
         OwnerPtr<IGraphicsElementShape> MakeTree()
         {
-            auto node = [](int64_t style) {
-                OwnerPtr<IGraphicsNode> n = IGraphicsNode::Create();
+            auto node = [](int64_t style)
+            {
+                OwnerPtr<IGraphicsNode> n = Made(IGraphicsNode::Create());
                 n->SetGraphicsStyleId(ElementId(style));
                 return n;
             };
-            OwnerPtr<IGraphicsElementShape> root = IGraphicsElementShape::Create();
+            OwnerPtr<IGraphicsElementShape> root = Made(IGraphicsElementShape::Create());
             OwnerPtr<IGraphicsNode> n1 = node(1);
             n1->AddChild(node(2));
             n1->AddChild(node(3));
@@ -655,7 +663,8 @@ namespace varo::test
         for (const Case& c : cases)
         {
             OwnerPtr<IGraphicsElementShape> tree = MakeTree();
-            OwnerPtr<IGraphicsNodePathCollector> collector = IGraphicsNodePathCollector::Create(nullptr, tree.get());
+            OwnerPtr<IGraphicsNodePathCollector> collector =
+                Made(IGraphicsNodePathCollector::Create(nullptr, tree.get()));
             RecordingTester tester(c.accept);
             RecordingProcessor processor;
             EXPECT_EQ(collector->Run(tester, processor), c.accepted) << c.name;
@@ -665,10 +674,10 @@ namespace varo::test
             EXPECT_EQ(Styles(processor.nodes), c.processed) << c.name;
         }
 
-        OwnerPtr<IGraphicsElementShape> lone = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> lone = Made(IGraphicsElementShape::Create());
         RecordingTester tester;
         RecordingProcessor processor;
-        EXPECT_EQ(IGraphicsNodePathCollector::Create(nullptr, lone.get())->Run(tester, processor), 1u);
+        EXPECT_EQ(Made(IGraphicsNodePathCollector::Create(nullptr, lone.get()))->Run(tester, processor), 1u);
         EXPECT_EQ(processor.nodes, std::vector<const IGraphicsNode*>{lone.get()});
 
         ReportRecorder reports;
@@ -681,19 +690,19 @@ namespace varo::test
         // Deep enough that one stack frame per level would show under the sanitizers, shallow
         // enough for the nodes' own recursive destruction.
         constexpr size_t kDepth = 3000;
-        OwnerPtr<IGraphicsElementShape> root = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> root = Made(IGraphicsElementShape::Create());
         IGraphicsNode* pTip = root.get();
         for (size_t i = 0; i < kDepth; ++i)
         {
-            OwnerPtr<IGraphicsNode> child = IGraphicsNode::Create();
+            OwnerPtr<IGraphicsNode> child = Made(IGraphicsNode::Create());
             IGraphicsNode* pChild = child.get();
             pTip->AddChild(std::move(child));
-            pChild->AddChild(IGraphicsNode::Create()); // a side leaf at every level
+            pChild->AddChild(Made(IGraphicsNode::Create())); // a side leaf at every level
             pTip = pChild;
         }
         RecordingTester tester([](const GraphicsNodePath&) { return true; });
         RecordingProcessor processor;
-        EXPECT_EQ(IGraphicsNodePathCollector::Create(nullptr, root.get())->Run(tester, processor), kDepth);
+        EXPECT_EQ(Made(IGraphicsNodePathCollector::Create(nullptr, root.get()))->Run(tester, processor), kDepth);
         EXPECT_EQ(processor.nodes.size(), 2 * kDepth + 1);
         std::set<const IGraphicsNode*> unique(processor.nodes.begin(), processor.nodes.end());
         EXPECT_EQ(unique.size(), processor.nodes.size());

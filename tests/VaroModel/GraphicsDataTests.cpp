@@ -3,6 +3,7 @@
 
 #include "IGraphicsMaterialData.h"
 #include "IGraphicsStyleData.h"
+#include "Made.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ namespace varo::test
 
     TEST(GraphicsStyleDataTest, ResetSetsEveryValueAtItsPosition)
     {
-        OwnerPtr<IGraphicsStyleData> data = IGraphicsStyleData::Create();
+        OwnerPtr<IGraphicsStyleData> data = Made(IGraphicsStyleData::Create());
         ResetDistinct(*data, nullptr);
         const IGraphicsStyleData& d = *data;
         EXPECT_EQ(d.GetColor(), C(1));
@@ -75,7 +76,7 @@ namespace varo::test
 
     TEST(GraphicsStyleDataTest, CreateGivesTheDocumentedDefaults)
     {
-        OwnerPtr<IGraphicsStyleData> data = IGraphicsStyleData::Create();
+        OwnerPtr<IGraphicsStyleData> data = Made(IGraphicsStyleData::Create());
         EXPECT_EQ(data->GetColor(), Color::Black);
         EXPECT_EQ(data->GetSectionFaceBackgroundColor(), Color::Gray);
         EXPECT_EQ(data->GetTransparency(), 0.0);
@@ -92,14 +93,14 @@ namespace varo::test
 
     TEST(GraphicsStyleDataTest, ValiditySettingsAreCopiedNotShared)
     {
-        OwnerPtr<IGraphicsStyleDataValiditySettings> validity = IGraphicsStyleDataValiditySettings::Create();
+        OwnerPtr<IGraphicsStyleDataValiditySettings> validity = Made(IGraphicsStyleDataValiditySettings::Create());
         EXPECT_TRUE(validity->IsValueValid(1));
         EXPECT_TRUE(validity->IsValueValid(IGraphicsStyleDataValiditySettings::kValueCount));
         EXPECT_FALSE(validity->IsValueValid(0));
         EXPECT_FALSE(validity->SetValueValid(36, false));
         EXPECT_TRUE(validity->SetValueValid(5, false));
 
-        OwnerPtr<IGraphicsStyleData> data = IGraphicsStyleData::Create();
+        OwnerPtr<IGraphicsStyleData> data = Made(IGraphicsStyleData::Create());
         ResetDistinct(*data, validity.get());
         validity->SetValueValid(5, true);
         ASSERT_NE(data->GetValiditySettings(), nullptr);
@@ -117,7 +118,7 @@ namespace varo::test
 
     TEST(GraphicsMaterialDataTest, ResetSetsEveryValueAtItsPosition)
     {
-        OwnerPtr<IGraphicsMaterialData> data = IGraphicsMaterialData::Create();
+        OwnerPtr<IGraphicsMaterialData> data = Made(IGraphicsMaterialData::Create());
         data->Reset(C(1), C(2), C(3), 4.0, 5.0, true, L"7", Vector2d(8, 8.5), 9.0, Vector2d(10, 10.5), true, L"12",
                     false, 14.0, true, true, L"17", Vector2d(18, 18.5), 19.0, Vector2d(20, 20.5));
         const IGraphicsMaterialData& d = *data;
@@ -145,7 +146,7 @@ namespace varo::test
 
     TEST(GraphicsMaterialDataTest, CreateDefaultsAndIndependentCopies)
     {
-        OwnerPtr<IGraphicsMaterialData> data = IGraphicsMaterialData::Create();
+        OwnerPtr<IGraphicsMaterialData> data = Made(IGraphicsMaterialData::Create());
         EXPECT_EQ(data->GetDiffuse(), Color::Black);
         EXPECT_FALSE(data->IsDiffuseTextureEnabled());
         EXPECT_EQ(data->GetDiffuseTextureScale(), Vector2d(1, 1));

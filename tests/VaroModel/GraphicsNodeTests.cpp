@@ -6,6 +6,7 @@
 #include "IGraphicsElementShape.h"
 #include "IGraphicsNode.h"
 #include "IPlane.h"
+#include "Made.h"
 #include "NdbClassSchemaLibraryOfCode.h"
 #include "NdbDataInterface.h"
 #include "NdbObjectArchiveHelper.h"
@@ -39,7 +40,7 @@ namespace varo::test
 
         OwnerPtr<IGraphicsNode> Node(int64_t element, int64_t style, int64_t material, size_t points)
         {
-            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+            OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
             node->SetElementId(ElementId(element));
             node->SetGraphicsStyleId(ElementId(style));
             node->SetGraphicsMaterialId(ElementId(material));
@@ -50,7 +51,7 @@ namespace varo::test
         // element 10: a shape with two children, the first with a child of its own.
         OwnerPtr<IGraphicsElementShape> Shape()
         {
-            OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+            OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
             shape->SetElementId(ElementId(10));
             shape->SetGraphicsStyleId(ElementId(20));
             OwnerPtr<IGraphicsNode> first = Node(10, 21, 31, 4);
@@ -105,7 +106,7 @@ namespace varo::test
     {
         EXPECT_EQ(Shape()->GetReferencedElementIds(),
                   (std::vector<ElementId>{ElementId(20), ElementId(21), ElementId(31), ElementId(32)}));
-        EXPECT_TRUE(IGraphicsNode::Create()->GetReferencedElementIds().empty());
+        EXPECT_TRUE(Made(IGraphicsNode::Create())->GetReferencedElementIds().empty());
     }
 
     TEST(GraphicsNodeTest, CloneIsDeepIndependentAndOfTheSameClass)
@@ -122,26 +123,26 @@ namespace varo::test
         EXPECT_EQ(shape->GetChild(0)->GetChild(0)->GetPolylinePoints(), Polyline(2, 20));
 
         // The same values in a plain node are not an element shape.
-        OwnerPtr<IGraphicsNode> plain = IGraphicsNode::Create();
-        OwnerPtr<IGraphicsElementShape> empty = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsNode> plain = Made(IGraphicsNode::Create());
+        OwnerPtr<IGraphicsElementShape> empty = Made(IGraphicsElementShape::Create());
         EXPECT_FALSE(plain->IsEqual(*empty));
-        EXPECT_TRUE(empty->IsEqual(*IGraphicsElementShape::Create()));
+        EXPECT_TRUE(empty->IsEqual(*Made(IGraphicsElementShape::Create())));
     }
 
     TEST(GraphicsNodeTest, WritesAreAnnounced)
     {
-        OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+        OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
         ChangeRecorder changes;
         node->SetGraphicsStyleId(ElementId(3));
         node->SetPolylinePoints(Polyline(2, 1));
-        node->AddChild(IGraphicsNode::Create());
+        node->AddChild(Made(IGraphicsNode::Create()));
         EXPECT_EQ(changes.Notices(AsNdb(node.get())), ChangeRecorder::Writes(3));
     }
 
     TEST(GraphicsNodeTest, ClassSchemasOfTheModule)
     {
         const NdbClassSchema* shapeSchema = AsNdb(Shape().get())->GetClassSchema();
-        const NdbClassSchema* nodeSchema = AsNdb(IGraphicsNode::Create().get())->GetClassSchema();
+        const NdbClassSchema* nodeSchema = AsNdb(Made(IGraphicsNode::Create()).get())->GetClassSchema();
         ASSERT_NE(shapeSchema, nullptr);
         ASSERT_NE(nodeSchema, nullptr);
         EXPECT_EQ(shapeSchema->GetClassName(), L"GraphicsElementShape");
@@ -178,7 +179,7 @@ namespace varo::test
             EXPECT_EQ(all[i]->GetSchemaType(), expected[i].kind);
         }
 
-        const NdbClassSchema* planeSchema = IPlane::Create(Vector3d(), Vector3d(0, 0, 1))->GetClassSchema();
+        const NdbClassSchema* planeSchema = Made(IPlane::Create(Vector3d(), Vector3d(0, 0, 1)))->GetClassSchema();
         ASSERT_NE(planeSchema, nullptr);
         EXPECT_EQ(planeSchema->GetParentClassId(), IPlane::GetClassId());
         EXPECT_EQ(planeSchema->GetParentName(), L"varo::IPlane");
@@ -203,7 +204,7 @@ namespace varo::test
 
     TEST(GraphicsNodeTest, PolylineIsOnePackedBlockOfLittleEndianDoubles)
     {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
         const std::vector<Vector3d> points = Polyline(32, 3);
         shape->SetPolylinePoints(points);
         const std::vector<char> bytes = Store(*shape);
@@ -225,7 +226,7 @@ namespace varo::test
 
     TEST(GraphicsNodeTest, PolylineLongerThanOneBlockRoundTrips)
     {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
         shape->SetPolylinePoints(Polyline((size_t(1) << 20) + 3, 1));
         OwnerPtr<IGraphicsElementShape> loaded = LoadShape(Store(*shape));
         ASSERT_TRUE(loaded);
@@ -268,7 +269,7 @@ namespace varo::test
     // ignored, and the points are copied.
     TEST(GraphicsNodeTest, StoredPointsLieAlignedAndLoadInPlaceFromASharedBuffer)
     {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
         shape->SetElementId(ElementId(10));
         for (size_t points : {1, 2, 3, 5, 32, 7000})
             shape->AddChild(Node(10, static_cast<int64_t>(points) * 977, 31, points));
@@ -297,7 +298,7 @@ namespace varo::test
             }
             // A store into the buffer writes to a block of its own, and the loaded points keep
             // the bytes after their buffer is gone.
-            OwnerPtr<IGraphicsElementShape> other = IGraphicsElementShape::Create();
+            OwnerPtr<IGraphicsElementShape> other = Made(IGraphicsElementShape::Create());
             other->AddChild(Node(11, 1, 2, 64));
             ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(other.get(), bytes, prefix, error));
             EXPECT_TRUE(loaded->IsEqual(*shape));
@@ -324,7 +325,7 @@ namespace varo::test
     // through the checksum, and loads as it reads when a tool leaves the checksum unchecked.
     TEST(GraphicsNodeTest, LargeLoadKeepsNoneOfTheCallersBytes)
     {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
         const size_t largeBytes = NdbByteBuffer::kRecycledMinBytes;
         for (int64_t style = 100; style < 108; ++style)
             shape->AddChild(Node(10, style, 31, largeBytes / sizeof(Vector3d) / 4));
@@ -370,7 +371,7 @@ namespace varo::test
     // blocks once (the sanitizer builds check the counting).
     TEST(GraphicsNodeTest, NodesOfOneLoadAreDroppedOnSeveralThreads)
     {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
         const size_t points = NdbStreamReader::kSharedStreamBytes / 24 / 64 + 1;
         for (int i = 0; i < 64; ++i)
             shape->AddChild(Node(10, 20 + i, 30, points));
@@ -433,7 +434,7 @@ namespace varo::test
             const uint64_t length = kind == NdbPropertySchemaType::Value ? 71 : 48;
             NdbObjectMemoryModel model;
             NdbObjectMemoryModelGroupNode* object = model.CreateGroupNode(NdbPropertySchemaType::SchematicObject);
-            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+            OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
             object->SetClassId(ClassId(node->GetClassGuid()));
             object->SetVersion(1);
             NdbObjectMemoryModelGroupNode* points = model.CreateGroupNode(NdbPropertySchemaType::Vector);
@@ -455,7 +456,7 @@ namespace varo::test
 
     TEST(PlaneTest, HoldsOriginAndNormalAndClones)
     {
-        OwnerPtr<IPlane> plane = IPlane::Create(Vector3d(1, 2, 3), Vector3d(0, 0, 2));
+        OwnerPtr<IPlane> plane = Made(IPlane::Create(Vector3d(1, 2, 3), Vector3d(0, 0, 2)));
         EXPECT_EQ(plane->GetNormal(), Vector3d(0, 0, 2));
         OwnerPtr<IPlane> copy = plane->Clone();
         copy->SetOrigin(Vector3d(9, 9, 9));
@@ -500,9 +501,9 @@ namespace varo::test
                               Pair{nan, 0.0, false}, Pair{inf, inf, true}})
         {
             SCOPED_TRACE(std::to_string(p.a) + " and " + std::to_string(p.b));
-            OwnerPtr<IGraphicsNode> a = IGraphicsNode::Create();
+            OwnerPtr<IGraphicsNode> a = Made(IGraphicsNode::Create());
             a->SetPolylinePoints({Vector3d(1, 2, 3), Vector3d(4, p.a, 6)});
-            OwnerPtr<IGraphicsNode> b = IGraphicsNode::Create();
+            OwnerPtr<IGraphicsNode> b = Made(IGraphicsNode::Create());
             b->SetPolylinePoints({Vector3d(1, 2, 3), Vector3d(4, p.b, 6)});
             EXPECT_EQ(a->IsEqual(*b), p.equal);
             EXPECT_EQ(b->IsEqual(*a), p.equal);

@@ -7,6 +7,7 @@
 #include "IDocument.h"
 #include "IEditMode.h"
 #include "IGenericElement.h"
+#include "Made.h"
 #include "ReportRecorder.h"
 #include "Utf8.h"
 
@@ -128,7 +129,7 @@ namespace varo::test
     {
         RegistrationAssertions();
         ReportRecorder reports;
-        OwnerPtr<IDocument> doc = IDocument::CreateFamilyDocument(L"Host");
+        OwnerPtr<IDocument> doc = Made(IDocument::CreateFamilyDocument(L"Host"));
         auto object = OwnerPtr<hostapp::HostExternalObject>(new hostapp::HostExternalObject());
         object->SetNote(L"窗 note");
         const GUID kind = {0x4057A990, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x07}};

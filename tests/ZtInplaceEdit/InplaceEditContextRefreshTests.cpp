@@ -8,6 +8,7 @@
 #include "InplaceEditPayloadFixtures.h"
 #include "InplaceEditProjectReference.h"
 #include "InplaceEditSharedContent.h"
+#include "Made.h"
 #include "ProtocolTestSupport.h"
 #include "ReportRecorder.h"
 
@@ -82,7 +83,7 @@ namespace varo::test
             {
                 ASSERT_TRUE(family.document && family.map && family.editMode);
                 a = IModelView::Create(doc(), L"A", BuiltInViewType::FloorPlan);
-                b = IModelView::Create(doc(), L"B", BuiltInViewType::Elevation);
+                b = Made(IModelView::Create(doc(), L"B", BuiltInViewType::Elevation));
                 ASSERT_TRUE(a && b);
                 AttachMarker(a);
                 AttachMarker(b);
@@ -182,7 +183,7 @@ namespace varo::test
         }
 
         // A document without in-place edit mode.
-        OwnerPtr<IDocument> plain = IDocument::CreateFamilyDocument(L"族");
+        OwnerPtr<IDocument> plain = Made(IDocument::CreateFamilyDocument(L"族"));
         ReportRecorder reports;
         EXPECT_FALSE(InplaceEditModeBehavior::RemoveReferenceElements(plain.get(), {1}));
         EXPECT_EQ(reports.Warnings(), std::vector<std::wstring>{L"不在在位编辑下不能删除项目引用对象"});
@@ -282,7 +283,7 @@ namespace varo::test
         const auto* material =
             QueryObjectAs<IGraphicsMaterial>(doc()->GetElement(family.map->GetFamilyMaterialId(ElementId(200))));
         ASSERT_NE(material, nullptr);
-        EXPECT_EQ(material->GetGraphicsMaterialData()->GetShininess(), MakeMaterialData(7)->GetShininess());
+        EXPECT_EQ(Made(material->GetGraphicsMaterialData())->GetShininess(), MakeMaterialData(7)->GetShininess());
 
         // Reference elements are still refused to the host.
         EXPECT_FALSE(doc()->EditElement(ReferenceOf(4), [](IElement&) {}));

@@ -10,6 +10,7 @@
 #include "InplaceEditPayloadFixtures.h"
 #include "InplaceEditProjectReference.h"
 #include "InplaceEditSharedContent.h"
+#include "Made.h"
 #include "ProtocolTestSupport.h"
 #include "ReportRecorder.h"
 
@@ -130,8 +131,8 @@ namespace varo::test
         OwnerPtr<IDocument> family = IDocument::CreateFamilyDocument(L"单扇门");
         ASSERT_TRUE(family);
         IModelView* plan = IModelView::Create(family.get(), kPlan, BuiltInViewType::FloorPlan);
-        IModelView* south = IModelView::Create(family.get(), kSouth, BuiltInViewType::Elevation);
-        IModelView* east = IModelView::Create(family.get(), kEast, BuiltInViewType::Elevation);
+        IModelView* south = Made(IModelView::Create(family.get(), kSouth, BuiltInViewType::Elevation));
+        IModelView* east = Made(IModelView::Create(family.get(), kEast, BuiltInViewType::Elevation));
         ASSERT_TRUE(plan && south && east);
         InplaceEditProjectStyleMaterialMap* map = InplaceEditProjectStyleMaterialMap::Create(family.get());
         ASSERT_NE(map, nullptr);

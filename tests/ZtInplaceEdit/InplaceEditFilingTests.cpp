@@ -12,6 +12,7 @@
 #include "InplaceEditPayloadFixtures.h"
 #include "InplaceEditProjectReference.h"
 #include "InplaceEditSharedContent.h"
+#include "Made.h"
 #include "ProtocolTestSupport.h"
 #include "ReportRecorder.h"
 
@@ -285,11 +286,11 @@ namespace varo::test
         const auto* style =
             QueryObjectAs<IGraphicsStyle>(doc()->GetElement(family.map->GetFamilyStyleId(ElementId(100))));
         ASSERT_NE(style, nullptr);
-        EXPECT_EQ(style->GetGraphicsStyleData()->GetProjectionLineWidth(), firstStyle->GetProjectionLineWidth());
+        EXPECT_EQ(Made(style->GetGraphicsStyleData())->GetProjectionLineWidth(), firstStyle->GetProjectionLineWidth());
         const auto* material =
             QueryObjectAs<IGraphicsMaterial>(doc()->GetElement(family.map->GetFamilyMaterialId(ElementId(200))));
         ASSERT_NE(material, nullptr);
-        EXPECT_EQ(material->GetGraphicsMaterialData()->GetShininess(), firstMaterial->GetShininess());
+        EXPECT_EQ(Made(material->GetGraphicsMaterialData())->GetShininess(), firstMaterial->GetShininess());
         EXPECT_TRUE(family.map->GetFamilyStyleId(ElementId(-3)).IsValid());
         EXPECT_EQ(ReferenceElements(doc()).size(), 1u);
     }

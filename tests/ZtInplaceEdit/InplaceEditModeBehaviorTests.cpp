@@ -8,6 +8,7 @@
 #include "InplaceEditModeBehavior.h"
 #include "InplaceEditProjectReference.h"
 #include "InplaceEditProjectStyleMaterialMap.h"
+#include "Made.h"
 #include "ReportRecorder.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,9 @@ namespace varo::test
     {
         IGenericElement* MakeReferenceElement(IDocument* pDocument)
         {
-            return IGenericElement::Create(pDocument, OwnerPtr<IExternalObject>(new InplaceEditProjectReference()),
-                                           InplaceEditProjectReference::GetClassId().GetGuid(),
-                                           ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true);
+            return Made(IGenericElement::Create(pDocument, OwnerPtr<IExternalObject>(new InplaceEditProjectReference()),
+                                                InplaceEditProjectReference::GetClassId().GetGuid(),
+                                                ElementCreationOptions::Normal, GuidUtils::GetInvalid(), true));
         }
     }
 

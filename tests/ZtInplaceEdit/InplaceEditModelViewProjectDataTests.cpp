@@ -8,6 +8,7 @@
 #include "IParameter.h"
 #include "InplaceEditModelViewProjectData.h"
 #include "InplaceEditProjectReference.h"
+#include "Made.h"
 #include "Matrix4d.h"
 #include "ReportRecorder.h"
 
@@ -97,7 +98,7 @@ namespace varo::test
             EXPECT_FALSE(parameter->IsValid());
             EXPECT_TRUE(marker.IsParameterModifiable(id));
         }
-        OwnerPtr<IParameter> value = IParameter::Create(3, L"值");
+        OwnerPtr<IParameter> value = Made(IParameter::Create(3, L"值"));
         std::wstring text = L"untouched";
         EXPECT_FALSE(marker.SetNativeParameter(value.get(), &text));
         EXPECT_TRUE(marker.CanBeCopied(&text));
@@ -111,7 +112,7 @@ namespace varo::test
         marker.ReportParameterDefinitions(nullptr);
         EXPECT_EQ(reports.Warnings(), std::vector<std::wstring>{L"pParamDefUids为空"});
 
-        OwnerPtr<ICopyContext> context = ICopyContext::Create(nullptr, nullptr);
+        OwnerPtr<ICopyContext> context = Made(ICopyContext::Create(nullptr, nullptr));
         EXPECT_TRUE(marker.ShouldBeCopiedTogether(*context));
         EXPECT_TRUE(marker.IsStrongParentsNeedCopied());
         EXPECT_TRUE(marker.Transform(Matrix4d::Translation(Vector3d(1, 2, 3))));

@@ -5,6 +5,7 @@
 #include "IDbObjectArchiveUtils.h"
 #include "IGraphicsElementShape.h"
 #include "InplaceEditSharedContent.h"
+#include "Made.h"
 #include "NdbClassSchema.h"
 
 #include <gtest/gtest.h>
@@ -63,11 +64,11 @@ namespace varo::test
     inline OwnerPtr<IGraphicsElementShape> MakeShape(int64_t elementId, int childCount, size_t pointCount,
                                                      int64_t firstStyleId = 100, int64_t firstMaterialId = 200)
     {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
         shape->SetElementId(ElementId(elementId));
         for (int i = 0; i < childCount; ++i)
         {
-            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+            OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
             node->SetElementId(ElementId(elementId));
             node->SetGraphicsStyleId(ElementId(firstStyleId + i));
             node->SetGraphicsMaterialId(ElementId(firstMaterialId + i));
@@ -85,7 +86,7 @@ namespace varo::test
     // Style data whose every value differs from the fixed values of the conversions.
     inline OwnerPtr<IGraphicsStyleData> MakeStyleData(int n)
     {
-        OwnerPtr<IGraphicsStyleData> data = IGraphicsStyleData::Create();
+        OwnerPtr<IGraphicsStyleData> data = Made(IGraphicsStyleData::Create());
         const double d = static_cast<double>(n);
         const uint8_t b = static_cast<uint8_t>(n);
         data->Reset(Color(b, 1, 2, 3), 0.25 + d, Color(b, 4, 5, 6), 2.5 + d, L"实线" + std::to_wstring(n),
@@ -102,7 +103,7 @@ namespace varo::test
 
     inline OwnerPtr<IGraphicsMaterialData> MakeMaterialData(int n)
     {
-        OwnerPtr<IGraphicsMaterialData> data = IGraphicsMaterialData::Create();
+        OwnerPtr<IGraphicsMaterialData> data = Made(IGraphicsMaterialData::Create());
         const double d = static_cast<double>(n);
         const uint8_t b = static_cast<uint8_t>(n);
         data->Reset(Color(b, 1, 1, 1), Color(b, 2, 2, 2), Color(b, 3, 3, 3), 0.1 * d, 2.0 + d, true,
@@ -158,7 +159,7 @@ namespace varo::test
         view->SetRightDirection(Vector3d(1, 0, 0));
         view->SetUpDirection(Vector3d(0, 1, 0));
         if (withPlane)
-            view->SetWorkPlane(IPlane::Create(Vector3d(0, 0, 3.5), Vector3d(0, 0, 1)));
+            view->SetWorkPlane(Made(IPlane::Create(Vector3d(0, 0, 3.5), Vector3d(0, 0, 1))));
         return view;
     }
 

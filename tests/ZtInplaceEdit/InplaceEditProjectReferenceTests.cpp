@@ -2,13 +2,14 @@
 // view name, the parents it reports, drawing fresh copies in marked model views, and the rewriting
 // of style and material ids.
 
+#include "../../Db/ZtInplaceEdit/InplaceEditSpecificShapeComponent.h"
 #include "FamilyDocumentFixtures.h"
 #include "IGenericElement.h"
 #include "IGraphicsStyleData.h"
 #include "InplaceEditPayloadFixtures.h"
 #include "InplaceEditProjectReference.h"
 #include "InplaceEditSharedContent.h"
-#include "../../Db/ZtInplaceEdit/InplaceEditSpecificShapeComponent.h"
+#include "Made.h"
 #include "ReportRecorder.h"
 
 #include <gtest/gtest.h>
@@ -251,8 +252,8 @@ namespace varo::test
         for (const auto& c : cases)
         {
             SCOPED_TRACE(c.name);
-            OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
-            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+            OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
+            OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
             node->SetGraphicsStyleId(ElementId(c.style));
             node->SetGraphicsMaterialId(ElementId(c.material));
             shape->AddChild(std::move(node));

@@ -10,6 +10,7 @@
 #include "IGraphicsStyleData.h"
 #include "InplaceEditPayloadFixtures.h"
 #include "InplaceEditProjectStyleMaterialMap.h"
+#include "Made.h"
 #include "ReportRecorder.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ namespace varo::test
 
         const auto* style = QueryObjectAs<IGraphicsStyle>(document->GetElement(familyId));
         ASSERT_NE(style, nullptr);
-        EXPECT_EQ(style->GetGraphicsStyleData()->GetProjectionLineWidth(), first->GetProjectionLineWidth());
+        EXPECT_EQ(Made(style->GetGraphicsStyleData())->GetProjectionLineWidth(), first->GetProjectionLineWidth());
         EXPECT_EQ(map->GetFamilyStyleId(ElementId(101)), ElementId::InvalidID);
     }
 
@@ -127,7 +128,7 @@ namespace varo::test
                 QueryObjectAs<IGraphicsMaterial>(document->GetElement(map->GetFamilyMaterialId(ElementId(c.projectId))));
             ASSERT_NE(material, nullptr);
             EXPECT_EQ(material->GetName(), c.name);
-            EXPECT_EQ(material->GetGraphicsMaterialData()->GetShininess(), data->GetShininess());
+            EXPECT_EQ(Made(material->GetGraphicsMaterialData())->GetShininess(), data->GetShininess());
         }
     }
 

@@ -5,6 +5,7 @@
 #include "ChangeRecorder.h"
 #include "InplaceEditPayloadFixtures.h"
 #include "InplaceEditSharedContent.h"
+#include "Made.h"
 #include "NdbClassSchemaLibraryOfCode.h"
 #include "ReportRecorder.h"
 
@@ -132,7 +133,7 @@ namespace varo::test
     TEST(InplaceEditSharedModelViewInfoTest, WorkPlaneIsTakenAndCleared)
     {
         InplaceEditSharedModelViewInfo view;
-        OwnerPtr<IPlane> plane = IPlane::Create(Vector3d(0, 0, 1), Vector3d(0, 0, 1));
+        OwnerPtr<IPlane> plane = Made(IPlane::Create(Vector3d(0, 0, 1), Vector3d(0, 0, 1)));
         const IPlane* pPlane = plane.get();
         ChangeRecorder changes;
         EXPECT_TRUE(view.SetWorkPlane(std::move(plane)));
@@ -279,8 +280,7 @@ namespace varo::test
 
         ASSERT_EQ(content.GetStyleInfos().size(), 2u);
         EXPECT_EQ(content.GetStyleInfos()[1]->GetStyleId(), ElementId(4));
-        EXPECT_EQ(content.GetStyleInfos()[1]->GetAsGraphicsStyleData()->GetColor(),
-                  MakeStyleData(2)->GetColor());
+        EXPECT_EQ(Made(content.GetStyleInfos()[1]->GetAsGraphicsStyleData())->GetColor(), MakeStyleData(2)->GetColor());
         ASSERT_EQ(content.GetMaterialInfos().size(), 1u);
         EXPECT_EQ(content.GetMaterialInfos()[0]->GetMaterialId(), ElementId(3));
         EXPECT_EQ(content.GetMaterialInfos()[0]->GetShininess(), 3.0);

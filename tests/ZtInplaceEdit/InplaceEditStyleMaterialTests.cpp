@@ -4,6 +4,7 @@
 #include "ChangeRecorder.h"
 #include "InplaceEditPayloadFixtures.h"
 #include "InplaceEditSharedContent.h"
+#include "Made.h"
 #include "NdbClassSchemaLibraryOfCode.h"
 #include "ReportRecorder.h"
 
@@ -135,7 +136,7 @@ namespace varo::test
         OwnerPtr<IGraphicsStyleData> data = MakeStyleData(3);
         StyleInfo info(data.get());
         info.SetStyleId(ElementId(12));
-        OwnerPtr<IGraphicsStyleData> back = info.GetAsGraphicsStyleData();
+        OwnerPtr<IGraphicsStyleData> back = Made(info.GetAsGraphicsStyleData());
         ASSERT_TRUE(back);
         const IGraphicsStyleData& a = *data;
         const IGraphicsStyleData& b = *back;
@@ -184,12 +185,12 @@ namespace varo::test
 
     TEST(InplaceEditSharedGraphicsStyleInfoTest, WidthModeWorldTravelsBothWays)
     {
-        OwnerPtr<IGraphicsStyleData> data = IGraphicsStyleData::Create();
+        OwnerPtr<IGraphicsStyleData> data = Made(IGraphicsStyleData::Create());
         data->SetProjectionLineWidthMode(LineWidthMode::World);
         const StyleInfo info(data.get());
         EXPECT_FALSE(Flag(info, L"IsProjectionLineWidthModePixel"));
         EXPECT_TRUE(Flag(info, L"IsSectionLineWidthModePixel"));
-        OwnerPtr<IGraphicsStyleData> back = info.GetAsGraphicsStyleData();
+        OwnerPtr<IGraphicsStyleData> back = Made(info.GetAsGraphicsStyleData());
         EXPECT_EQ(back->GetProjectionLineWidthMode(), LineWidthMode::World);
         EXPECT_EQ(back->GetSectionLineWidthMode(), LineWidthMode::Pixel);
     }
@@ -248,7 +249,7 @@ namespace varo::test
         EXPECT_EQ(changes.Notices(&info), ChangeRecorder::Writes(10));
         EXPECT_EQ(info.GetMaterialId(), ElementId(-1));
 
-        OwnerPtr<IGraphicsMaterialData> back = info.GetAsGraphicsMaterialData();
+        OwnerPtr<IGraphicsMaterialData> back = Made(info.GetAsGraphicsMaterialData());
         ASSERT_TRUE(back);
         const IGraphicsMaterialData& a = *data;
         const IGraphicsMaterialData& b = *back;

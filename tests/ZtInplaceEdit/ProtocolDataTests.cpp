@@ -3,6 +3,7 @@
 #include "IDbObjectArchiveUtils.h"
 #include "IGraphicsElementShape.h"
 #include "IGraphicsNode.h"
+#include "Made.h"
 #include "ProtocolTestSupport.h"
 #include "ReportRecorder.h"
 #include "RpcSharedObject.h"
@@ -500,10 +501,10 @@ namespace varo::test
         };
         const auto shapeOf = [&](double seed)
         {
-            OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+            OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
             for (size_t points : {1, 3, 32})
             {
-                OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+                OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
                 node->SetGraphicsStyleId(ElementId(int64_t(points) * 1000));
                 node->SetPolylinePoints(polyline(points, seed));
                 shape->AddChild(std::move(node));

@@ -9,6 +9,7 @@
 #include "IGenericElement.h"
 #include "IGraphicsElementShape.h"
 #include "IModelView.h"
+#include "Made.h"
 #include "PayloadInspector.h"
 #include "RpcSharedObject.h"
 #include "StreamBuilder.h"
@@ -83,8 +84,8 @@ namespace varo::test
                                                                     ElementCreationOptions::Normal, GUID{}, true);
                 if (!pElement)
                     return Bytes();
-                OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
-                OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+                OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
+                OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
                 std::vector<Vector3d> line;
                 for (int p = 0; p < points; ++p)
                     line.emplace_back(p, e, 0.5 * p);

@@ -9,6 +9,7 @@
 #include "IIOStream.h"
 #include "IModelView.h"
 #include "InplaceEditPayloadFixtures.h"
+#include "Made.h"
 #include "NdbInspectedStream.h"
 #include "PayloadInspector.h"
 #include "StreamBuilder.h"
@@ -93,17 +94,17 @@ namespace varo::test
         // of a polyline of four points; in the format version given (1: a record per object).
         Bytes SavedDocument(uint32_t version = DocumentFileOptions().formatVersion)
         {
-            OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"门族");
+            OwnerPtr<IDocument> document = Made(IDocument::CreateFamilyDocument(L"门族"));
             IModelView* pView = IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan);
-            IGenericElement* pElement = IGenericElement::Create(document.get(), OwnerPtr<IExternalObject>(), GUID{},
-                                                                ElementCreationOptions::Normal, GUID{}, true);
+            IGenericElement* pElement = Made(IGenericElement::Create(
+                document.get(), OwnerPtr<IExternalObject>(), GUID{}, ElementCreationOptions::Normal, GUID{}, true));
             if (!pView || !pElement)
             {
                 ADD_FAILURE() << "the document cannot be made";
                 return Bytes();
             }
-            OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
-            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+            OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
+            OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
             node->SetPolylinePoints({Vector3d(0, 0, 0), Vector3d(2, 0, 0), Vector3d(2, 3, 0), Vector3d(0, 3, 1)});
             shape->AddChild(std::move(node));
             pElement->GetElementShapeComponentFw()->SetShape(std::move(shape));
@@ -610,15 +611,15 @@ namespace varo::test
         // written once, and every record names the one it has.
         TEST(Inspector, DocumentWritesEachDictionaryOnce)
         {
-            OwnerPtr<IDocument> document = IDocument::CreateFamilyDocument(L"门族");
+            OwnerPtr<IDocument> document = Made(IDocument::CreateFamilyDocument(L"门族"));
             ASSERT_TRUE(IModelView::Create(document.get(), L"标高 1", BuiltInViewType::FloorPlan));
             for (int e = 0; e < 6; ++e)
             {
                 IGenericElement* pElement = IGenericElement::Create(document.get(), OwnerPtr<IExternalObject>(), GUID{},
                                                                     ElementCreationOptions::Normal, GUID{}, true);
                 ASSERT_TRUE(pElement);
-                OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
-                OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+                OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
+                OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
                 node->SetPolylinePoints({Vector3d(0, 0, e), Vector3d(1, 0, e)});
                 shape->AddChild(std::move(node));
                 pElement->GetElementShapeComponentFw()->SetShape(std::move(shape));

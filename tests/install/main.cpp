@@ -39,8 +39,10 @@ namespace
         InplaceEditSharedViewContent content;
         content.SetViewName(L"Level 1");
         OwnerPtr<IGraphicsStyleData> style = IGraphicsStyleData::Create();
-        content.AddStyleInfo(ElementId(5), style.get());
         OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        if (!style || !shape)
+            return false;
+        content.AddStyleInfo(ElementId(5), style.get());
         shape->SetElementId(ElementId(77));
         shape->SetGraphicsStyleId(ElementId(5));
         OwnerPtr<InplaceEditSharedElementInfo> info(new InplaceEditSharedElementInfo());

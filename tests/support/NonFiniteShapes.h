@@ -5,6 +5,7 @@
 
 #include "IGraphicsElementShape.h"
 #include "IGraphicsNode.h"
+#include "Made.h"
 
 #include <cstdint>
 #include <cstring>
@@ -64,7 +65,7 @@ namespace varo::test
         };
         auto node = [elementId](std::vector<Vector3d> points)
         {
-            OwnerPtr<IGraphicsNode> n = IGraphicsNode::Create();
+            OwnerPtr<IGraphicsNode> n = Made(IGraphicsNode::Create());
             n->SetElementId(ElementId(elementId));
             n->SetPolylinePoints(std::move(points));
             return n;
@@ -82,7 +83,7 @@ namespace varo::test
 
         OwnerPtr<IGraphicsNode> child = node(std::move(first));
         child->AddChild(node(std::move(nested)));
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
         shape->SetElementId(ElementId(elementId));
         shape->AddChild(std::move(child));
         shape->AddChild(node(polyline(20.0)));

@@ -5,6 +5,7 @@
 #include "SvgWriter.h"
 
 #include "IGraphicsElementShape.h"
+#include "Made.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,9 @@ namespace
 
     OwnerPtr<IGraphicsElementShape> Shape(int64_t styleId, std::vector<Vector3d> points, int64_t childStyle = -1)
     {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
         shape->SetGraphicsStyleId(ElementId(styleId));
-        OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+        OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
         node->SetGraphicsStyleId(ElementId(childStyle));
         node->SetPolylinePoints(std::move(points));
         shape->AddChild(std::move(node));
@@ -136,7 +137,7 @@ namespace
 
     OwnerPtr<IGraphicsNode> Node(int64_t styleId, std::vector<Vector3d> points)
     {
-        OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+        OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
         node->SetGraphicsStyleId(ElementId(styleId));
         node->SetPolylinePoints(std::move(points));
         return node;
@@ -157,7 +158,7 @@ namespace
     // A window as the family draws it: its frame front and back, and its head in plan (style 3).
     Drawing WindowDrawing()
     {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
         shape->AddChild(Node(1, FacadeRect(0, 0, 1500, 1500, -150)));
         shape->AddChild(Node(1, FacadeRect(0, 0, 1500, 1500, 150)));
         shape->AddChild(Node(2, FacadeRect(60, 60, 1440, 1440, 0)));

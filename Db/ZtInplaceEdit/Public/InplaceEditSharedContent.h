@@ -242,7 +242,7 @@ namespace varo
         void SetStyleId(const ElementId& styleId);
 
         /// New style data (owned by the caller) with this record's appearance; values the record does
-        /// not carry take fixed values.
+        /// not carry take fixed values. Empty, with a debug warning, when the memory runs out.
         OwnerPtr<IGraphicsStyleData> GetAsGraphicsStyleData() const;
 
         /// The schema changes to versions 2, 3 and 4; registered once, when the library is loaded.
@@ -315,7 +315,8 @@ namespace varo
         const Vector2d& GetDiffuseTexureScale() const { return m_DiffuseTexureScale; }
 
         /// New material data (owned by the caller) with this record's ten appearance values; the
-        /// data's other values take fixed values.
+        /// data's other values take fixed values. Empty, with a debug warning, when the memory runs
+        /// out.
         OwnerPtr<IGraphicsMaterialData> GetAsGraphicsMaterialData() const;
     };
     /// A project category with the graphics style and material the project uses for it; held by

@@ -9,8 +9,14 @@
 namespace varo
 {
     OwnerPtr<IDbObjectArchive> NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive()
+    try
     {
         return OwnerPtr<IDbObjectArchive>(new DbObjectArchive());
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
     }
 
     bool NdbCustomUpgraderPropertyUtils::CreateAndReplacePropertyNode(NdbObjectMemoryModelGroupNode* pObjectNode,

@@ -1,6 +1,7 @@
 // The small value objects of parameters and copies: parameters, calculator collections, copy
 // contexts and copy strategy reporters.
 
+#include "DevServiceMacros.h"
 #include "ICalculatorCollection.h"
 #include "ICopyContext.h"
 #include "ICopyStrategyReporter.h"
@@ -105,32 +106,65 @@ namespace varo
         };
     }
 
-    OwnerPtr<IParameter> IParameter::CreateInvalidParameter() { return OwnerPtr<IParameter>(new Parameter(-1, {})); }
+    OwnerPtr<IParameter> IParameter::CreateInvalidParameter()
+    try
+    {
+        return OwnerPtr<IParameter>(new Parameter(-1, {}));
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
+    }
 
     OwnerPtr<IParameter> IParameter::Create(int definitionId, const std::wstring& value)
+    try
     {
         if (definitionId < 0)
             return CreateInvalidParameter();
         return OwnerPtr<IParameter>(new Parameter(definitionId, value));
     }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
+    }
 
     IParameter::~IParameter() = default;
 
     OwnerPtr<ICalculatorCollection> ICalculatorCollection::Create()
+    try
     {
         return OwnerPtr<ICalculatorCollection>(new CalculatorCollection());
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
     }
     ICalculatorCollection::~ICalculatorCollection() = default;
 
     OwnerPtr<ICopyContext> ICopyContext::Create(const IDocument* pSourceDocument, const IDocument* pTargetDocument)
+    try
     {
         return OwnerPtr<ICopyContext>(new CopyContext(pSourceDocument, pTargetDocument));
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
     }
     ICopyContext::~ICopyContext() = default;
 
     OwnerPtr<ICopyStrategyReporter> ICopyStrategyReporter::Create()
+    try
     {
         return OwnerPtr<ICopyStrategyReporter>(new CopyStrategyReporter());
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
     }
     ICopyStrategyReporter::~ICopyStrategyReporter() = default;
 }

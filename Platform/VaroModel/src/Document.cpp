@@ -82,10 +82,25 @@ namespace varo
     Document* Document::From(IDocument* pDocument) { return dynamic_cast<Document*>(pDocument); }
     const Document* Document::From(const IDocument* pDocument) { return dynamic_cast<const Document*>(pDocument); }
 
+    namespace
+    {
+        // Room for one more, so that the push_back after it cannot fail.
+        template <class T> void ReserveOneMore(std::vector<T>& list)
+        {
+            if (list.size() == list.capacity())
+                list.reserve(list.empty() ? 16 : list.size() * 2);
+        }
+    } // namespace
+
     void Document::Insert(OwnerPtr<ElementCore> element, const ElementId& id)
     {
-        element->Adopt(id);
+        // Everything that allocates comes first: running out of memory leaves the document as it
+        // was (the element is then destroyed by the caller).
+        ReserveOneMore(m_handles);
+        ReserveOneMore(m_slots);
+        ReserveOneMore(m_elements);
         m_index.Set(id.AsInt64(), m_elements.size());
+        element->Adopt(id);
         m_handles.push_back(&element->Element());
         m_slots.push_back(MakeSlot(*element));
         m_elements.push_back(std::move(element));
@@ -258,6 +273,8 @@ namespace varo
             return ElementId::InvalidID;
         }
         IGraphicsStyle* pStyle = IGraphicsStyle::Create(this, ElementCreationOptions::Normal);
+        if (!pStyle)
+            return ElementId::InvalidID;
         pStyle->SetGraphicsStyleData(pStyleData);
         m_categoryStyles.emplace(categoryUid, pStyle->GetElementId());
         return pStyle->GetElementId();
@@ -603,8 +620,14 @@ namespace varo
     // Entry points.
 
     OwnerPtr<IDocument> IDocument::CreateFamilyDocument(const std::wstring& name)
+    try
     {
         return OwnerPtr<IDocument>(new Document(name));
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
     }
 
     IEditMode* IEditMode::Create(IDocument* pDocument, OwnerPtr<IEditModeBehavior> behavior)
@@ -615,7 +638,15 @@ namespace varo
             VARO_DEBUG_WARN(L"an edit mode needs a document and a behaviour");
             return nullptr;
         }
-        return pDoc->AddEditMode(std::move(behavior));
+        try
+        {
+            return pDoc->AddEditMode(std::move(behavior));
+        }
+        catch (...)
+        {
+            VARO_DEBUG_WARN_OUT_OF_MEMORY();
+            return nullptr;
+        }
     }
 
     const IEditMode* IEditMode::Get(const IDocument* pDocument, const std::wstring& editModeType)
@@ -676,6 +707,14 @@ namespace varo
             VARO_DEBUG_WARN(L"a category needs a valid identity");
             return {};
         }
-        return OwnerPtr<ICategory>(new Category(uid, parentUid, name, displayName));
+        try
+        {
+            return OwnerPtr<ICategory>(new Category(uid, parentUid, name, displayName));
+        }
+        catch (...)
+        {
+            VARO_DEBUG_WARN_OUT_OF_MEMORY();
+            return {};
+        }
     }
 }

@@ -302,7 +302,8 @@ namespace varo
         E* AddNewElement(OwnerPtr<E> element)
         {
             E* p = element.get();
-            Insert(OwnerPtr<ElementCore>(std::move(element)), ElementId(m_nextId++));
+            Insert(OwnerPtr<ElementCore>(std::move(element)), ElementId(m_nextId));
+            ++m_nextId;
             return p;
         }
         // For opening: takes an element under a given id, above every id taken so far.

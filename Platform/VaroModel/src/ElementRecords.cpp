@@ -1,9 +1,25 @@
 #include "ElementRecords.h"
 
+#include "DevServiceMacros.h"
 #include "VaroModelModule.h"
+
+#include <new>
 
 namespace varo
 {
+    namespace
+    {
+        // What a creating call made; its null (out of memory) is raised again as the allocation
+        // failure it was, which the calls that make records (element creation, opening) turn
+        // into their failure.
+        template <class T> OwnerPtr<T> Made(OwnerPtr<T> made)
+        {
+            if (!made)
+                throw std::bad_alloc();
+            return made;
+        }
+    } // namespace
+
     VARO_MODEL_DEFINE_DB_CLASS(ElementRecord)
     ElementRecord::ElementRecord() { m_CanBeSelected = Bool(true); }
     ElementRecord::~ElementRecord() = default;
@@ -13,7 +29,10 @@ namespace varo
     GenericElementRecord::~GenericElementRecord() = default;
 
     VARO_MODEL_DEFINE_DB_CLASS(GraphicsStyleRecord)
-    GraphicsStyleRecord::GraphicsStyleRecord() { CopyIn(*IGraphicsStyleData::Create()); }
+    GraphicsStyleRecord::GraphicsStyleRecord()
+    {
+        CopyIn(*Made(IGraphicsStyleData::Create()));
+    }
     GraphicsStyleRecord::~GraphicsStyleRecord() = default;
 
     void GraphicsStyleRecord::SetData(const IGraphicsStyleData& data)
@@ -41,12 +60,13 @@ namespace varo
     }
 
     OwnerPtr<IGraphicsStyleData> GraphicsStyleRecord::GetData() const
+    try
     {
-        OwnerPtr<IGraphicsStyleData> data = IGraphicsStyleData::Create();
+        OwnerPtr<IGraphicsStyleData> data = Made(IGraphicsStyleData::Create());
         OwnerPtr<IGraphicsStyleDataValiditySettings> validity;
         if (m_HasValidity)
         {
-            validity = IGraphicsStyleDataValiditySettings::Create();
+            validity = Made(IGraphicsStyleDataValiditySettings::Create());
             const uint64_t mask = static_cast<uint64_t>(m_ValidityMask);
             for (int position = 1; position <= IGraphicsStyleDataValiditySettings::kValueCount; ++position)
                 validity->SetValueValid(position, (mask >> (position - 1)) & 1u);
@@ -61,9 +81,17 @@ namespace varo
 #undef VARO_VALUE_TYPE_
         return data;
     }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
+    }
 
     VARO_MODEL_DEFINE_DB_CLASS(GraphicsMaterialRecord)
-    GraphicsMaterialRecord::GraphicsMaterialRecord() { CopyIn(*IGraphicsMaterialData::Create()); }
+    GraphicsMaterialRecord::GraphicsMaterialRecord()
+    {
+        CopyIn(*Made(IGraphicsMaterialData::Create()));
+    }
     GraphicsMaterialRecord::~GraphicsMaterialRecord() = default;
 
     void GraphicsMaterialRecord::SetData(const IGraphicsMaterialData& data)
@@ -81,13 +109,19 @@ namespace varo
     }
 
     OwnerPtr<IGraphicsMaterialData> GraphicsMaterialRecord::GetData() const
+    try
     {
-        OwnerPtr<IGraphicsMaterialData> data = IGraphicsMaterialData::Create();
+        OwnerPtr<IGraphicsMaterialData> data = Made(IGraphicsMaterialData::Create());
 #define VARO_COPY_OUT_(Type, Name, Getter, Setter)                                                         \
     data->Setter(FromStored<std::decay_t<decltype(std::declval<const IGraphicsMaterialData&>().Getter())>>(m_##Name));
         VARO_MATERIAL_VALUES_(VARO_COPY_OUT_)
 #undef VARO_COPY_OUT_
         return data;
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
     }
 
     VARO_MODEL_DEFINE_DB_CLASS(ModelViewRecord)

@@ -295,13 +295,21 @@ namespace varo
             VARO_DEBUG_WARN(L"the document is null");
             return nullptr;
         }
-        OwnerPtr<GenericElementRecord> record(new GenericElementRecord());
-        record->InitializeExternalObjectClassGuid(classGuid);
-        record->InitializeStatus(UniIdentity(categoryGuid), canBeSelected);
-        GenericElement* pElement =
-            pDoc->AddNewElement(OwnerPtr<GenericElement>(new GenericElement(*pDoc, std::move(record), IsTransient(options))));
-        pElement->SetExternalObject(std::move(externalObject));
-        return pElement;
+        try
+        {
+            OwnerPtr<GenericElementRecord> record(new GenericElementRecord());
+            record->InitializeExternalObjectClassGuid(classGuid);
+            record->InitializeStatus(UniIdentity(categoryGuid), canBeSelected);
+            GenericElement* pElement = pDoc->AddNewElement(
+                OwnerPtr<GenericElement>(new GenericElement(*pDoc, std::move(record), IsTransient(options))));
+            pElement->SetExternalObject(std::move(externalObject));
+            return pElement;
+        }
+        catch (...)
+        {
+            VARO_DEBUG_WARN_OUT_OF_MEMORY();
+            return nullptr;
+        }
     }
 
     IGraphicsStyle* IGraphicsStyle::Create(IDocument* pDocument, ElementCreationOptions options)
@@ -312,8 +320,17 @@ namespace varo
             VARO_DEBUG_WARN(L"the document is null");
             return nullptr;
         }
-        OwnerPtr<GraphicsStyleRecord> record(new GraphicsStyleRecord());
-        return pDoc->AddNewElement(OwnerPtr<GraphicsStyle>(new GraphicsStyle(*pDoc, std::move(record), IsTransient(options))));
+        try
+        {
+            OwnerPtr<GraphicsStyleRecord> record(new GraphicsStyleRecord());
+            return pDoc->AddNewElement(
+                OwnerPtr<GraphicsStyle>(new GraphicsStyle(*pDoc, std::move(record), IsTransient(options))));
+        }
+        catch (...)
+        {
+            VARO_DEBUG_WARN_OUT_OF_MEMORY();
+            return nullptr;
+        }
     }
 
     IGraphicsMaterial* IGraphicsMaterial::Create(IDocument* pDocument, ElementCreationOptions options,
@@ -325,10 +342,18 @@ namespace varo
             VARO_DEBUG_WARN(L"the document is null");
             return nullptr;
         }
-        OwnerPtr<GraphicsMaterialRecord> record(new GraphicsMaterialRecord());
-        record->InitializeName(name);
-        return pDoc->AddNewElement(
-            OwnerPtr<GraphicsMaterial>(new GraphicsMaterial(*pDoc, std::move(record), IsTransient(options))));
+        try
+        {
+            OwnerPtr<GraphicsMaterialRecord> record(new GraphicsMaterialRecord());
+            record->InitializeName(name);
+            return pDoc->AddNewElement(
+                OwnerPtr<GraphicsMaterial>(new GraphicsMaterial(*pDoc, std::move(record), IsTransient(options))));
+        }
+        catch (...)
+        {
+            VARO_DEBUG_WARN_OUT_OF_MEMORY();
+            return nullptr;
+        }
     }
 
     IModelView* IModelView::Create(IDocument* pDocument, const std::wstring& name, BuiltInViewType viewType)
@@ -339,9 +364,17 @@ namespace varo
             VARO_DEBUG_WARN(L"the document is null");
             return nullptr;
         }
-        OwnerPtr<ModelViewRecord> record(new ModelViewRecord());
-        record->Initialize(name, viewType);
-        return pDoc->AddNewElement(OwnerPtr<ModelView>(new ModelView(*pDoc, std::move(record), false)));
+        try
+        {
+            OwnerPtr<ModelViewRecord> record(new ModelViewRecord());
+            record->Initialize(name, viewType);
+            return pDoc->AddNewElement(OwnerPtr<ModelView>(new ModelView(*pDoc, std::move(record), false)));
+        }
+        catch (...)
+        {
+            VARO_DEBUG_WARN_OUT_OF_MEMORY();
+            return nullptr;
+        }
     }
 
     bool ElementUtils::MakeElementUnique(IElement* pElement, const UniIdentity& uid)

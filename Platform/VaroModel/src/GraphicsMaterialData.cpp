@@ -1,3 +1,4 @@
+#include "DevServiceMacros.h"
 #include "IGraphicsMaterialData.h"
 
 namespace varo
@@ -111,7 +112,13 @@ namespace varo
     IGraphicsMaterialData::~IGraphicsMaterialData() = default;
 
     OwnerPtr<IGraphicsMaterialData> IGraphicsMaterialData::Create()
+    try
     {
         return OwnerPtr<IGraphicsMaterialData>(new GraphicsMaterialData());
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
     }
 }

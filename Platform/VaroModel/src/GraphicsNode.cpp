@@ -1,3 +1,4 @@
+#include "DevServiceMacros.h"
 #include "GraphicsNodeImpl.h"
 
 #include "UniqueString.h"
@@ -15,7 +16,16 @@ namespace varo
         return s_classType;
     }
 
-    OwnerPtr<IGraphicsNode> IGraphicsNode::Create() { return OwnerPtr<IGraphicsNode>(new GraphicsNode()); }
+    OwnerPtr<IGraphicsNode> IGraphicsNode::Create()
+    try
+    {
+        return OwnerPtr<IGraphicsNode>(new GraphicsNode());
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
+    }
 
     IGraphicsNode::~IGraphicsNode() = default;
 
@@ -26,8 +36,14 @@ namespace varo
     }
 
     OwnerPtr<IGraphicsElementShape> IGraphicsElementShape::Create()
+    try
     {
         return OwnerPtr<IGraphicsElementShape>(new GraphicsElementShape());
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
     }
 
     IGraphicsElementShape::~IGraphicsElementShape() = default;

@@ -76,6 +76,14 @@ namespace varo
             VARO_DEBUG_WARN(L"the root node is null");
             return {};
         }
-        return OwnerPtr<IGraphicsNodePathCollector>(new GraphicsNodePathCollector(pDocument, pRootNode));
+        try
+        {
+            return OwnerPtr<IGraphicsNodePathCollector>(new GraphicsNodePathCollector(pDocument, pRootNode));
+        }
+        catch (...)
+        {
+            VARO_DEBUG_WARN_OUT_OF_MEMORY();
+            return {};
+        }
     }
 }

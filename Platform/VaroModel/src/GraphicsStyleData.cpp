@@ -1,3 +1,4 @@
+#include "DevServiceMacros.h"
 #include "IGraphicsStyleData.h"
 
 #include <bitset>
@@ -248,14 +249,26 @@ namespace varo
     IGraphicsStyleDataValiditySettings::~IGraphicsStyleDataValiditySettings() = default;
 
     OwnerPtr<IGraphicsStyleDataValiditySettings> IGraphicsStyleDataValiditySettings::Create()
+    try
     {
         return OwnerPtr<IGraphicsStyleDataValiditySettings>(new GraphicsStyleDataValiditySettings());
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
     }
 
     IGraphicsStyleData::~IGraphicsStyleData() = default;
 
     OwnerPtr<IGraphicsStyleData> IGraphicsStyleData::Create()
+    try
     {
         return OwnerPtr<IGraphicsStyleData>(new GraphicsStyleData());
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
     }
 }

@@ -1,4 +1,5 @@
 #include "Plane.h"
+#include "DevServiceMacros.h"
 
 #include "UniqueString.h"
 #include "VaroModelModule.h"
@@ -18,8 +19,14 @@ namespace varo
     }
 
     OwnerPtr<IPlane> IPlane::Create(const Vector3d& origin, const Vector3d& normal)
+    try
     {
         return OwnerPtr<IPlane>(new Plane(origin, normal));
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
     }
 
     IPlane::~IPlane() = default;

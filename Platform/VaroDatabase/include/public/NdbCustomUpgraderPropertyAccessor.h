@@ -97,6 +97,8 @@ namespace varo
                 return false;
             }
             OwnerPtr<IDbObjectArchive> archive = NdbCustomUpgraderPropertyUtils::CreateNdbObjectArchive();
+            if (!archive)
+                return false;
             const NdbArchiveBlockHeader header(NdbArchiveBlockHeader::CombineAttributes(schema.GetSchemaType(), 9, 1),
                                                size);
             IIOStream& stream = archive->GetIOStream();

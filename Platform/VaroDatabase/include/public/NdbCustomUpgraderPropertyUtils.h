@@ -15,7 +15,8 @@ namespace varo
     class VARO_DATABASE_API NdbCustomUpgraderPropertyUtils
     {
     public:
-        /// An empty archive in memory for one property block.
+        /// An empty archive in memory for one property block. Empty (no archive), with a debug
+        /// warning, when the memory runs out: check it before use.
         static OwnerPtr<IDbObjectArchive> CreateNdbObjectArchive();
         /// Reads the one block written to archive (made by CreateNdbObjectArchive) into a node of
         /// pObjectNode's model named name, and puts it in the place of pObjectNode's child of that

@@ -46,5 +46,19 @@ namespace varo
     ::varo::DebugMessageMgr::GetDebugMessageMgr()->ShowDebugWarn(__FILE__, __LINE__, VARO_FUNCTION_NAME, \
                                                                  (message), VARO_WARN_AUTHOR, VARO_WARN_DATE)
 
+/// Reports the debug warning of a call that ran out of memory and gives its failure value (null,
+/// an empty owner, false); the report may itself find no memory, and is then dropped.
+#define VARO_DEBUG_WARN_OUT_OF_MEMORY()                                                                                \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        try                                                                                                            \
+        {                                                                                                              \
+            VARO_DEBUG_WARN(L"内存不足。");                                                                            \
+        }                                                                                                              \
+        catch (...)                                                                                                    \
+        {                                                                                                              \
+        }                                                                                                              \
+    } while (false)
+
 /// Raises an assertion with the place it is raised at; message is the assertion's text.
 #define VARO_ASSERT_MESSAGE(message) ::varo::RaiseAssertion((message), __FILE__, __LINE__, VARO_DECORATED_FUNCTION)

@@ -12,7 +12,8 @@ namespace varo
     class VARO_MODEL_API ICalculatorCollection
     {
     public:
-        /// A new, empty collection.
+        /// A new, empty collection. Empty (no collection), with a debug warning, when the memory runs
+        /// out.
         static OwnerPtr<ICalculatorCollection> Create();
         virtual ~ICalculatorCollection();
 

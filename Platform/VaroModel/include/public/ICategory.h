@@ -21,7 +21,7 @@ namespace varo
         /// macros chain QueryObject to it, so the class answers for this interface too.
         using DbInterface = ICategory;
 
-        /// Empty, with a debug warning, for an invalid uid.
+        /// Empty, with a debug warning, for an invalid uid or when the memory runs out.
         static OwnerPtr<ICategory> Create(const UniIdentity& uid, const UniIdentity& parentUid, const std::wstring& name,
                                           const std::wstring& displayName);
         ~ICategory() override;

@@ -13,7 +13,8 @@ namespace varo
     class VARO_MODEL_API ICopyContext
     {
     public:
-        /// Either document may be null (a copy into or out of no document).
+        /// Either document may be null (a copy into or out of no document). Empty, with a debug
+        /// warning, when the memory runs out.
         static OwnerPtr<ICopyContext> Create(const IDocument* pSourceDocument, const IDocument* pTargetDocument);
         virtual ~ICopyContext();
 

@@ -21,7 +21,8 @@ namespace varo
     class VARO_MODEL_API ICopyStrategyReporter
     {
     public:
-        /// A reporter that keeps what it is told, in order.
+        /// A reporter that keeps what it is told, in order. Empty, with a debug warning, when the
+        /// memory runs out.
         static OwnerPtr<ICopyStrategyReporter> Create();
         virtual ~ICopyStrategyReporter();
 

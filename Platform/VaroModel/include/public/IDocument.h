@@ -94,7 +94,8 @@ namespace varo
         /// The number of most recent change notices a document keeps (GetChangeLog).
         static constexpr size_t ChangeLogCapacity() { return 256; }
 
-        /// A new, empty family document named name; the caller owns it.
+        /// A new, empty family document named name; the caller owns it. Empty, with a debug warning,
+        /// when the memory runs out: check it before use.
         static OwnerPtr<IDocument> CreateFamilyDocument(const std::wstring& name);
         /// The document saved in the size bytes at data (SaveToBytes; the format is in
         /// docs/document-format.md); the caller owns it. The bytes are treated as hostile: bytes

@@ -22,7 +22,8 @@ namespace varo
     {
     public:
         /// A new, inactive edit mode of pDocument that takes the behaviour. Null, with a debug
-        /// warning, for a null document or an empty behaviour (which is then destroyed).
+        /// warning, for a null document, an empty behaviour or when the memory runs out (the
+        /// behaviour is then destroyed and the document unchanged).
         static IEditMode* Create(IDocument* pDocument, OwnerPtr<IEditModeBehavior> behavior);
         /// The first edit mode of the document whose type text is editModeType, or null (also for a
         /// null document).

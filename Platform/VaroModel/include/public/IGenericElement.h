@@ -22,8 +22,9 @@ namespace varo
         /// SetOwnerElement. classGuid names the kind of the external object (kept, and stored with
         /// the document); categoryGuid is the element's category (the invalid GUID: none);
         /// canBeSelected is the element's first status. A transient element lives only while the
-        /// document is open and is not saved. Null, with a debug warning, for a null document; the
-        /// external object is then destroyed.
+        /// document is open and is not saved. Null, with a debug warning, for a null document or when
+        /// the memory runs out (the document is then unchanged); the external object is then
+        /// destroyed.
         static IGenericElement* Create(IDocument* pDocument, OwnerPtr<IExternalObject> externalObject,
                                        const GUID& classGuid, ElementCreationOptions options, const GUID& categoryGuid,
                                        bool canBeSelected);

@@ -17,7 +17,8 @@ namespace varo
         /// The interned class type text of this class, for QueryObject and QueryObjectAs.
         static const char* ClassType();
 
-        /// A shape with invalid ids, no polyline and no children.
+        /// A shape with invalid ids, no polyline and no children. Empty, with a debug warning, when
+        /// the memory runs out: check it before use.
         static OwnerPtr<IGraphicsElementShape> Create();
         ~IGraphicsElementShape() override;
 

@@ -21,7 +21,7 @@ namespace varo
 
         /// A new material of pDocument named name, with default material data
         /// (IGraphicsMaterialData::Create). Names need not be unique. Null, with a debug warning,
-        /// for a null document.
+        /// for a null document or when the memory runs out (the document is then unchanged).
         static IGraphicsMaterial* Create(IDocument* pDocument, ElementCreationOptions options, const std::wstring& name);
         ~IGraphicsMaterial() override;
 
@@ -32,7 +32,7 @@ namespace varo
         virtual std::wstring GetName() const = 0;
         /// Renames the material.
         virtual void SetName(const std::wstring& name) = 0;
-        /// A copy of the material's data.
+        /// A copy of the material's data; empty, with a debug warning, when the memory runs out.
         virtual OwnerPtr<IGraphicsMaterialData> GetGraphicsMaterialData() const = 0;
         /// Copies the data in. False, with a debug warning and nothing changed, for null data.
         virtual bool SetGraphicsMaterialData(const IGraphicsMaterialData* pMaterialData) = 0;

@@ -16,7 +16,8 @@ namespace varo
     {
     public:
         /// Opaque black colours, no transparency or shininess, no textures (empty paths), offsets
-        /// and rotations 0, texture scales (1, 1), textures repeated, bump depth 0.01.
+        /// and rotations 0, texture scales (1, 1), textures repeated, bump depth 0.01. Empty, with a
+        /// debug warning, when the memory runs out: check it before use.
         static OwnerPtr<IGraphicsMaterialData> Create();
         virtual ~IGraphicsMaterialData();
 

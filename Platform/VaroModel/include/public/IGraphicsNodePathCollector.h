@@ -21,7 +21,7 @@ namespace varo
     public:
         /// A collector over the tree under pRootNode, which must outlive it; pDocument (may be
         /// null) is the document the tree's ids belong to. Empty, with a debug warning, for a null
-        /// root.
+        /// root or when the memory runs out.
         static OwnerPtr<IGraphicsNodePathCollector> Create(IDocument* pDocument, IGraphicsNode* pRootNode);
         virtual ~IGraphicsNodePathCollector();
 

@@ -18,14 +18,15 @@ namespace varo
         static const char* ClassType();
 
         /// A new style of pDocument with default style data (IGraphicsStyleData::Create). Null,
-        /// with a debug warning, for a null document.
+        /// with a debug warning, for a null document or when the memory runs out (the document is
+        /// then unchanged).
         static IGraphicsStyle* Create(IDocument* pDocument, ElementCreationOptions options);
         ~IGraphicsStyle() override;
 
         /// This interface for its class type text, then IElement's answers.
         const void* QueryObject(const char* classType) const override;
 
-        /// A copy of the style's data.
+        /// A copy of the style's data; empty, with a debug warning, when the memory runs out.
         virtual OwnerPtr<IGraphicsStyleData> GetGraphicsStyleData() const = 0;
         /// Copies the data in. False, with a debug warning and nothing changed, for null data.
         virtual bool SetGraphicsStyleData(const IGraphicsStyleData* pStyleData) = 0;

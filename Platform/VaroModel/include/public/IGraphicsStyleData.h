@@ -18,7 +18,8 @@ namespace varo
         /// The number of values a style data holds.
         static constexpr int kValueCount = 35;
 
-        /// Every value in force.
+        /// Every value in force. Empty, with a debug warning, when the memory runs out: check it
+        /// before use.
         static OwnerPtr<IGraphicsStyleDataValiditySettings> Create();
         virtual ~IGraphicsStyleDataValiditySettings();
 
@@ -41,7 +42,8 @@ namespace varo
         /// widths, line type scales, hatch scales and the hatch line width 1.0; hatch rotations 0;
         /// line width modes Pixel; smart colour modes Disabled; projection line alpha not enabled;
         /// empty line types and patterns except the hidden line type "DASHED"; every value in force;
-        /// display priorities 0.
+        /// display priorities 0. Empty, with a debug warning, when the memory runs out: check it
+        /// before use.
         static OwnerPtr<IGraphicsStyleData> Create();
         virtual ~IGraphicsStyleData();
 

@@ -49,7 +49,8 @@ namespace varo
         static const char* ClassType();
 
         /// A new model view of pDocument; its camera looks from the origin along -Z with +Y up.
-        /// Null, with a debug warning, for a null document.
+        /// Null, with a debug warning, for a null document or when the memory runs out (the document
+        /// is then unchanged).
         static IModelView* Create(IDocument* pDocument, const std::wstring& name, BuiltInViewType viewType);
         ~IModelView() override;
 

@@ -12,10 +12,11 @@ namespace varo
     class VARO_MODEL_API IParameter
     {
     public:
-        /// Definition id -1, empty value, IsValid false.
+        /// Definition id -1, empty value, IsValid false. Empty, with a debug warning, when the memory
+        /// runs out: check it before use.
         static OwnerPtr<IParameter> CreateInvalidParameter();
         /// A valid parameter of a definition id that is not negative; a negative id gives the
-        /// invalid parameter.
+        /// invalid parameter. Empty, with a debug warning, when the memory runs out.
         static OwnerPtr<IParameter> Create(int definitionId, const std::wstring& value);
         virtual ~IParameter();
 

@@ -22,7 +22,8 @@ namespace varo
         /// The class id.
         static const ClassId& GetClassId();
 
-        /// The normal is kept as given (not normalised).
+        /// The normal is kept as given (not normalised). Empty, with a debug warning, when the memory
+        /// runs out: check it before use.
         static OwnerPtr<IPlane> Create(const Vector3d& origin, const Vector3d& normal);
         ~IPlane() override;
 
