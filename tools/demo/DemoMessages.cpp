@@ -38,7 +38,7 @@ namespace ztdemo
     OwnerPtr<ICommunicationProtocol> MakeMessage(DemoFunction function, DemoOperation operation,
                                                  const NdbObject& record, std::string& error)
     {
-        OwnerPtr<ICommunicationProtocolHeader> header = ICommunicationProtocolHeader::Create();
+        OwnerPtr<ICommunicationProtocolHeader> header = Made(ICommunicationProtocolHeader::Create());
         header->SetVersion(kDemoVersion);
         header->SetFunctionType(static_cast<int32_t>(function));
         header->SetOperationType(static_cast<int32_t>(operation));
@@ -50,7 +50,7 @@ namespace ztdemo
                     DemoReports::LastWarningSince(warningsBefore);
             return OwnerPtr<ICommunicationProtocol>();
         }
-        OwnerPtr<ICommunicationProtocol> message = ICommunicationProtocol::Create();
+        OwnerPtr<ICommunicationProtocol> message = Made(ICommunicationProtocol::Create());
         message->SetProtocolHeader(std::move(header));
         message->SetProtocolData(std::move(data));
         return message;
@@ -93,7 +93,7 @@ namespace ztdemo
 
     OwnerPtr<ICommunicationProtocol> FromFrame(const Frame& frame, std::string& error)
     {
-        OwnerPtr<ICommunicationProtocolHeader> header = ICommunicationProtocolHeader::Create();
+        OwnerPtr<ICommunicationProtocolHeader> header = Made(ICommunicationProtocolHeader::Create());
         if (!header->SetVersion(frame.version))
         {
             error = "the message header refuses the version text";
@@ -118,7 +118,7 @@ namespace ztdemo
             error = "the message data refuses the received bytes";
             return OwnerPtr<ICommunicationProtocol>();
         }
-        OwnerPtr<ICommunicationProtocol> message = ICommunicationProtocol::Create();
+        OwnerPtr<ICommunicationProtocol> message = Made(ICommunicationProtocol::Create());
         message->SetProtocolHeader(std::move(header));
         message->SetProtocolData(std::move(data));
         return message;

@@ -1,4 +1,5 @@
 #include "FamilyDocument.h"
+#include "DemoReports.h"
 
 #include "SampleProject.h"
 
@@ -87,7 +88,7 @@ namespace ztdemo
             error = "the family's own style could not be made";
             return nullptr;
         }
-        OwnerPtr<IGraphicsStyleData> data = IGraphicsStyleData::Create();
+        OwnerPtr<IGraphicsStyleData> data = Made(IGraphicsStyleData::Create());
         data->SetProjectionLineColor(Color(0xD0, 0x1C, 0x8B));
         data->SetProjectionLineWidth(2.5);
         data->SetColor(Color(0xF7, 0xD4, 0xE8));
@@ -282,6 +283,8 @@ namespace ztdemo
         if (!style)
             return pen; // a node whose style is unknown is drawn thin and black
         const OwnerPtr<IGraphicsStyleData> data = style->GetGraphicsStyleData();
+        if (!data)
+            return pen;
         pen.line = data->GetProjectionLineColor();
         pen.width = data->GetProjectionLineWidth();
         pen.fill = data->GetColor();

@@ -138,6 +138,8 @@ namespace ztdemo
             if (!style)
                 continue;
             const OwnerPtr<IGraphicsStyleData> data = style->GetAsGraphicsStyleData();
+            if (!data)
+                continue; // drawn with the default pen
             Pen pen;
             pen.line = data->GetProjectionLineColor();
             pen.width = data->GetProjectionLineWidth();

@@ -1,4 +1,5 @@
 #include "SampleProject.h"
+#include "DemoReports.h"
 
 #include "IGraphicsElementShape.h"
 #include "IPlane.h"
@@ -114,7 +115,7 @@ namespace ztdemo
 
         void AddNode(IGraphicsElementShape& shape, int64_t elementId, int64_t styleId, int64_t materialId, Points points)
         {
-            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+            OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
             node->SetElementId(ElementId(elementId));
             node->SetGraphicsStyleId(ElementId(styleId));
             node->SetGraphicsMaterialId(ElementId(materialId));
@@ -164,9 +165,9 @@ namespace ztdemo
         const double z1 = z0 + height;
         const double f = kFrame;
         const int panes = std::max(1, mullions + 1);
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
         auto add = [&shape](Points points) {
-            OwnerPtr<IGraphicsNode> node = IGraphicsNode::Create();
+            OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
             node->SetPolylinePoints(std::move(points));
             shape->AddChild(std::move(node));
         };
@@ -320,7 +321,7 @@ namespace ztdemo
 
     OwnerPtr<IGraphicsElementShape> SampleProject::MakePlanShape(const Element& e) const
     {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
         shape->SetElementId(ElementId(e.id));
         const double zf = e.storey * kStoreyHeight;
         const double cut = zf + kCutHeight;
@@ -391,7 +392,7 @@ namespace ztdemo
 
     OwnerPtr<IGraphicsElementShape> SampleProject::MakeElevationShape(const Element& e) const
     {
-        OwnerPtr<IGraphicsElementShape> shape = IGraphicsElementShape::Create();
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
         shape->SetElementId(ElementId(e.id));
         const double zf = e.storey * kStoreyHeight;
         const double top = zf + kStoreyHeight - kSlab;
@@ -462,7 +463,7 @@ namespace ztdemo
             info->SetRightDirection(view.rightDirection);
             info->SetUpDirection(view.upDirection);
             if (view.storey >= 0)
-                info->SetWorkPlane(IPlane::Create(view.origin, Vector3d(0, 0, 1)));
+                info->SetWorkPlane(Made(IPlane::Create(view.origin, Vector3d(0, 0, 1))));
             infos.push_back(std::move(info));
         }
         content->SetViewInfos(std::move(infos));
@@ -557,7 +558,7 @@ namespace ztdemo
         {
             if (!styles.count(def.id))
                 continue;
-            OwnerPtr<IGraphicsStyleData> data = IGraphicsStyleData::Create();
+            OwnerPtr<IGraphicsStyleData> data = Made(IGraphicsStyleData::Create());
             data->SetProjectionLineColor(def.line);
             data->SetProjectionLineWidth(def.width);
             data->SetProjectionLineWidthMode(LineWidthMode::Pixel);
@@ -571,7 +572,7 @@ namespace ztdemo
         {
             if (!materials.count(def.id))
                 continue;
-            OwnerPtr<IGraphicsMaterialData> data = IGraphicsMaterialData::Create();
+            OwnerPtr<IGraphicsMaterialData> data = Made(IGraphicsMaterialData::Create());
             const Color diffuse = def.id == m_changes.changedMaterial ? Color(0xC8, 0x78, 0x3C) : def.diffuse;
             data->SetDiffuse(diffuse);
             data->SetAmbient(diffuse);
