@@ -15,20 +15,6 @@
 #include <string>
 #include <vector>
 
-// The report of an allocation failure in an entry point, named after it; the report may itself
-// find no memory.
-#define ZT_WARN_OUT_OF_MEMORY_()                                                                                       \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        try                                                                                                            \
-        {                                                                                                              \
-            VARO_DEBUG_WARN(L"内存不足。");                                                                            \
-        }                                                                                                              \
-        catch (...)                                                                                                    \
-        {                                                                                                              \
-        }                                                                                                              \
-    } while (false)
-
 namespace varo
 {
     // The one implementation of the data part. Writes go through a device over the whole
@@ -87,16 +73,37 @@ namespace varo
         bool m_checkedObject = false;
     };
 
+    namespace
+    {
+        // A stream over device; empty for a null device. Out of memory throws, for the entry point
+        // to report, so that a payload is never left half written.
+        OwnerPtr<IIOStream> StreamOver(IIODevice* pDevice)
+        {
+            OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(pDevice);
+            if (pDevice && !stream)
+                throw std::bad_alloc();
+            return stream;
+        }
+    } // namespace
+
     OwnerPtr<IIODevice> CommunicationProtocolData::MakeDevice(char* pBytes, size_t size) const
     {
+        OwnerPtr<IIODevice> device;
         switch (m_mode)
         {
         case CommunicationIOMode::Load:
-            return IIODevice::CreateMemoryIODeviceForLoad(pBytes, size);
+            device = IIODevice::CreateMemoryIODeviceForLoad(pBytes, size);
+            break;
         case CommunicationIOMode::Store:
-            return IIODevice::CreateMemoryIODeviceForStore(pBytes, size);
+            device = IIODevice::CreateMemoryIODeviceForStore(pBytes, size);
+            break;
+        default:
+            return device;
         }
-        return OwnerPtr<IIODevice>();
+        // Out of memory: the entry point reports it and keeps the earlier payload.
+        if (!device)
+            throw std::bad_alloc();
+        return device;
     }
 
     bool CommunicationProtocolData::ReAllocate(uint32_t size, bool written, NdbByteBuffer* pReplacement, bool share)
@@ -206,7 +213,7 @@ namespace varo
             // one): the bytes are copied into the buffer, made the data object's own first.
             if (!ReAllocate(bound) || !m_pDevice)
                 return false;
-            OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(m_pDevice.get());
+            OwnerPtr<IIOStream> stream = StreamOver(m_pDevice.get());
             const bool written = m_pDevice->Seek(0) && stream && stream->WriteInt32(kObjectDataType) &&
                                  stream->WriteBytes(staged.Data() + 4, bound - 4u);
             if (!written || m_pDevice->GetPosition() > bound)
@@ -220,7 +227,7 @@ namespace varo
     }
     catch (...)
     {
-        ZT_WARN_OUT_OF_MEMORY_();
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
         return false;
     }
 
@@ -239,7 +246,7 @@ namespace varo
         // stream refuses leaves the earlier payload untouched.
         std::vector<char> staged(bound);
         OwnerPtr<IIODevice> stagingDevice = IIODevice::CreateMemoryIODeviceForStore(staged.data(), staged.size());
-        OwnerPtr<IIOStream> staging = IIOStream::CreateIOStream(stagingDevice.get());
+        OwnerPtr<IIOStream> staging = StreamOver(stagingDevice.get());
         if (!staging || !staging->WriteInt32(kTextDataType) || !staging->WriteWString(text))
         {
             std::string encoded;
@@ -267,7 +274,7 @@ namespace varo
     }
     catch (...)
     {
-        ZT_WARN_OUT_OF_MEMORY_();
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
         return false;
     }
 
@@ -337,7 +344,7 @@ namespace varo
     }
     catch (...)
     {
-        ZT_WARN_OUT_OF_MEMORY_();
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
         return false;
     }
 
@@ -348,7 +355,7 @@ namespace varo
             return OwnerPtr<IIOStream>();
         // A load device never writes; the buffer itself is not const.
         device = IIODevice::CreateMemoryIODeviceForLoad(const_cast<char*>(m_buffer.Data()), m_dataSize);
-        OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(device.get());
+        OwnerPtr<IIOStream> stream = StreamOver(device.get());
         int32_t type = 0;
         if (!stream || !stream->ReadInt32(type) || type != expectedType)
             return OwnerPtr<IIOStream>();
@@ -362,7 +369,7 @@ namespace varo
             return 0;
         OwnerPtr<IIODevice> device =
             IIODevice::CreateMemoryIODeviceForLoad(const_cast<char*>(m_buffer.Data()), m_dataSize);
-        OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(device.get());
+        OwnerPtr<IIOStream> stream = StreamOver(device.get());
         int32_t type = 0;
         if (!stream || !stream->ReadInt32(type))
             return 0;
@@ -370,7 +377,7 @@ namespace varo
     }
     catch (...)
     {
-        ZT_WARN_OUT_OF_MEMORY_();
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
         return 0;
     }
 
@@ -387,7 +394,7 @@ namespace varo
     }
     catch (...)
     {
-        ZT_WARN_OUT_OF_MEMORY_();
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
         return std::wstring();
     }
 
@@ -424,7 +431,7 @@ namespace varo
     }
     catch (...)
     {
-        ZT_WARN_OUT_OF_MEMORY_();
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
         return OwnerPtr<NdbObject>();
     }
 
@@ -438,7 +445,7 @@ namespace varo
     }
     catch (...)
     {
-        ZT_WARN_OUT_OF_MEMORY_();
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
         return OwnerPtr<ICommunicationProtocolData>();
     }
 }

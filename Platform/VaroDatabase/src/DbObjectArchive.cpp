@@ -87,6 +87,9 @@ namespace varo
         }
         m_pDevice = OwnerPtr<IIODevice>(new ArchiveDevice(*this));
         m_pStream = IIOStream::CreateIOStream(m_pDevice.get());
+        // Out of memory: the store's entry point reports it (GetIOStream may not hand out null).
+        if (!m_pStream)
+            throw std::bad_alloc();
     }
 
     DbObjectArchive::~DbObjectArchive() = default;

@@ -1,5 +1,7 @@
 #include "IIODevice.h"
 
+#include "DevServiceMacros.h"
+
 #include <cstring>
 
 namespace varo
@@ -59,12 +61,24 @@ namespace varo
     } // namespace
 
     OwnerPtr<IIODevice> IIODevice::CreateMemoryIODeviceForStore(char* buffer, uint64_t size)
+    try
     {
         return OwnerPtr<IIODevice>(new MemoryIODevice(Mode::Store, buffer, size));
     }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
+    }
 
     OwnerPtr<IIODevice> IIODevice::CreateMemoryIODeviceForLoad(char* buffer, uint64_t size)
+    try
     {
         return OwnerPtr<IIODevice>(new MemoryIODevice(Mode::Load, buffer, size));
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
     }
 } // namespace varo

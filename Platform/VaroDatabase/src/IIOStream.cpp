@@ -1,6 +1,7 @@
 #include "IIOStream.h"
 
 #include "DbObjectArchiveByteOrder.h"
+#include "DevServiceMacros.h"
 #include "Utf8.h"
 
 #include <limits>
@@ -129,9 +130,15 @@ namespace varo
     } // namespace
 
     OwnerPtr<IIOStream> IIOStream::CreateIOStream(IIODevice* pDevice)
+    try
     {
         if (!pDevice)
             return OwnerPtr<IIOStream>();
         return OwnerPtr<IIOStream>(new IOStream(*pDevice));
+    }
+    catch (...)
+    {
+        VARO_DEBUG_WARN_OUT_OF_MEMORY();
+        return {};
     }
 } // namespace varo

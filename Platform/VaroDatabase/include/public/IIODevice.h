@@ -22,10 +22,12 @@ namespace varo
         virtual ~IIODevice();
 
         /// Both devices read and write within [buffer, buffer + size); they differ only in the
-        /// mode they report. A null buffer gives a device of size 0.
+        /// mode they report. A null buffer gives a device of size 0. Empty, with a debug warning,
+        /// when the memory runs out.
         static OwnerPtr<IIODevice> CreateMemoryIODeviceForStore(char* buffer, uint64_t size);
-        /// A device that reads the size bytes at buffer, which the caller keeps alive while the device is used. Null,
-        /// with a debug warning, for a null buffer with a non-zero size.
+        /// A device that reads the size bytes at buffer, which the caller keeps alive while the device
+        /// is used. A null buffer gives a device of size 0. Empty, with a debug warning, when the
+        /// memory runs out.
         static OwnerPtr<IIODevice> CreateMemoryIODeviceForLoad(char* buffer, uint64_t size);
 
         /// The mode.

@@ -17,7 +17,8 @@ namespace varo
     public:
         virtual ~IIOStream();
 
-        /// A stream over device, which must outlive it; null device gives an empty owner.
+        /// A stream over device, which must outlive it. A null device gives an empty owner; so does
+        /// running out of memory (with a debug warning).
         static OwnerPtr<IIOStream> CreateIOStream(IIODevice* pDevice);
 
         /// Each returns false when the device refused the transfer, or (for strings) when the text
