@@ -7,7 +7,7 @@
 #include "DemoMessages.h"
 
 #include "SanitizerBuild.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -36,14 +36,6 @@ namespace
     using namespace ztdemo;
     namespace fs = std::filesystem;
     using Clock = std::chrono::steady_clock;
-
-    std::string ReadText(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     struct WorkDir : zttest::TempDir
     {
@@ -179,7 +171,7 @@ namespace
             const int exitCode = WaitFor(pid, std::chrono::seconds(60));
             if (!c.close)
                 close(fds[0]);
-            const std::string err = ReadText(work.path / "stderr.txt");
+            const std::string err = zttest::ReadWholeFile(work.path / "stderr.txt");
             EXPECT_EQ(exitCode, 3) << err;
             EXPECT_NE(err.find(c.error), std::string::npos) << err;
         }
@@ -215,8 +207,8 @@ namespace
             const pid_t project = StartDemo({"--elements", "60", "--out", out.string(), "--quiet", "--timeout", "3"},
                                             work.path, -1, 0, std::string("ZT_DEMO_KILL_AT=") + c.killAt);
             const int projectExit = WaitFor(project, std::chrono::seconds(30));
-            const std::string stdoutText = ReadText(work.path / "stdout.txt");
-            const std::string err = ReadText(work.path / "stderr.txt");
+            const std::string stdoutText = zttest::ReadWholeFile(work.path / "stdout.txt");
+            const std::string err = zttest::ReadWholeFile(work.path / "stderr.txt");
             const bool projectKilled = std::string(c.killAt).rfind("project:", 0) == 0;
             if (projectKilled)
             {
@@ -231,10 +223,10 @@ namespace
                 {
                     ASSERT_GT(family, 0) << "the family editor side did not end";
                     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
-                    EXPECT_NE(ReadText(work.path / "stderr.txt")
+                    EXPECT_NE(zttest::ReadWholeFile(work.path / "stderr.txt")
                                   .find("[family editor] the channel closed before the edit-family request arrived"),
                               std::string::npos)
-                        << ReadText(work.path / "stderr.txt");
+                        << zttest::ReadWholeFile(work.path / "stderr.txt");
                 }
                 else
                     EXPECT_LE(family, 0) << "no family editor side should have started";
@@ -257,12 +249,12 @@ namespace
                 SCOPED_TRACE(name);
                 if (entry.path().extension() == ".svg")
                 {
-                    const std::string text = ReadText(entry.path());
+                    const std::string text = zttest::ReadWholeFile(entry.path());
                     EXPECT_EQ(text.substr(text.size() >= 7 ? text.size() - 7 : 0), "</svg>\n");
                 }
                 else if (name == "index.html")
                 {
-                    const std::string text = ReadText(entry.path());
+                    const std::string text = zttest::ReadWholeFile(entry.path());
                     EXPECT_EQ(text.substr(text.size() >= 8 ? text.size() - 8 : 0), "</html>\n");
                 }
                 else

@@ -19,7 +19,7 @@
 #include "InplaceEditSharedContent.h"
 #include "Utf8.h"
 
-#include "TempDir.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -62,14 +62,6 @@ namespace
         std::string out;
         std::string err;
     };
-
-    std::string ReadFile(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     struct TempDir : zttest::TempDir
     {
@@ -117,8 +109,8 @@ namespace
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        outcome.out = stdoutFile.empty() ? ReadFile(outFile) : std::string();
-        outcome.err = ReadFile(errFile);
+        outcome.out = stdoutFile.empty() ? zttest::ReadWholeFile(outFile) : std::string();
+        outcome.err = zttest::ReadWholeFile(errFile);
         return outcome;
     }
 
@@ -167,14 +159,14 @@ namespace
             SCOPED_TRACE(suffix);
             const fs::path picture = PictureEndingIn(out, suffix);
             ASSERT_FALSE(picture.empty());
-            const SvgCounts counts = CountSvgShapes(ReadFile(picture));
+            const SvgCounts counts = CountSvgShapes(zttest::ReadWholeFile(picture));
             EXPECT_EQ(counts.shapes, project.GetElementsInView(v) + 1);
             EXPECT_EQ(counts.familyShapes, 1u);
             ++pictures;
         }
         const fs::path familyView = PictureEndingIn(out, "-family-elevation.svg");
         ASSERT_FALSE(familyView.empty());
-        const SvgCounts familyCounts = CountSvgShapes(ReadFile(familyView));
+        const SvgCounts familyCounts = CountSvgShapes(zttest::ReadWholeFile(familyView));
         EXPECT_EQ(familyCounts.shapes, 1u);
         EXPECT_EQ(familyCounts.familyShapes, 1u);
         ++pictures;
@@ -228,7 +220,7 @@ namespace
         const Outcome run =
             RunDemo({"--elements", "60", "--out", out.string(), "--quiet", "--timeout", "60"}, work.Path());
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        const std::string bytes = ReadFile(out / "window.zfam");
+        const std::string bytes = zttest::ReadWholeFile(out / "window.zfam");
         std::wstring error;
         varo::OwnerPtr<varo::IDocument> family = varo::IDocument::OpenFromBytes(bytes.data(), bytes.size(), error);
         ASSERT_TRUE(family) << varo::Utf8::Narrow(error);
@@ -282,7 +274,7 @@ namespace
         ASSERT_TRUE(geometry) << loadError;
         project.ReplaceEditedWindow(std::move(geometry));
         const size_t elevation = project.GetViews().size() - 1;
-        const std::string after = ReadFile(out / "view-after-load-back-elevation.svg");
+        const std::string after = zttest::ReadWholeFile(out / "view-after-load-back-elevation.svg");
         EXPECT_EQ(after, DrawProjectView(project, elevation).Write());
         EXPECT_EQ(CountSvgShapes(after).familyShapes, 1u);
         const varo::OwnerPtr<varo::IGraphicsElementShape> placed = project.MakeEditedWindowShape(elevation);
@@ -290,7 +282,7 @@ namespace
         const Bounds frame = BoundsOf(*placed->GetChild(0));
         EXPECT_DOUBLE_EQ((frame.x0 + frame.x1) / 2, insertion.GetX());
         EXPECT_DOUBLE_EQ(frame.z0, insertion.GetZ() + kFitFrameGap / 2);
-        EXPECT_NE(ReadFile(out / "view-before-load-back-elevation.svg"), after);
+        EXPECT_NE(zttest::ReadWholeFile(out / "view-before-load-back-elevation.svg"), after);
     }
 
     TEST(DemoRun, BadOptionsAreRefusedWithTheUsage)
@@ -505,7 +497,7 @@ namespace
         // An earlier small run fits.
         const Outcome first = RunDemo({"--elements", "1", "--out", out.string(), "--quiet"}, work.Path());
         ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
-        const std::string earlierFamily = ReadFile(out / "window.zfam");
+        const std::string earlierFamily = zttest::ReadWholeFile(out / "window.zfam");
 
         if (!mounted)
         {
@@ -520,7 +512,7 @@ namespace
         EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
         EXPECT_NE(run.err.find(std::generic_category().message(mounted ? ENOSPC : EFBIG)), std::string::npos)
             << run.err;
-        EXPECT_EQ(ReadFile(out / "window.zfam"), earlierFamily);
+        EXPECT_EQ(zttest::ReadWholeFile(out / "window.zfam"), earlierFamily);
         EXPECT_TRUE(TemporaryFiles(out).empty());
         for (const fs::path& file : ListedFiles(run.out))
             EXPECT_TRUE(fs::is_regular_file(file)) << file;
@@ -540,7 +532,7 @@ namespace
         const Outcome run = RunDemo({"--elements", "10", "--out", out.string(), "--quiet"}, work.Path());
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         EXPECT_FALSE(fs::exists(out / "view-09-project-floor-plan-8.svg"));
-        EXPECT_EQ(ReadFile(out / "notes.txt"), "mine");
+        EXPECT_EQ(zttest::ReadWholeFile(out / "notes.txt"), "mine");
         size_t pictures = 0;
         for (const auto& entry : fs::directory_iterator(out))
             pictures += entry.path().extension() == ".svg";
@@ -597,7 +589,7 @@ namespace
         const fs::path out = work.Path() / "out";
         const Outcome run = RunDemo({"--elements", "60", "--out", out.string(), "--quiet"}, work.Path());
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        const std::string page = ReadFile(out / "index.html");
+        const std::string page = zttest::ReadWholeFile(out / "index.html");
         // Self-contained: no script, nothing from elsewhere; every picture and every stage on it.
         EXPECT_EQ(page.find("<script"), std::string::npos);
         EXPECT_EQ(page.find("http://"), page.find("http://www.w3.org/2000/svg"));
@@ -651,14 +643,14 @@ namespace
             {
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
-                FAIL() << "chromium did not end within a minute\n" << ReadFile(log);
+                FAIL() << "chromium did not end within a minute\n" << zttest::ReadWholeFile(log);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(log);
-        ASSERT_TRUE(fs::is_regular_file(png)) << ReadFile(log);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << zttest::ReadWholeFile(log);
+        ASSERT_TRUE(fs::is_regular_file(png)) << zttest::ReadWholeFile(log);
         std::string why;
-        EXPECT_TRUE(PngHasContent(ReadFile(png), why)) << why;
+        EXPECT_TRUE(PngHasContent(zttest::ReadWholeFile(png), why)) << why;
         if (const char* keep = std::getenv("ZT_KEEP_SCREENSHOT"))
             fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
     }

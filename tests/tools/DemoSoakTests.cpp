@@ -12,7 +12,7 @@
 #include "NonFiniteShapes.h"
 #include "ReportRecorder.h"
 #include "SanitizerBuild.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "LoadBack.h"
 #include "SampleProject.h"
 
-#include "TempDir.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 

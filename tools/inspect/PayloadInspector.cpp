@@ -1013,13 +1013,16 @@ namespace varo::inspect
             const std::vector<std::string>& warnings;
         };
 
-        InspectOutcome InspectStream(const Context& c)
+        // The output of one parsed stream: the header (with the type code of message data), the
+        // root object and the stream's dictionary.
+        void WriteStream(const Context& c, const NdbInspectedStream& stream, const char* input, const int32_t* pTypeCode)
         {
-            NdbInspectedStream stream;
-            InspectOutcome outcome;
-            if (!ParseStream(c.data, c.size, 0, c.options, stream, outcome))
-                return outcome;
-            Header(c.out, "stored stream", c.size, c.options);
+            Header(c.out, input, c.size, c.options);
+            if (pTypeCode)
+            {
+                c.out.Key("typeCode");
+                c.out.Int(*pTypeCode);
+            }
             c.out.Key("upgraded");
             c.out.Bool(c.options.upgraded);
             c.out.Key("object");
@@ -1027,6 +1030,15 @@ namespace varo::inspect
             c.out.Key("classes");
             Dictionary(stream, c.out);
             Footer(c.out, c.warnings);
+        }
+
+        InspectOutcome InspectStream(const Context& c)
+        {
+            NdbInspectedStream stream;
+            InspectOutcome outcome;
+            if (!ParseStream(c.data, c.size, 0, c.options, stream, outcome))
+                return outcome;
+            WriteStream(c, stream, "stored stream", nullptr);
             return outcome;
         }
 
@@ -1053,16 +1065,7 @@ namespace varo::inspect
                 NdbInspectedStream stream;
                 if (!ParseStream(c.data + 4, c.size - 4u, 4, c.options, stream, outcome))
                     return outcome;
-                Header(c.out, "message data", c.size, c.options);
-                c.out.Key("typeCode");
-                c.out.Int(type);
-                c.out.Key("upgraded");
-                c.out.Bool(c.options.upgraded);
-                c.out.Key("object");
-                Renderer(stream, c.options, c.out).Object(*stream.GetRoot());
-                c.out.Key("classes");
-                Dictionary(stream, c.out);
-                Footer(c.out, c.warnings);
+                WriteStream(c, stream, "message data", &type);
                 return outcome;
             }
             if (type != ICommunicationProtocolData::kTextDataType)

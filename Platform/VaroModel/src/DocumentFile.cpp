@@ -451,22 +451,20 @@ namespace varo
         {
             const std::string noKey;
             std::vector<char> guid;
-            for (const auto& entry : document.GetUniqueRegistry())
+            // One record per identity whose element is saved: the element's id, the identity's GUID.
+            const auto writeAll = [&](const auto& identities, Tag tag)
             {
-                if (!SavedId(document, entry.second).IsValid())
-                    continue;
-                guid.clear();
-                PutGuid(guid, entry.first.GetGuid());
-                writer.Record(Tag::UniqueElement, entry.second, noKey, guid);
-            }
-            for (const auto& entry : document.GetCategoryStyles())
-            {
-                if (!SavedId(document, entry.second).IsValid())
-                    continue;
-                guid.clear();
-                PutGuid(guid, entry.first.GetGuid());
-                writer.Record(Tag::CategoryStyle, entry.second, noKey, guid);
-            }
+                for (const auto& entry : identities)
+                {
+                    if (!SavedId(document, entry.second).IsValid())
+                        continue;
+                    guid.clear();
+                    PutGuid(guid, entry.first.GetGuid());
+                    writer.Record(tag, entry.second, noKey, guid);
+                }
+            };
+            writeAll(document.GetUniqueRegistry(), Tag::UniqueElement);
+            writeAll(document.GetCategoryStyles(), Tag::CategoryStyle);
             writer.Record(Tag::End, ElementId::InvalidID, noKey, {});
             return writer.WithinLimit(error);
         }

@@ -1,15 +1,28 @@
 #pragma once
-// A new, empty folder under the system's temporary folder for one test, removed with all it
-// holds when the test ends. POSIX only (mkdtemp), like the tool tests that use it.
+// Files for the tool tests: a temporary folder per test, and a file read whole. POSIX only
+// (mkdtemp), like the tool tests that use them.
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
 namespace zttest
 {
+    // The bytes of the file; empty when it cannot be read.
+    inline std::string ReadWholeFile(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // A new, empty folder under the system's temporary folder for one test, removed with all it
+    // holds when the test ends.
     class TempDir
     {
     public:
