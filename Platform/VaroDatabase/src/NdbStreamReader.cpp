@@ -52,6 +52,9 @@ namespace varo
             uint32_t size;
             uint32_t offset;
             const NdbPropertyTypeOps* pOps;
+            // A container member reached through its ops was found to be of the property's kind:
+            // a member held by value is of its declared type in every object of the class.
+            mutable bool containerKindHolds = false;
         };
 
         // A dictionary entry that describes its class exactly as this code declares it.
@@ -67,6 +70,11 @@ namespace varo
             const std::type_info* pMadeType = nullptr;
             std::ptrdiff_t toSchematic = 0;
             std::ptrdiff_t toStart = 0;
+            // The last cast of an object of that type (CastOwnedObject): its target, and where the
+            // result lies from the NdbObject part (castFound false: no such target).
+            const std::type_info* pCastTarget = nullptr;
+            std::ptrdiff_t castDelta = 0;
+            bool castFound = false;
         };
 
         struct Block
@@ -158,7 +166,7 @@ namespace varo
                 if (!readable)
                     return false;
                 plan.properties.push_back(
-                    PropertyPlan{property.GetSchemaType(), property.GetValueSize(), property.GetOffset(), pOps});
+                    PropertyPlan{property.GetSchemaType(), property.GetValueSize(), property.GetOffset(), pOps, false});
                 // The model keeps one copy of every property name it names a node with.
                 nameBytes += (stored.name.size() + 1) * sizeof(wchar_t) + 80;
             }
@@ -189,6 +197,9 @@ namespace varo
         std::vector<ClassPlan>* pPlans = nullptr;
         const INdbElementResolver* pResolver = nullptr;
         bool gaveUp = false;
+        // The object ReadOwnedObjectBlock made last, and its class's plan.
+        const NdbObject* pLastMade = nullptr;
+        ClassPlan* pLastPlan = nullptr;
         // The shared block being filled (ShareValueBytes), and how many references to it the
         // reader has counted in ahead and not yet handed out: handing one out then needs no
         // atomic step.
@@ -497,11 +508,14 @@ namespace varo
                 plan.toSchematic = reinterpret_cast<const char*>(pSchematic) - pAt;
                 plan.toStart = static_cast<const char*>(dynamic_cast<const void*>(pMade)) - pAt;
                 plan.pMadeType = &typeid(*pMade);
+                plan.pCastTarget = nullptr;
             }
             char* pAt = reinterpret_cast<char*>(pMade);
             if (!ReadFieldsAt(reader, block, plan, indexSize, *reinterpret_cast<NdbObjectSchematic*>(pAt + plan.toSchematic),
                               pAt + plan.toStart))
                 return Fail();
+            pLastMade = pMade;
+            pLastPlan = &plan;
             object = std::move(created);
             return true;
         }
@@ -592,6 +606,8 @@ namespace varo
                     property.pOps->reset(pMember);
                     return true;
                 }
+                if (property.pOps->adoptLoadedObject)
+                    return property.pOps->adoptLoadedObject(pMember, owned, reader) || Fail();
                 return property.pOps->adoptObject(pMember, owned) || Fail();
             }
             case NdbPropertySchemaType::Vector:
@@ -606,8 +622,14 @@ namespace varo
                 NdbObjectContainer* pContainer =
                     pKnown ? const_cast<NdbObjectContainer*>(pKnown)
                            : QueryObjectAs<NdbObjectContainer>(property.pOps->getObject(pMember));
-                if (!pContainer || pContainer->GetSchemaType() != property.kind)
+                if (!pContainer)
                     return Fail();
+                if (!pKnown || !property.containerKindHolds)
+                {
+                    if (pContainer->GetSchemaType() != property.kind)
+                        return Fail();
+                    property.containerKindHolds = pKnown != nullptr;
+                }
                 return ReadContainer(reader, block, *pContainer);
             }
             default:
@@ -644,6 +666,26 @@ namespace varo
     bool NdbStreamReader::ReadOwnedObject(OwnerPtr<NdbObject>& object)
     {
         return m_state.ReadOwned(*this, object);
+    }
+
+    void* NdbStreamReader::CastOwnedObject(NdbObject* pObject, const std::type_info& target, void* (*cast)(NdbObject*))
+    {
+        if (!pObject || !cast)
+            return nullptr;
+        // Every object a plan's class makes has the plan's type (ReadOwnedObjectBlock checks it),
+        // so a cast of one answers for all of them.
+        ClassPlan* pPlan = pObject == m_state.pLastMade ? m_state.pLastPlan : nullptr;
+        char* pAt = reinterpret_cast<char*>(pObject);
+        if (pPlan && pPlan->pCastTarget == &target)
+            return pPlan->castFound ? pAt + pPlan->castDelta : nullptr;
+        void* pResult = cast(pObject);
+        if (pPlan)
+        {
+            pPlan->pCastTarget = &target;
+            pPlan->castFound = pResult != nullptr;
+            pPlan->castDelta = pResult ? static_cast<char*>(pResult) - pAt : 0;
+        }
+        return pResult;
     }
 
     bool NdbStreamReader::ReadValueBytes(const char*& pData, uint64_t& length)
