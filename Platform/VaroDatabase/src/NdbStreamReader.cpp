@@ -538,8 +538,53 @@ namespace varo
             return Leave(saved);
         }
 
+        // The usual owner, an owner block (of kind ownerKind, or either owner kind when it is
+        // Invalid) that holds exactly one object block whose class index takes one byte, read
+        // with both headers taken at once and the checks Next makes of each. False, with nothing
+        // read, when the next block is not of that form; the general reading then takes it.
+        bool TakeOwnerOfObject(NdbStreamReader& reader, NdbPropertySchemaType ownerKind, OwnerPtr<NdbObject>& object,
+                               bool& read)
+        {
+            constexpr uint64_t kHeaders = 2 * 5 + 1;
+            if (gaveUp || end - pos < kHeaders || depth + 1 > maxDepth)
+                return false;
+            const auto kind = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(data[pos]));
+            const bool owner =
+                ownerKind == NdbPropertySchemaType::Invalid
+                    ? kind == NdbPropertySchemaType::OwnerPtr || kind == NdbPropertySchemaType::OwnerPtrToIDbObject
+                    : kind == ownerKind;
+            if (!owner ||
+                static_cast<uint8_t>(data[pos + 5]) != static_cast<uint8_t>(NdbPropertySchemaType::SchematicObject) ||
+                static_cast<uint8_t>(data[pos + 10]) >= 0x80)
+                return false;
+            const uint64_t ownerLength = LoadLE32(data + pos + 1);
+            const uint64_t objectLength = LoadLE32(data + pos + 6);
+            if (objectLength == 0 || ownerLength != objectLength + 5 || ownerLength > end - pos - 5)
+                return false;
+            if (pos > hashDue)
+                Ahead();
+            read = true;
+            nodes += 2;
+            if (nodes > maxNodes || !Use(2 * groupNodeBytes))
+                return Fail();
+            const Block block{NdbPropertySchemaType::SchematicObject, pos + 10, objectLength};
+            const uint64_t outerEnd = end;
+            // As Next and Enter leave it for the object block: its end is the owner's.
+            pos += 5 + ownerLength;
+            end = pos;
+            ++depth;
+            if (!ReadOwnedObjectBlock(reader, block, object))
+                return Fail();
+            end = outerEnd;
+            --depth;
+            return !gaveUp || Fail();
+        }
+
         bool ReadOwned(NdbStreamReader& reader, OwnerPtr<NdbObject>& object)
         {
+            bool read = false;
+            if (TakeOwnerOfObject(reader, NdbPropertySchemaType::Invalid, object, read) || read)
+                return !gaveUp;
             Block block;
             if (!Next(block))
                 return false;
@@ -595,12 +640,16 @@ namespace varo
             case NdbPropertySchemaType::OwnerPtr:
             case NdbPropertySchemaType::OwnerPtrToIDbObject:
             {
-                Block block;
-                if (!Next(block) || block.kind != property.kind)
-                    return Fail();
                 OwnerPtr<NdbObject> owned;
-                if (!ReadOwnerBody(reader, block, owned))
-                    return false;
+                bool read = false;
+                if (!TakeOwnerOfObject(reader, property.kind, owned, read))
+                {
+                    Block block;
+                    if (read || !Next(block) || block.kind != property.kind)
+                        return Fail();
+                    if (!ReadOwnerBody(reader, block, owned))
+                        return false;
+                }
                 if (!owned)
                 {
                     property.pOps->reset(pMember);
