@@ -243,12 +243,17 @@ namespace varo
         template <class U>
         void MoveAssign_(U* p, DeleterBase* pDeleter, OwnerPtr<U>& source) noexcept
         {
+            // An empty owner holds the null deleter, which has nothing to delete (as in Free_).
+            const bool held = m_p != nullptr;
             DeleterBase* pOld = m_pDeleter;
             m_p = p;
             m_pDeleter = pDeleter;
             source.Reset_();
-            pOld->DeleteObject();
-            pOld->Destroy();
+            if (held)
+            {
+                pOld->DeleteObject();
+                pOld->Destroy();
+            }
         }
 
         T* m_p;
