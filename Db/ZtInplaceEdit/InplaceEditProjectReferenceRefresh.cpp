@@ -99,7 +99,8 @@ namespace varo
     } // namespace
 
     bool InplaceEditProjectReference::RefreshSharedViewContents(
-        IDocument* pDocument, const std::vector<InplaceEditSharedViewContent*>& viewContents, RefreshCounts* pCounts)
+        IDocument* pDocument, const std::vector<InplaceEditSharedViewContent*>& viewContents, RefreshCounts* pCounts,
+        UnshownReferences unshown)
     {
         if (!pDocument)
         {
@@ -208,13 +209,18 @@ namespace varo
             filed += ids.size();
         counts.addedShapes = filed - counts.replacedShapes;
 
-        // Reference elements that no view shows any more stand for elements gone from the project.
+        // Reference elements that no view shows any more stand for elements gone from the project
+        // (a refresh taken view by view removes them at its last call).
         std::vector<int64_t> vanished;
-        for (int64_t projectId : pBehavior->GetProjectIds())
+        if (unshown == UnshownReferences::Remove)
         {
-            const InplaceEditProjectReference* pReference = Get(pDocument, pBehavior->GetReferenceElementId(projectId));
-            if (pReference && pReference->GetViewGreps__().empty())
-                vanished.push_back(projectId);
+            for (int64_t projectId : pBehavior->GetProjectIds())
+            {
+                const InplaceEditProjectReference* pReference =
+                    Get(pDocument, pBehavior->GetReferenceElementId(projectId));
+                if (pReference && pReference->GetViewGreps__().empty())
+                    vanished.push_back(projectId);
+            }
         }
         if (!vanished.empty() && !InplaceEditModeBehavior::RemoveReferenceElements(pDocument, vanished))
             return false;

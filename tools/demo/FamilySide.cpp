@@ -355,7 +355,9 @@ namespace ztdemo
             if (count == 0)
                 return fail({kExitBadMessage, "the context change announces no number of view contents from 1 to " +
                                                   std::to_string(kMaxViews)});
-            std::vector<OwnerPtr<InplaceEditSharedViewContent>> refreshed;
+            // Each view content is read back and refreshes its view as it arrives, so that only one
+            // of them is held at once beside the filed context.
+            FamilyRefresh refresh(*family);
             for (size_t v = 0; v < count; ++v)
             {
                 message = ReceiveMessage(channel, DemoFunction::RefreshedViewContent, failure);
@@ -365,11 +367,13 @@ namespace ztdemo
                 OwnerPtr<InplaceEditSharedViewContent> view =
                     message ? LoadAs<InplaceEditSharedViewContent>(*message, refreshLoadMs, refreshBytes, failure)
                             : OwnerPtr<InplaceEditSharedViewContent>();
+                message = OwnerPtr<ICommunicationProtocol>(); // its bytes are read
                 if (!view)
                     return fail(failure);
-                refreshed.push_back(std::move(view));
+                if (!refresh.Add(*view))
+                    break; // Finish reports why
             }
-            stages.push_back(RefreshFamily(*family, refreshed, receiveClock.ElapsedMs(), refreshBytes, journal));
+            stages.push_back(refresh.Finish(receiveClock.ElapsedMs(), refreshBytes, journal));
             if (!stages.back().ok)
                 return fail(
                     {kExitStageFailed, "the refresh failed: " + stages.back().note + DemoReports::LastWarningSince(0)});
