@@ -78,10 +78,9 @@ namespace ztdemo
         varo::ElementId GetOwnStyleId() const { return m_ownStyle; }
 
         // Saves the document to the file at path, written safely (complete or not there, an
-        // earlier file kept on failure); bytes is the file's size. expectedBytes is the room set
-        // aside for the saved bytes before they are written (pages never written are never
-        // touched, so a generous guess costs no memory, and a short one only lets them grow).
-        bool Save(const std::string& path, uint64_t expectedBytes, uint64_t& bytes, std::string& error) const;
+        // earlier file kept on failure) and in pieces as it is stored, so its bytes are never in
+        // memory whole; bytes is the file's size.
+        bool Save(const std::string& path, uint64_t& bytes, std::string& error) const;
 
         // The document and the family's own element, for the edits made in context.
         varo::IDocument* GetDocument() const { return m_document.get(); }

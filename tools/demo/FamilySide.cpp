@@ -442,8 +442,7 @@ namespace ztdemo
         std::unique_ptr<Progress> saveProgress(new Progress(kSide, "save", options.quiet));
         const std::filesystem::path savedFile = outDir / "window.zfam";
         uint64_t savedBytes = 0;
-        // The saved family is about 1.3 times the view contents it files; twice that is set aside.
-        const bool saved = family->Save(savedFile.string(), 2 * (viewBytes + 1024 * 1024), savedBytes, error);
+        const bool saved = family->Save(savedFile.string(), savedBytes, error);
         stages.push_back({"save", "family", saveClock.ElapsedMs(), savedBytes,
                           saved ? "the family document saved to " + savedFile.filename().string() : error, saved});
         if (saved)

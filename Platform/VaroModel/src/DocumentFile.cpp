@@ -153,13 +153,22 @@ namespace varo
         class Writer
         {
         public:
-            Writer(std::vector<char>& out, uint64_t maxBytes) : m_out(out), m_maxBytes(maxBytes) {}
+            Writer(std::vector<char>& out, uint64_t maxBytes, SafeFileWriter* pFile)
+                : m_out(out), m_maxBytes(maxBytes), m_pFile(pFile)
+            {
+            }
 
-            // Whether what was written so far is within the limit; checked after every record, so
-            // a document over it is refused before all of it is in memory.
+            // Whether what was written so far is within the limit (and, when writing to a file,
+            // every write succeeded); checked after every record, so a document over it is refused
+            // before all of it is in memory or on the disk.
             bool WithinLimit(std::wstring& error) const
             {
-                if (m_out.size() <= m_maxBytes)
+                if (!m_fileError.empty())
+                {
+                    error = m_fileError;
+                    return false;
+                }
+                if (m_written + m_out.size() <= m_maxBytes)
                     return true;
                 error = OverLimit(m_maxBytes);
                 return false;
@@ -172,8 +181,29 @@ namespace varo
                 PutU64(m_out, static_cast<uint64_t>(id.AsInt64()));
                 PutU64(m_out, payload.size());
                 Append(m_out, key.data(), key.size());
+                if (m_pFile && payload.size() >= kFileChunkBytes)
+                {
+                    // A large payload goes to the file as it lies, after what precedes it.
+                    Flush();
+                    Send(payload.data(), payload.size());
+                    return;
+                }
                 Append(m_out, payload.data(), payload.size());
+                if (m_pFile && m_out.size() >= kFileChunkBytes)
+                    Flush();
             }
+
+            // Writes what is gathered to the file, when there is one.
+            void Flush()
+            {
+                if (!m_pFile)
+                    return;
+                Send(m_out.data(), m_out.size());
+                m_out.clear();
+            }
+
+            // The bytes written, to the file and gathered.
+            uint64_t Size() const { return m_written + m_out.size(); }
 
             // The object's stored bytes as one record; false with the reason in error.
             bool Object(Tag tag, const ElementId& id, const std::string& key, const IDbObject* pObject,
@@ -193,8 +223,24 @@ namespace varo
             std::vector<char>& Scratch() { return m_scratch; }
 
         private:
+            // Counts the bytes as written and writes them to the file, while it takes them and they
+            // are within the limit (past it, WithinLimit refuses the document).
+            void Send(const char* data, size_t size)
+            {
+                m_written += size;
+                if (m_fileError.empty() && m_written <= m_maxBytes)
+                    m_pFile->Append(data, size, m_fileError);
+            }
+
+            // When writing to a file, what is gathered goes out in pieces of about this size.
+            static constexpr size_t kFileChunkBytes = size_t(1) << 20;
+
             std::vector<char>& m_out;
             uint64_t m_maxBytes;
+            SafeFileWriter* m_pFile;
+            // Written to the file so far, and the reason the file took no more.
+            uint64_t m_written = 0;
+            std::wstring m_fileError;
             std::vector<char> m_scratch;
         };
 
@@ -494,7 +540,8 @@ namespace varo
         return false;
     }
 
-    bool Document::WriteDocument(std::vector<char>& out, const DocumentFileOptions& options, std::wstring& error) const
+    bool Document::WriteDocument(std::vector<char>& out, const DocumentFileOptions& options, std::wstring& error,
+                                 SafeFileWriter* pFile, uint64_t* pSize) const
     {
         if (options.formatVersion != kFirstFormatVersion && options.formatVersion != kFormatVersion)
         {
@@ -504,7 +551,7 @@ namespace varo
         Append(out, kMagic, sizeof(kMagic));
         PutU32(out, options.formatVersion);
         PutU64(out, static_cast<uint64_t>(m_nextId));
-        Writer writer(out, options.maxDocumentBytes);
+        Writer writer(out, options.maxDocumentBytes, pFile);
         const std::string noKey;
         std::string name;
         if (!Utf8::FromWide(m_name.data(), m_name.size(), name) || name.size() > kMaxKeyBytes)
@@ -516,7 +563,29 @@ namespace varo
         if (!(options.formatVersion == kFirstFormatVersion ? WriteObjectRecords(*this, writer, error)
                                                            : WriteObjectBatches(*this, writer, error)))
             return false;
-        return WriteIdentities(*this, writer, error);
+        if (!WriteIdentities(*this, writer, error))
+            return false;
+        writer.Flush();
+        if (pSize)
+            *pSize = writer.Size();
+        return writer.WithinLimit(error);
+    }
+
+    bool Document::SaveToFileInPieces(SafeFileWriter& file, std::wstring& error, const DocumentFileOptions& options,
+                                      uint64_t& size) const
+    {
+        error.clear();
+        // Running out of memory is a failed save, never an exception.
+        try
+        {
+            std::vector<char> pieces;
+            return WriteDocument(pieces, options, error, &file, &size);
+        }
+        catch (...)
+        {
+            SetOutOfMemory(error, L"out of memory while saving the document");
+        }
+        return false;
     }
 
     bool IDocument::SaveToFile(const std::wstring& path, std::wstring& error, const DocumentFileOptions& options,
@@ -524,17 +593,28 @@ namespace varo
     {
         if (bytesWritten)
             *bytesWritten = 0;
+        // The document goes to the file in pieces as it is written, so that its bytes are never in
+        // memory whole beside it.
+        const Document* pDocument = dynamic_cast<const Document*>(this);
         std::vector<char> bytes;
-        if (!SaveToBytes(bytes, error, options))
+        SafeFileWriter file;
+        uint64_t size = 0;
+        if (!file.Begin(path, error))
+            return false;
+        std::wstring why;
+        const bool written = pDocument
+                                 ? pDocument->SaveToFileInPieces(file, why, options, size)
+                                 : SaveToBytes(bytes, why, options) && file.Append(bytes.data(), bytes.size(), why);
+        if (!written)
         {
-            if (!error.empty())
-                error = L"the document cannot be saved to " + path + L": " + error;
+            // A failed write of the file says so itself; any other reason is the document's.
+            error = file.IsWriting() ? L"the document cannot be saved to " + path + L": " + why : why;
             return false;
         }
-        if (!SafeFileWriter::Write(path, bytes.data(), bytes.size(), error))
+        if (!file.Commit(error))
             return false;
         if (bytesWritten)
-            *bytesWritten = bytes.size();
+            *bytesWritten = pDocument ? size : bytes.size();
         return true;
     }
 
