@@ -240,6 +240,64 @@ namespace varo::test
         }
     }
 
+    TEST(DocumentOpenFromFile, OpensWhatTheBytesOpenAndRefusesWhatTheyRefuseWithTheSameError)
+    {
+        TempFolder folder;
+        OwnerPtr<IDocument> doc = MakeLargeDocument();
+        std::vector<char> saved;
+        std::wstring error;
+        ASSERT_TRUE(doc->SaveToBytes(saved, error)) << Utf8::Narrow(error);
+        std::vector<char> cut(saved.begin(), saved.begin() + long(saved.size() / 2));
+        std::vector<char> damaged = saved;
+        damaged[saved.size() / 3] = static_cast<char>(damaged[saved.size() / 3] ^ 0x5A);
+        std::vector<char> noEnd(saved.begin(), saved.end() - 24);
+        const std::string noise = "VDOC not a document at all";
+        struct Case
+        {
+            const char* name;
+            std::vector<char> bytes;
+        };
+        for (const Case& c :
+             {Case{"saved", saved}, Case{"cut in the middle", cut}, Case{"a damaged byte", damaged},
+              Case{"no end record", noEnd}, Case{"noise", {noise.begin(), noise.end()}}, Case{"empty", {}}})
+        {
+            SCOPED_TRACE(c.name);
+            const fs::path file = folder.Path() / "window.zfam";
+            {
+                std::ofstream out(file, std::ios::binary | std::ios::trunc);
+                out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+            }
+            std::wstring fromBytes;
+            std::wstring fromFile;
+            OwnerPtr<IDocument> expected = IDocument::OpenFromBytes(c.bytes.data(), c.bytes.size(), fromBytes);
+            OwnerPtr<IDocument> opened = IDocument::OpenFromFile(Wide(file), fromFile);
+            EXPECT_EQ(bool(opened), bool(expected));
+            EXPECT_EQ(Utf8::Narrow(fromFile), Utf8::Narrow(fromBytes));
+            if (opened && expected)
+            {
+                std::vector<char> again;
+                ASSERT_TRUE(opened->SaveToBytes(again, error));
+                EXPECT_TRUE(again == saved);
+            }
+        }
+
+        // A file over the limit, and one that is not there.
+        const fs::path file = folder.Path() / "window.zfam";
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(saved.data(), static_cast<std::streamsize>(saved.size()));
+        }
+        DocumentFileOptions small;
+        small.maxDocumentBytes = saved.size() - 1;
+        EXPECT_FALSE(IDocument::OpenFromFile(Wide(file), error, small));
+        EXPECT_NE(error.find(L"more bytes than a document may have"), std::wstring::npos) << Utf8::Narrow(error);
+        const fs::path missing = folder.Path() / "missing.zfam";
+        EXPECT_FALSE(IDocument::OpenFromFile(Wide(missing), error));
+        EXPECT_NE(error.find(Utf8::Widen(missing.string())), std::wstring::npos) << Utf8::Narrow(error);
+        EXPECT_NE(error.find(Utf8::Widen(std::generic_category().message(ENOENT))), std::wstring::npos)
+            << Utf8::Narrow(error);
+    }
+
     TEST(SafeFileWriterPieces, TheFileHoldsThePiecesOnlyOnceCommitted)
     {
         TempFolder folder;

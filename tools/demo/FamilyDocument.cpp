@@ -120,10 +120,10 @@ namespace ztdemo
         return family;
     }
 
-    std::unique_ptr<FamilyDocument> FamilyDocument::Open(const std::vector<char>& bytes, std::string& error)
+    std::unique_ptr<FamilyDocument> FamilyDocument::Open(const std::string& path, std::string& error)
     {
         std::wstring why;
-        OwnerPtr<IDocument> document = IDocument::OpenFromBytes(bytes.data(), bytes.size(), why, FileOptions());
+        OwnerPtr<IDocument> document = IDocument::OpenFromFile(Utf8::Widen(path), why, FileOptions());
         if (!document)
         {
             error = "the saved family does not open: " + Narrow(why);

@@ -51,8 +51,9 @@ namespace ztdemo
         // files (saving and opening alike).
         static varo::DocumentFileOptions FileOptions();
 
-        // A saved family document opened again; null, with error, when the bytes do not open.
-        static std::unique_ptr<FamilyDocument> Open(const std::vector<char>& bytes, std::string& error);
+        // A saved family document opened again from its file, a record at a time (its bytes are
+        // never in memory whole); null, with error, when the file cannot be read or does not open.
+        static std::unique_ptr<FamilyDocument> Open(const std::string& path, std::string& error);
 
         // The in-place edit: the style/material map, the edit mode (activated, referring to the
         // family's own element) and one model view per project view with the project-data marker.

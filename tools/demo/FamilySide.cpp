@@ -461,14 +461,10 @@ namespace ztdemo
         {
             Stopwatch openClock;
             std::unique_ptr<Progress> openProgress(new Progress(kSide, "open", options.quiet));
-            std::vector<char> reread;
-            std::unique_ptr<FamilyDocument> reopened;
-            if (ReadInputFile(savedFile, FamilyDocument::FileOptions().maxDocumentBytes, reread, error))
-                reopened = FamilyDocument::Open(reread, error);
-            else
-                error = "the saved family cannot be read again: " + error;
-            const uint64_t rereadBytes = reread.size();
-            reread = std::vector<char>(); // the document holds what it needs
+            std::error_code sizeError;
+            const uintmax_t fileBytes = std::filesystem::file_size(savedFile, sizeError);
+            const uint64_t rereadBytes = sizeError ? 0 : static_cast<uint64_t>(fileBytes);
+            std::unique_ptr<FamilyDocument> reopened = FamilyDocument::Open(savedFile.string(), error);
             bool same = reopened != nullptr;
             if (reopened)
             {
