@@ -238,6 +238,23 @@ namespace varo::test
             EXPECT_EQ(ReadAll(file), bytes);
             EXPECT_EQ(folder.Files(), std::vector<std::string>{"window.zfam"});
         }
+#ifndef _WIN32
+        // The disk fills up after some pieces are written: the system's reason, and still the
+        // file saved before, with no temporary file left.
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = bytes.size() / 2;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool saved = doc->SaveToFile(Wide(folder.Path() / "other.zfam"), error);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(saved);
+        EXPECT_NE(error.find(L"writing: " + Utf8::Widen(std::generic_category().message(EFBIG))), std::wstring::npos)
+            << Utf8::Narrow(error);
+        EXPECT_EQ(folder.Files(), std::vector<std::string>{"window.zfam"});
+#endif
     }
 
     TEST(DocumentOpenFromFile, OpensWhatTheBytesOpenAndRefusesWhatTheyRefuseWithTheSameError)

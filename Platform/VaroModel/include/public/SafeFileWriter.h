@@ -18,8 +18,11 @@ namespace varo
     class VARO_MODEL_API SafeFileWriter
     {
     public:
+        /// A writer with no file begun.
         SafeFileWriter() = default;
+        /// A writer owns its temporary file: it is not copied.
         SafeFileWriter(const SafeFileWriter&) = delete;
+        /// Not copied either.
         SafeFileWriter& operator=(const SafeFileWriter&) = delete;
         /// Removes the temporary file of a write not committed.
         ~SafeFileWriter();
@@ -28,7 +31,8 @@ namespace varo
         /// it. False, with the file, the step and the system's reason in error, when none can be made.
         bool Begin(const std::wstring& path, std::wstring& error);
         /// Writes size bytes from data after those written so far. False, with the reason in error,
-        /// when nothing was begun or the write fails; the temporary file is then removed.
+        /// when nothing was begun, data is null with a size (the file stays begun), or the write
+        /// fails (the temporary file is then removed).
         bool Append(const char* data, size_t size, std::wstring& error);
         /// Whether a file is begun and neither committed nor given up after a failed step.
         bool IsWriting() const { return m_file >= 0; }
