@@ -1023,6 +1023,8 @@ namespace varo::inspect
                 c.out.Key("typeCode");
                 c.out.Int(*pTypeCode);
             }
+            c.out.Key("formatVersion");
+            c.out.UInt(stream.GetFormatVersion());
             c.out.Key("upgraded");
             c.out.Bool(c.options.upgraded);
             c.out.Key("object");
