@@ -235,13 +235,26 @@ namespace varo::test
             };
             const Case cases[] = {
                 {"a value of a group kind",
-                 [](IDbObjectArchive& a, const int64_t& v, const NdbSerializeCallback& c)
-                 { return NdbPropertySerializeUtils::SerializeValue(8, 1, 10, NdbPropertySchemaType::Vector, &v, a, c); }},
+                 [](IDbObjectArchive& a, const int64_t& v, const NdbSerializeCallback& c) {
+                     return NdbPropertySerializeUtils::SerializeValue(8, 1, 10, NdbPropertySchemaType::Vector, &v, a,
+                                                                      c);
+                 }},
                 {"a value of kind 0",
-                 [](IDbObjectArchive& a, const int64_t& v, const NdbSerializeCallback& c)
-                 {
+                 [](IDbObjectArchive& a, const int64_t& v, const NdbSerializeCallback& c) {
                      return NdbPropertySerializeUtils::SerializeValue(8, 1, 10, NdbPropertySchemaType::Invalid, &v, a,
                                                                       c);
+                 }},
+                {"an element id of 4 bytes",
+                 [](IDbObjectArchive& a, const int64_t& v, const NdbSerializeCallback& c) {
+                     return NdbPropertySerializeUtils::SerializeValue(4, 1, 10, NdbPropertySchemaType::ElementId, &v, a,
+                                                                      c);
+                 }},
+                {"a raw pointer of 16 bytes",
+                 [](IDbObjectArchive& a, const int64_t&, const NdbSerializeCallback& c)
+                 {
+                     const char wide[16] = {};
+                     return NdbPropertySerializeUtils::SerializeValue(16, 4, 6, NdbPropertySchemaType::RawPointer, wide,
+                                                                      a, c);
                  }},
                 {"a reserved header filled as a text",
                  [](IDbObjectArchive& a, const int64_t&, const NdbSerializeCallback&)

@@ -248,7 +248,7 @@ namespace varo
                 int64_t id = 0;
                 if (size != sizeof(id))
                 {
-                    FailAt(L"an id block holds 8 bytes, not " + std::to_wstring(size));
+                    FailAt(L"an element id or raw pointer has 8 bytes, not " + std::to_wstring(size));
                     return 0;
                 }
                 std::memcpy(&id, pValue, sizeof(id));

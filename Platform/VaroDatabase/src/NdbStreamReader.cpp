@@ -345,8 +345,8 @@ namespace varo
             return true;
         }
 
-        // The body of the next block, which must be a leaf with codes (a plain value, an id, a
-        // raw pointer) of kind and exactly size bytes. Such a block of fewer than 128 bytes
+        // The body of the next block, which must be a leaf with codes (a plain value; in version
+        // 3 also an id or a raw pointer) of kind and exactly size bytes. Such a block of fewer than 128 bytes
         // nearly always has a one-byte length: that form is taken without the general header
         // reading, with the same checks.
         bool TakeFixed(NdbPropertySchemaType kind, uint32_t size, const char*& pBody)
