@@ -17,8 +17,39 @@
 
 namespace varo::test
 {
+    // Room that puts the shape interface of OffsetElementShape further from the object's start.
+    struct ShapePadding
+    {
+        int64_t padding[3] = {};
+    };
+
+    // A second declared shape class, whose shape interface lies at another offset from its
+    // NdbObject part than TestElementShape's: a container of both casts each as its own.
+    class OffsetElementShape : public NdbObjectSchematic, public ShapePadding, public IGraphicsElementShape
+    {
+        VARO_DECLARE_DB_CLASS_NO_QUERY(varo::test::OffsetElementShape, varo::NdbObjectSchematic,
+                                       "7C1D9E42 - 3B5A - 4F68 - A1D7 - 5E9C0B2F4A63")
+        VARO_DB_PROPERTY(ElementId, ShapeId)
+        VARO_END_DB_PROPERTIES()
+
+    public:
+        OffsetElementShape() = default;
+        explicit OffsetElementShape(int64_t id) { m_ShapeId = ElementId(id); }
+
+        VARO_DB_OBJECT_ON_SCHEMATIC_AND_IDBOBJECT()
+
+        ElementId GetShapeElementId() const override { return m_ShapeId; }
+    };
+
+    VARO_DEFINE_DB_CLASS(OffsetElementShape, ContainerTestModuleName(), ContainerTestModuleGroup())
+
     namespace
     {
+        const struct OffsetShapeRegistration
+        {
+            OffsetShapeRegistration() { OffsetElementShape::AddNdbSchema(); }
+        } s_offsetShapeRegistration;
+
         const GUID kUid = {0xA1B2C3D4, 0xE5F6, 0x0718, {0x29, 0x3A, 0x4B, 0x5C, 0x6D, 0x7E, 0x8F, 0x90}};
         constexpr int64_t kFirstKey = 0x1122334455667788;
         constexpr int64_t kSecondKey = 0x1122334455667799;
@@ -76,6 +107,40 @@ namespace varo::test
         EXPECT_TRUE(ExpectSameOnBothPaths(FilledHolderBytes()));
         ViewRecord view(L"标高 1", 7);
         EXPECT_TRUE(ExpectSameOnBothPaths(Stored(view)));
+    }
+
+    TEST(OnePassLoadTest, OwnersOfTwoClassesInOneContainerAreEachCastAsTheirOwnClass)
+    {
+        // The shape interface lies at another offset in each class; the load remembers the cast
+        // of one class and must not apply it to the other.
+        ContainerHolder holder;
+        for (int64_t i = 0; i < 6; ++i)
+        {
+            OwnerPtr<IGraphicsElementShape> shape =
+                i % 3 == 1 ? OwnerPtr<IGraphicsElementShape>(new TestElementShape(100 + i, L"t"))
+                           : OwnerPtr<IGraphicsElementShape>(new OffsetElementShape(100 + i));
+            holder.ShapesFW()[std::wstring(1, wchar_t(L'a' + i))] = std::move(shape);
+        }
+        const std::vector<char> bytes = Stored(holder);
+        EXPECT_TRUE(ExpectSameOnBothPaths(bytes));
+        bool ok = false;
+        std::wstring error;
+        NdbLoadOptions options;
+        options.path = NdbLoadPath::OnePassOnly;
+        OwnerPtr<IDbObject> loaded = IDbObjectArchiveUtils::LoadDbObject(bytes.data(), bytes.size(), ok, error, options);
+        const auto* pHolder = dynamic_cast<const ContainerHolder*>(loaded.get());
+        ASSERT_TRUE(ok && pHolder) << error;
+        ASSERT_EQ(pHolder->Shapes().size(), 6u);
+        int64_t i = 0;
+        for (const auto& entry : pHolder->Shapes())
+        {
+            const IGraphicsElementShape* pShape = entry.second.get();
+            ASSERT_NE(pShape, nullptr);
+            EXPECT_EQ(pShape->GetShapeElementId(), ElementId(100 + i)) << i;
+            EXPECT_EQ(dynamic_cast<const TestElementShape*>(pShape) != nullptr, i % 3 == 1) << i;
+            EXPECT_EQ(dynamic_cast<const OffsetElementShape*>(pShape) != nullptr, i % 3 != 1) << i;
+            ++i;
+        }
     }
 
     TEST(OnePassLoadTest, StreamsItDoesNotTakeLoadThroughTheMemoryModel)

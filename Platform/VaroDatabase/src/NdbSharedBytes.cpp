@@ -19,21 +19,10 @@ namespace varo
         return *this;
     }
 
-    NdbSharedBytes& NdbSharedBytes::operator=(NdbSharedBytes&& other) noexcept
+    void NdbSharedBytes::Release() noexcept
     {
-        if (this != &other)
-        {
-            Reset();
-            m_pBlock = other.m_pBlock;
-            other.m_pBlock = nullptr;
-        }
-        return *this;
-    }
-
-    void NdbSharedBytes::Reset() noexcept
-    {
-        if (m_pBlock)
-            m_pBlock->Release();
+        Block* pBlock = m_pBlock;
         m_pBlock = nullptr;
+        pBlock->Release();
     }
 } // namespace varo

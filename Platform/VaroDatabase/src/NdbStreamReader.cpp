@@ -52,6 +52,9 @@ namespace varo
             uint32_t size;
             uint32_t offset;
             const NdbPropertyTypeOps* pOps;
+            // A container member reached through its ops was found to be of the property's kind:
+            // a member held by value is of its declared type in every object of the class.
+            mutable bool containerKindHolds = false;
         };
 
         // A dictionary entry that describes its class exactly as this code declares it.
@@ -67,6 +70,11 @@ namespace varo
             const std::type_info* pMadeType = nullptr;
             std::ptrdiff_t toSchematic = 0;
             std::ptrdiff_t toStart = 0;
+            // The last cast of an object of that type (CastOwnedObject): its target, and where the
+            // result lies from the NdbObject part (castFound false: no such target).
+            const std::type_info* pCastTarget = nullptr;
+            std::ptrdiff_t castDelta = 0;
+            bool castFound = false;
         };
 
         struct Block
@@ -158,7 +166,7 @@ namespace varo
                 if (!readable)
                     return false;
                 plan.properties.push_back(
-                    PropertyPlan{property.GetSchemaType(), property.GetValueSize(), property.GetOffset(), pOps});
+                    PropertyPlan{property.GetSchemaType(), property.GetValueSize(), property.GetOffset(), pOps, false});
                 // The model keeps one copy of every property name it names a node with.
                 nameBytes += (stored.name.size() + 1) * sizeof(wchar_t) + 80;
             }
@@ -189,6 +197,9 @@ namespace varo
         std::vector<ClassPlan>* pPlans = nullptr;
         const INdbElementResolver* pResolver = nullptr;
         bool gaveUp = false;
+        // The object ReadOwnedObjectBlock made last, and its class's plan.
+        const NdbObject* pLastMade = nullptr;
+        ClassPlan* pLastPlan = nullptr;
         // Version 4 and later: ids as zigzag varints, containers headed by their count alone.
         bool compact = true;
         // The shared block being filled (ShareValueBytes), and how many references to it the
@@ -538,11 +549,14 @@ namespace varo
                 plan.toSchematic = reinterpret_cast<const char*>(pSchematic) - pAt;
                 plan.toStart = static_cast<const char*>(dynamic_cast<const void*>(pMade)) - pAt;
                 plan.pMadeType = &typeid(*pMade);
+                plan.pCastTarget = nullptr;
             }
             char* pAt = reinterpret_cast<char*>(pMade);
             if (!ReadFieldsAt(reader, block, plan, indexSize, *reinterpret_cast<NdbObjectSchematic*>(pAt + plan.toSchematic),
                               pAt + plan.toStart))
                 return Fail();
+            pLastMade = pMade;
+            pLastPlan = &plan;
             object = std::move(created);
             return true;
         }
@@ -565,8 +579,53 @@ namespace varo
             return Leave(saved);
         }
 
+        // The usual owner, an owner block (of kind ownerKind, or either owner kind when it is
+        // Invalid) that holds exactly one object block whose class index takes one byte, read
+        // with both headers taken at once and the checks Next makes of each. False, with nothing
+        // read, when the next block is not of that form; the general reading then takes it.
+        bool TakeOwnerOfObject(NdbStreamReader& reader, NdbPropertySchemaType ownerKind, OwnerPtr<NdbObject>& object,
+                               bool& read)
+        {
+            constexpr uint64_t kHeaders = 2 * 5 + 1;
+            if (gaveUp || end - pos < kHeaders || depth + 1 > maxDepth)
+                return false;
+            const auto kind = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(data[pos]));
+            const bool owner =
+                ownerKind == NdbPropertySchemaType::Invalid
+                    ? kind == NdbPropertySchemaType::OwnerPtr || kind == NdbPropertySchemaType::OwnerPtrToIDbObject
+                    : kind == ownerKind;
+            if (!owner ||
+                static_cast<uint8_t>(data[pos + 5]) != static_cast<uint8_t>(NdbPropertySchemaType::SchematicObject) ||
+                static_cast<uint8_t>(data[pos + 10]) >= 0x80)
+                return false;
+            const uint64_t ownerLength = LoadLE32(data + pos + 1);
+            const uint64_t objectLength = LoadLE32(data + pos + 6);
+            if (objectLength == 0 || ownerLength != objectLength + 5 || ownerLength > end - pos - 5)
+                return false;
+            if (pos > hashDue)
+                Ahead();
+            read = true;
+            nodes += 2;
+            if (nodes > maxNodes || !Use(2 * groupNodeBytes))
+                return Fail();
+            const Block block{NdbPropertySchemaType::SchematicObject, pos + 10, objectLength};
+            const uint64_t outerEnd = end;
+            // As Next and Enter leave it for the object block: its end is the owner's.
+            pos += 5 + ownerLength;
+            end = pos;
+            ++depth;
+            if (!ReadOwnedObjectBlock(reader, block, object))
+                return Fail();
+            end = outerEnd;
+            --depth;
+            return !gaveUp || Fail();
+        }
+
         bool ReadOwned(NdbStreamReader& reader, OwnerPtr<NdbObject>& object)
         {
+            bool read = false;
+            if (TakeOwnerOfObject(reader, NdbPropertySchemaType::Invalid, object, read) || read)
+                return !gaveUp;
             Block block;
             if (!Next(block))
                 return false;
@@ -631,17 +690,23 @@ namespace varo
             case NdbPropertySchemaType::OwnerPtr:
             case NdbPropertySchemaType::OwnerPtrToIDbObject:
             {
-                Block block;
-                if (!Next(block) || block.kind != property.kind)
-                    return Fail();
                 OwnerPtr<NdbObject> owned;
-                if (!ReadOwnerBody(reader, block, owned))
-                    return false;
+                bool read = false;
+                if (!TakeOwnerOfObject(reader, property.kind, owned, read))
+                {
+                    Block block;
+                    if (read || !Next(block) || block.kind != property.kind)
+                        return Fail();
+                    if (!ReadOwnerBody(reader, block, owned))
+                        return false;
+                }
                 if (!owned)
                 {
                     property.pOps->reset(pMember);
                     return true;
                 }
+                if (property.pOps->adoptLoadedObject)
+                    return property.pOps->adoptLoadedObject(pMember, owned, reader) || Fail();
                 return property.pOps->adoptObject(pMember, owned) || Fail();
             }
             case NdbPropertySchemaType::Vector:
@@ -656,8 +721,14 @@ namespace varo
                 NdbObjectContainer* pContainer =
                     pKnown ? const_cast<NdbObjectContainer*>(pKnown)
                            : QueryObjectAs<NdbObjectContainer>(property.pOps->getObject(pMember));
-                if (!pContainer || pContainer->GetSchemaType() != property.kind)
+                if (!pContainer)
                     return Fail();
+                if (!pKnown || !property.containerKindHolds)
+                {
+                    if (pContainer->GetSchemaType() != property.kind)
+                        return Fail();
+                    property.containerKindHolds = pKnown != nullptr;
+                }
                 return ReadContainer(reader, block, *pContainer);
             }
             default:
@@ -694,6 +765,26 @@ namespace varo
     bool NdbStreamReader::ReadOwnedObject(OwnerPtr<NdbObject>& object)
     {
         return m_state.ReadOwned(*this, object);
+    }
+
+    void* NdbStreamReader::CastOwnedObject(NdbObject* pObject, const std::type_info& target, void* (*cast)(NdbObject*))
+    {
+        if (!pObject || !cast)
+            return nullptr;
+        // Every object a plan's class makes has the plan's type (ReadOwnedObjectBlock checks it),
+        // so a cast of one answers for all of them.
+        ClassPlan* pPlan = pObject == m_state.pLastMade ? m_state.pLastPlan : nullptr;
+        char* pAt = reinterpret_cast<char*>(pObject);
+        if (pPlan && pPlan->pCastTarget == &target)
+            return pPlan->castFound ? pAt + pPlan->castDelta : nullptr;
+        void* pResult = cast(pObject);
+        if (pPlan)
+        {
+            pPlan->pCastTarget = &target;
+            pPlan->castFound = pResult != nullptr;
+            pPlan->castDelta = pResult ? static_cast<char*>(pResult) - pAt : 0;
+        }
+        return pResult;
     }
 
     bool NdbStreamReader::ReadValueBytes(const char*& pData, uint64_t& length)

@@ -232,7 +232,7 @@ namespace varo
                     return true;
                 }
                 using Owned = typename detail::NdbOwnedType<T>::type;
-                OwnerPtr<Owned> typed = TransferOwnershipCast<Owned>(object);
+                OwnerPtr<Owned> typed = TransferOwnershipAs<Owned>(object, reader.CastOwned<Owned>(object.get()));
                 if (!typed)
                     return reader.GiveUp();
                 value = std::move(typed);

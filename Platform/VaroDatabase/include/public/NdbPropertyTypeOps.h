@@ -3,6 +3,7 @@
 #include "IDbObject.h"
 #include "NdbObject.h"
 #include "NdbObjectContainer.h"
+#include "NdbStreamReader.h"
 #include "OwnerPtr.h"
 
 #include <type_traits>
@@ -29,6 +30,9 @@ namespace varo
         void (*reset)(void* member);
         /// Kinds 10, 12: the member container itself, with no type query; null for other kinds.
         const NdbObjectContainer* (*getContainer)(const void* member);
+        /// Kinds 8, 9: adoptObject for an object the one-pass load's reader has just made, cast
+        /// through the reader (NdbStreamReader::CastOwned); null for other kinds.
+        bool (*adoptLoadedObject)(void* member, OwnerPtr<NdbObject>& object, NdbStreamReader& reader);
     };
 
     template <class T, class Enable = void>
@@ -64,6 +68,15 @@ namespace varo
             *static_cast<OwnerPtr<T>*>(member) = std::move(typed);
             return true;
         }
+        template <class T>
+        bool AdoptLoaded(void* member, OwnerPtr<NdbObject>& object, NdbStreamReader& reader)
+        {
+            OwnerPtr<T> typed = TransferOwnershipAs<T>(object, reader.CastOwned<T>(object.get()));
+            if (!typed)
+                return false;
+            *static_cast<OwnerPtr<T>*>(member) = std::move(typed);
+            return true;
+        }
     }
 
     /// Objects held by value: schematic records, cloneables, containers.
@@ -90,6 +103,7 @@ namespace varo
                         return nullptr;
                     }
                 },
+                nullptr,
             };
             return &s_ops;
         }
@@ -107,6 +121,7 @@ namespace varo
                 [](void* m, OwnerPtr<IDbObject>& o) { return detail::Adopt<T>(m, o); },
                 [](void* m) { *static_cast<OwnerPtr<T>*>(m) = nullptr; },
                 nullptr,
+                [](void* m, OwnerPtr<NdbObject>& o, NdbStreamReader& r) { return detail::AdoptLoaded<T>(m, o, r); },
             };
             return &s_ops;
         }

@@ -22,11 +22,25 @@ namespace varo
         /// Copies the content of the other object.
         NdbSharedBytes& operator=(const NdbSharedBytes& other) noexcept;
         /// Takes over the content of the other object.
-        NdbSharedBytes& operator=(NdbSharedBytes&& other) noexcept;
+        NdbSharedBytes& operator=(NdbSharedBytes&& other) noexcept
+        {
+            if (this != &other)
+            {
+                Block* pBlock = other.m_pBlock;
+                other.m_pBlock = nullptr;
+                Reset();
+                m_pBlock = pBlock;
+            }
+            return *this;
+        }
         ~NdbSharedBytes() { Reset(); }
 
         /// Lets go of the block (freed when no one else holds it).
-        void Reset() noexcept;
+        void Reset() noexcept
+        {
+            if (m_pBlock)
+                Release();
+        }
         /// Whether a block is held.
         explicit operator bool() const noexcept { return m_pBlock != nullptr; }
         /// Whether both refer to the same block.
@@ -37,6 +51,8 @@ namespace varo
         friend class NdbByteBuffer;
         friend class NdbOnePassLoad;
         struct Block;
+        // Drops the reference to the held block and holds none.
+        void Release() noexcept;
         Block* m_pBlock = nullptr;
     };
 } // namespace varo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ElementId.h"
+#include "NdbObject.h"
 #include "NdbPropertySchemaType.h"
 #include "NdbSharedBytes.h"
 #include "OwnerPtr.h"
@@ -9,12 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 namespace varo
 {
     class IDbObject;
     class IElement;
-    class NdbObject;
     class NdbObjectSchematic;
 
     /// The one-pass load: stored bytes read straight into objects, without a memory model. A load
@@ -52,6 +53,19 @@ namespace varo
         /// An owning-pointer block (kind 8 or 9) or the bare null marker: the object made by its
         /// stored class, or empty.
         bool ReadOwnedObject(OwnerPtr<NdbObject>& object);
+        /// pObject (an object ReadOwnedObject gave) as another type of its: cast (a dynamic cast
+        /// to that type, as a void pointer to it) applied to pObject, or null when it is no such
+        /// type. The answer for the object the reader made last is remembered for its class and
+        /// target, so that the other objects of that class are cast without a type query.
+        void* CastOwnedObject(NdbObject* pObject, const std::type_info& target, void* (*cast)(NdbObject*));
+        /// pObject (an object ReadOwnedObject gave) as a T, or null when it is none: CastOwnedObject
+        /// with a dynamic cast to T.
+        template <class T>
+        T* CastOwned(NdbObject* pObject)
+        {
+            return static_cast<T*>(
+                CastOwnedObject(pObject, typeid(T), [](NdbObject* p) -> void* { return dynamic_cast<T*>(p); }));
+        }
         /// The bytes of the next plain value block (never empty), for containers that keep
         /// values packed.
         bool ReadValueBytes(const char*& pData, uint64_t& length);

@@ -224,6 +224,8 @@ namespace varo
         friend class OwnerPtr;
         template <class D, class S>
         friend OwnerPtr<D> TransferOwnershipCast(OwnerPtr<S>& source);
+        template <class D, class S>
+        friend OwnerPtr<D> TransferOwnershipAs(OwnerPtr<S>& source, D* p) noexcept;
 
         void Reset_() noexcept
         {
@@ -241,12 +243,17 @@ namespace varo
         template <class U>
         void MoveAssign_(U* p, DeleterBase* pDeleter, OwnerPtr<U>& source) noexcept
         {
+            // An empty owner holds the null deleter, which has nothing to delete (as in Free_).
+            const bool held = m_p != nullptr;
             DeleterBase* pOld = m_pDeleter;
             m_p = p;
             m_pDeleter = pDeleter;
             source.Reset_();
-            pOld->DeleteObject();
-            pOld->Destroy();
+            if (held)
+            {
+                pOld->DeleteObject();
+                pOld->Destroy();
+            }
         }
 
         T* m_p;
@@ -306,6 +313,22 @@ namespace varo
         }
     }
 
+    /// The object of source as a D, owned by the result, where the caller has already cast it: p
+    /// must be source's object as a D (what dynamic_cast<D*>(source.get()) gives). source is then
+    /// empty; its deleter moves along, so nothing is allocated. A null p gives an empty result
+    /// and source keeps its object.
+    template <class D, class S>
+    OwnerPtr<D> TransferOwnershipAs(OwnerPtr<S>& source, D* p) noexcept
+    {
+        if (!source.m_p || !p)
+            return OwnerPtr<D>();
+        OwnerPtr<D> result;
+        result.m_p = p;
+        result.m_pDeleter = source.m_pDeleter;
+        source.Reset_();
+        return result;
+    }
+
     /// The object of source as a D, owned by the result; source is then empty. When the object is not a D, an empty
     /// result and source keeps it.
     template <class D, class S>
@@ -313,14 +336,7 @@ namespace varo
     {
         if (!source.m_p)
             return OwnerPtr<D>();
-        D* p = detail::CachedDynamicCast<D>(source.m_p);
-        if (!p)
-            return OwnerPtr<D>();
-        OwnerPtr<D> result;
-        result.m_p = p;
-        result.m_pDeleter = source.m_pDeleter;
-        source.Reset_();
-        return result;
+        return TransferOwnershipAs<D>(source, detail::CachedDynamicCast<D>(source.m_p));
     }
 
     /// \overload
