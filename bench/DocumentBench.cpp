@@ -7,9 +7,9 @@
 // Then the family document as in-place editing leaves it: the payload benchmark's view content
 // of N element infos filed into a family document (one reference element per element info, its
 // shapes in a view-specific shape component), saved and opened in each format version
-// (FamilySave/N/version, FamilyOpen/N/version), beside storing and loading the view content it
-// holds (ViewContentStore/N, ViewContentLoad/N). Opening and loading include destroying what
-// they made. Counters: "bytes" (the file's or the payload's), "peak_heap" (the most memory one
+// (FamilySave/N/version, FamilyOpen/N/version, and from a file, FamilyOpenFromFile/N/version),
+// beside storing and loading the view content it holds (ViewContentStore/N, ViewContentLoad/N). Opening and loading
+// include destroying what they made. Counters: "bytes" (the file's or the payload's), "peak_heap" (the most memory one
 // opening took, as the growth of the process's resident peak, Linux only).
 //
 //   taskset -c 2 build/release/bench/DocumentBench --benchmark_repetitions=5
@@ -29,12 +29,15 @@
 #include "InplaceEditProjectReference.h"
 #include "InplaceEditProjectStyleMaterialMap.h"
 #include "InplaceEditSharedContent.h"
+#include "SafeFileWriter.h"
+#include "Utf8.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -395,6 +398,36 @@ namespace
         PerElement(state);
     }
 
+    // Opening the saved family from its file, a record at a time (IDocument::OpenFromFile): the
+    // file's bytes are never in memory whole, so its peak is the opened document's and one record.
+    void BM_FamilyOpenFromFile(benchmark::State& state)
+    {
+        FamilyFixture& fixture = GetFamily(int(state.range(0)));
+        const std::vector<char>& bytes = fixture.saved[int(state.range(1))];
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("zt-document-bench-" + std::to_string(state.range(0)) + ".zfam"))
+                .string();
+        std::wstring error;
+        if (!SafeFileWriter::Write(Utf8::Widen(path), bytes.data(), bytes.size(), error))
+        {
+            state.SkipWithError("the file could not be written");
+            return;
+        }
+        const std::wstring file = Utf8::Widen(path);
+        for (auto _ : state)
+        {
+            OwnerPtr<IDocument> doc = IDocument::OpenFromFile(file, error);
+            if (!doc)
+                state.SkipWithError("open failed");
+            benchmark::DoNotOptimize(doc.get());
+        }
+        state.counters["bytes"] = double(bytes.size());
+        state.counters["peak_heap"] =
+            ResidentPeakGrowth([&] { benchmark::DoNotOptimize(IDocument::OpenFromFile(file, error).get()); });
+        std::remove(path.c_str());
+        PerElement(state);
+    }
+
     void FamilySizes(benchmark::internal::Benchmark* b)
     {
         for (int elements : {1000, 10000, 100000})
@@ -417,5 +450,6 @@ BENCHMARK(BM_ViewContentStore)->Apply(ContentSizes);
 BENCHMARK(BM_ViewContentLoad)->Apply(ContentSizes);
 BENCHMARK(BM_FamilySave)->Apply(FamilySizes);
 BENCHMARK(BM_FamilyOpen)->Apply(FamilySizes);
+BENCHMARK(BM_FamilyOpenFromFile)->Apply(FamilySizes);
 
 BENCHMARK_MAIN();

@@ -99,7 +99,8 @@ namespace varo
     } // namespace
 
     bool InplaceEditProjectReference::RefreshSharedViewContents(
-        IDocument* pDocument, const std::vector<InplaceEditSharedViewContent*>& viewContents, RefreshCounts* pCounts)
+        IDocument* pDocument, const std::vector<InplaceEditSharedViewContent*>& viewContents, RefreshCounts* pCounts,
+        UnshownReferences unshown)
     {
         if (!pDocument)
         {
@@ -154,39 +155,51 @@ namespace varo
                 return false;
         }
 
-        // Registry entries whose reference element the host deleted go first, so that the registry
-        // agrees with the document again and such a project element gets a new reference element.
-        std::vector<int64_t> stale;
-        for (int64_t projectId : pBehavior->GetProjectIds())
-        {
-            if (!Get(pDocument, pBehavior->GetReferenceElementId(projectId)))
-                stale.push_back(projectId);
-        }
-        if (!stale.empty() && !InplaceEditModeBehavior::RemoveReferenceElements(pDocument, stale))
-            return false;
-
-        RefreshCounts counts;
-        for (InplaceEditSharedViewContent* pContent : viewContents)
-            RemapStylesAndMaterials(*pDocument, *pMap, *pContent);
-
-        const std::vector<int64_t> registered = pBehavior->GetProjectIds();
+        // One pass over the registry (in ascending project ids, as the ids of each view are):
+        // entries whose reference element the host deleted are collected, and every other
+        // reference element loses its shape in each refreshed view that no longer shows it.
+        std::vector<std::wstring> names;
+        std::vector<std::set<int64_t>::const_iterator> nextIds;
         for (size_t v = 0; v < viewContents.size(); ++v)
         {
-            InplaceEditSharedViewContent& content = *viewContents[v];
-            const std::wstring name = content.GetViewName();
-            const std::set<int64_t>& ids = idsPerView[v];
-            // Elements the view no longer shows lose their shape there.
-            for (int64_t projectId : registered)
+            names.push_back(viewContents[v]->GetViewName());
+            nextIds.push_back(idsPerView[v].begin());
+        }
+        RefreshCounts counts;
+        std::vector<int64_t> stale;
+        for (const auto& entry : pBehavior->GetReferenceElementIds())
+        {
+            InplaceEditProjectReference* pReference = GetFw(pDocument, entry.second);
+            if (!pReference)
             {
-                if (ids.count(projectId) != 0)
-                    continue;
-                InplaceEditProjectReference* pReference = GetFw(pDocument, pBehavior->GetReferenceElementId(projectId));
-                if (pReference && pReference->GetViewGreps__().count(name) != 0)
+                stale.push_back(entry.first);
+                continue;
+            }
+            for (size_t v = 0; v < names.size(); ++v)
+            {
+                auto& next = nextIds[v];
+                while (next != idsPerView[v].end() && *next < entry.first)
+                    ++next;
+                if ((next == idsPerView[v].end() || *next != entry.first) &&
+                    pReference->GetViewGreps__().count(names[v]) != 0)
                 {
-                    pReference->GetViewGrepsFW__().erase(name);
+                    pReference->GetViewGrepsFW__().erase(names[v]);
                     ++counts.droppedShapes;
                 }
             }
+        }
+        // The stale entries go before anything is filed, so that the registry agrees with the
+        // document again and such a project element gets a new reference element.
+        if (!stale.empty() && !InplaceEditModeBehavior::RemoveReferenceElements(pDocument, stale))
+            return false;
+
+        for (InplaceEditSharedViewContent* pContent : viewContents)
+            RemapStylesAndMaterials(*pDocument, *pMap, *pContent);
+
+        for (size_t v = 0; v < viewContents.size(); ++v)
+        {
+            InplaceEditSharedViewContent& content = *viewContents[v];
+            const std::wstring& name = names[v];
             for (size_t i = 0; i < content.GetSharedElementInfos().size(); ++i)
             {
                 OwnerPtr<InplaceEditSharedElementInfo> info = std::move(content.GetSharedElementInfosFW()[i]);
@@ -208,13 +221,17 @@ namespace varo
             filed += ids.size();
         counts.addedShapes = filed - counts.replacedShapes;
 
-        // Reference elements that no view shows any more stand for elements gone from the project.
+        // Reference elements that no view shows any more stand for elements gone from the project
+        // (a refresh taken view by view removes them at its last call).
         std::vector<int64_t> vanished;
-        for (int64_t projectId : pBehavior->GetProjectIds())
+        if (unshown == UnshownReferences::Remove)
         {
-            const InplaceEditProjectReference* pReference = Get(pDocument, pBehavior->GetReferenceElementId(projectId));
-            if (pReference && pReference->GetViewGreps__().empty())
-                vanished.push_back(projectId);
+            for (const auto& entry : pBehavior->GetReferenceElementIds())
+            {
+                const InplaceEditProjectReference* pReference = Get(pDocument, entry.second);
+                if (pReference && pReference->GetViewGreps__().empty())
+                    vanished.push_back(entry.first);
+            }
         }
         if (!vanished.empty() && !InplaceEditModeBehavior::RemoveReferenceElements(pDocument, vanished))
             return false;

@@ -247,7 +247,8 @@ namespace varo
             // Three maps and three vectors, all empty.
             const std::vector<char> map = serialized(holder.NamesContainer(), NdbPropertySchemaType::Map);
             const std::vector<char> vector = serialized(holder.ViewsContainer(), NdbPropertySchemaType::Vector);
-            EXPECT_EQ(map, std::vector<char>({12, 3, 0, 0, 0, 1, 0, 12}));
+            // Kind 12, a body of one byte: the count 0.
+            EXPECT_EQ(map, std::vector<char>({12, 1, 0, 0, 0, 0}));
             EXPECT_EQ(count(map), 3);
             EXPECT_EQ(count(vector), 3);
         }

@@ -424,9 +424,9 @@ namespace varo
             return false;
         }
 
-        // Splits bytes into consecutive blocks (docs/format.md: kind; codes for plain values, ids
-        // and raw pointers; a varint length for those and texts, a u32 length for group blocks);
-        // false when they do not split exactly.
+        // Splits bytes into consecutive blocks (docs/format.md: kind; codes and a varint length for
+        // plain values, a varint length for texts, the id as a zigzag varint for ids and raw
+        // pointers, a u32 length for group blocks); false when they do not split exactly.
         inline bool SplitBlocks(const std::string& bytes, std::vector<WrittenBlock>& blocks)
         {
             size_t at = 0;
@@ -438,12 +438,26 @@ namespace varo
                 uint64_t length = 0;
                 switch (kind)
                 {
-                case NdbPropertySchemaType::Value:
                 case NdbPropertySchemaType::ElementId:
                 case NdbPropertySchemaType::RawPointer:
+                {
+                    // The id as a zigzag varint; the block is given with the id's 8 bytes as its body.
+                    uint64_t zigzag = 0;
+                    size_t size = 0;
+                    if (!ReadVarint(bytes.data() + at, end, zigzag, size))
+                        return false;
+                    at += size;
+                    const uint64_t id = (zigzag >> 1) ^ (~(zigzag & 1) + 1);
+                    std::string body(8, '\0');
+                    for (int i = 0; i < 8; ++i)
+                        body[i] = static_cast<char>(id >> (8 * i));
+                    blocks.push_back({kind, 0, 0, body});
+                    continue;
+                }
+                case NdbPropertySchemaType::Value:
                 case NdbPropertySchemaType::WString:
                 {
-                    if (kind != NdbPropertySchemaType::WString)
+                    if (kind == NdbPropertySchemaType::Value)
                     {
                         if (bytes.size() - at < 2)
                             return false;
@@ -472,12 +486,10 @@ namespace varo
             return true;
         }
 
-        // A container's bytes: its header (version, count, kind), then its element blocks.
+        // A container's bytes: its header (the count), then its element blocks.
         struct WrittenContainer
         {
-            int version = -1;
             uint64_t count = 0;
-            NdbPropertySchemaType kind = NdbPropertySchemaType::Invalid;
             std::vector<WrittenBlock> blocks;
             bool ok = false;
         };
@@ -486,12 +498,9 @@ namespace varo
         {
             WrittenContainer c;
             size_t countSize = 0;
-            if (size < 3 || !ReadVarint(data + 1, data + size - 1, c.count, countSize))
+            if (size < 1 || !ReadVarint(data, data + size, c.count, countSize))
                 return c;
-            const size_t header = 2 + countSize;
-            c.version = static_cast<unsigned char>(data[0]);
-            c.kind = static_cast<NdbPropertySchemaType>(static_cast<unsigned char>(data[header - 1]));
-            c.ok = SplitBlocks(std::string(data + header, static_cast<size_t>(size - header)), c.blocks);
+            c.ok = SplitBlocks(std::string(data + countSize, static_cast<size_t>(size - countSize)), c.blocks);
             return c;
         }
 

@@ -183,12 +183,12 @@ namespace varo::test
             const Case cases[] = {
                 {"control: the bytes as stored", [](std::vector<char>&) {}, L""},
                 {"another magic", [](std::vector<char>& b) { b[0] = 'X'; }, L"byte 0: not a stored object"},
-                {"a newer format version", [](std::vector<char>& b) { b[4] = 4; },
-                 L"byte 4: stream format version 4 is not supported"},
-                {"the previous format version", [](std::vector<char>& b) { b[4] = 2; },
-                 L"byte 4: stream format version 2 is not supported (this code reads version 3)"},
+                {"a newer format version", [](std::vector<char>& b) { b[4] = 5; },
+                 L"byte 4: stream format version 5 is not supported"},
+                {"the second format version", [](std::vector<char>& b) { b[4] = 2; },
+                 L"byte 4: stream format version 2 is not supported (this code reads versions 3 to 4)"},
                 {"the first format version", [](std::vector<char>& b) { b[4] = 1; },
-                 L"byte 4: stream format version 1 is not supported (this code reads version 3)"},
+                 L"byte 4: stream format version 1 is not supported (this code reads versions 3 to 4)"},
                 {"dictionary offset past the end", [](std::vector<char>& b) { PutU64(b, 8, b.size() + 1); },
                  L"byte 8: the class dictionary offset"},
                 {"root body of 4 GiB", [](std::vector<char>& b) { PutU32(b, kRootLength, 0xFFFFFFFF); },
@@ -243,13 +243,19 @@ namespace varo::test
             }
         }
 
-        // Where a container's element blocks start: just after its container header (version 1,
-        // a one-byte count, kind), the first such header with an element of firstKind.
+        // Where a container's element blocks start: just after the header of the first block of
+        // kind (a group header of a body under 256 bytes, then the count as one varint byte)
+        // holding count elements, the first of firstKind.
         size_t FirstElementAt(const std::vector<char>& bytes, uint64_t count, uint8_t kind, uint8_t firstKind)
         {
-            const char header[] = {1, static_cast<char>(count), static_cast<char>(kind), static_cast<char>(firstKind)};
-            const auto found = std::search(bytes.begin(), bytes.end(), std::begin(header), std::end(header));
-            return found == bytes.end() ? 0 : static_cast<size_t>(found - bytes.begin()) + 3;
+            for (size_t at = 24; at + 7 <= bytes.size(); ++at)
+            {
+                const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[at + i]); };
+                if (byte(0) == kind && byte(2) == 0 && byte(3) == 0 && byte(4) == 0 && byte(5) == count &&
+                    byte(6) == firstKind && byte(1) >= 2 && at + 5 + byte(1) <= bytes.size())
+                    return at + 6;
+            }
+            return 0;
         }
 
         TEST_F(LoadHostileTest, DamagedContainerElementsFailTheLoad)
@@ -261,14 +267,15 @@ namespace varo::test
             record.IdMap() = {{7, ElementId(42)}};
             record.Points().push_back(Point(1, 2, 3));
             const std::vector<char> good = Store(record);
-            const size_t sample = FirstElementAt(good, 2, 10, 1);
             const size_t key = FirstElementAt(good, 1, 12, 1);
             const size_t point = FirstElementAt(good, 1, 10, 4);
-            ASSERT_NE(sample, 0u);
             ASSERT_NE(key, 0u);
             ASSERT_NE(point, 0u);
-            // A key block: kind, two codes, length 8, eight bytes.
+            // A key block: kind, two codes, length 8, eight bytes; then the value's id block.
             const size_t value = key + 12;
+            ASSERT_EQ(good[value], 2);
+            // Only an id and a raw pointer share one block form: other kinds swapped in would
+            // not even parse.
             struct Case
             {
                 const char* name;
@@ -277,9 +284,7 @@ namespace varo::test
                 bool parseError; // refused by the parser, with an offset
             };
             const Case cases[] = {
-                {"a double stored as an element id", sample, 2, false},
-                {"a map key stored as an element id", key, 2, false},
-                {"a map value stored as a plain value", value, 1, false},
+                {"a map value stored as a raw pointer", value, 7, false},
                 {"a record element of kind 0", point, 0, true},
             };
             for (const Case& c : cases)
@@ -312,16 +317,24 @@ namespace varo::test
         TEST_F(LoadHostileTest, ManyRefusedElementsGiveAFewWarnings)
         {
             AllKinds record;
-            record.Samples().assign(1000, 0.5);
+            for (int64_t i = 0; i < 1000; ++i)
+                record.IdMap().emplace(i, ElementId(5));
             std::vector<char> bytes = Store(record);
-            // 1000 is the two-byte varint E8 07.
-            const char header[] = {1, static_cast<char>(0xE8), 7, 10};
-            size_t at = static_cast<size_t>(std::search(bytes.begin(), bytes.end(), std::begin(header), std::end(header)) -
-                                            bytes.begin()) +
-                        4;
+            // Each entry is a 12-byte key block and a 2-byte id block; the count 1000 is the
+            // two-byte varint E8 07.
+            const uint32_t body = 2 + 1000 * 14;
+            const char header[] = {
+                12, static_cast<char>(body & 0xFF), static_cast<char>(body >> 8), 0, 0, static_cast<char>(0xE8), 7};
+            size_t at =
+                static_cast<size_t>(std::search(bytes.begin(), bytes.end(), std::begin(header), std::end(header)) -
+                                    bytes.begin()) +
+                sizeof(header) + 12;
             ASSERT_LT(at, bytes.size());
-            for (int i = 0; i < 1000; ++i, at += 12)
-                bytes[at] = 2; // every double an element id
+            for (int i = 0; i < 1000; ++i, at += 14)
+            {
+                ASSERT_EQ(bytes[at], 2);
+                bytes[at] = 7; // every id a raw pointer
+            }
             Reseal(bytes);
             m_reports.Clear();
             const LoadResult result = TryLoad(bytes);
@@ -458,11 +471,10 @@ namespace varo::test
             record.Points().push_back(Point(1, 2, 3));
             Member<std::wstring>(record, L"Text") = L"MARKED";
             const std::vector<char> good = Store(record);
-            // The points vector's container header: version 1, count 1, kind 10, then an object.
-            const char header[] = {1, 1, 10, 4};
-            const auto found = std::search(good.begin(), good.end(), std::begin(header), std::end(header));
-            ASSERT_NE(found, good.end());
-            const size_t countAt = static_cast<size_t>(found - good.begin()) + 1;
+            // The points vector's count: 1, then an object.
+            const size_t firstPoint = FirstElementAt(good, 1, 10, 4);
+            ASSERT_NE(firstPoint, 0u);
+            const size_t countAt = firstPoint - 1;
             // The Text property's block: kind 3, length 6, "MARKED".
             const char text[] = {3, 6, 'M', 'A', 'R', 'K', 'E', 'D'};
             const auto textFound = std::search(good.begin(), good.end(), std::begin(text), std::end(text));

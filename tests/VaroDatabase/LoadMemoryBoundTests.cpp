@@ -21,7 +21,7 @@ namespace varo::test
 {
     namespace
     {
-        constexpr uint64_t kBytesPerInputByte = 16;
+        constexpr uint64_t kBytesPerInputByte = NdbLoadLimits().maxObjectBytesPerInputByte;
         constexpr uint64_t kAllowance = uint64_t(1) << 20;
         // Inputs of about this size: large enough that the allowance does not hide a ratio.
         constexpr uint64_t kTarget = uint64_t(4) << 20;

@@ -19,8 +19,8 @@ namespace varo
     {
         namespace
         {
-            // Version, a one-byte count, kind.
-            constexpr uint64_t kEmptyContainerHeaderSize = 3;
+            // A one-byte count.
+            constexpr uint64_t kEmptyContainerHeaderSize = 1;
 
             using IdMap = NdbMap<int64_t, ElementId>;
             using TextMap = NdbMap<std::wstring, std::wstring>;
@@ -554,8 +554,8 @@ namespace varo
             EXPECT_EQ(reports.Warnings(), std::vector<std::wstring>());
         }
 
-        // Header (1, n, 12), then key and value of each entry in key order, each block with the
-        // codes of its kind.
+        // Header (the count n), then key and value of each entry in key order: the keys plain
+        // values with the codes of int64_t, the values id blocks.
         TEST_F(NdbMapTest, EntriesAreWrittenAsKeyAndValueBlocksOfTheirKinds)
         {
             IdMap ids;
@@ -565,9 +565,7 @@ namespace varo
             ASSERT_EQ(bytes, archive.GetSize());
             const WrittenContainer written = SplitContainer(archive.GetData(), archive.GetSize());
             ASSERT_TRUE(written.ok);
-            EXPECT_EQ(written.version, 1);
             EXPECT_EQ(written.count, 2u);
-            EXPECT_EQ(written.kind, NdbPropertySchemaType::Map);
             ASSERT_EQ(written.blocks.size(), 4u);
             const struct
             {
@@ -581,8 +579,11 @@ namespace varo
             {
                 const WrittenBlock& block = written.blocks[i];
                 EXPECT_EQ(block.kind, expected[i].kind) << i;
-                EXPECT_EQ(block.intOrFloatType, 10) << i;
-                EXPECT_EQ(block.intBaseType, 1) << i;
+                if (block.kind == NdbPropertySchemaType::Value)
+                {
+                    EXPECT_EQ(block.intOrFloatType, 10) << i;
+                    EXPECT_EQ(block.intBaseType, 1) << i;
+                }
                 ASSERT_EQ(block.body.size(), 8u) << i;
                 EXPECT_EQ(static_cast<int64_t>(ReadLE(block.body.data(), 8)), expected[i].value) << i;
             }

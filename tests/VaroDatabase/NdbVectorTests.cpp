@@ -20,8 +20,8 @@ namespace varo
     {
         namespace
         {
-            // Version, a one-byte count, kind.
-            constexpr uint64_t kEmptyContainerHeaderSize = 3;
+            // A one-byte count.
+            constexpr uint64_t kEmptyContainerHeaderSize = 1;
 
             using ViewVector = NdbVector<OwnerPtr<ViewRecord>>;
             using CategoryVector = NdbVector<CategoryRecord>;
@@ -419,9 +419,7 @@ namespace varo
             EXPECT_EQ(written, archive.GetSize());
             const WrittenContainer split = SplitContainer(archive.GetData(), archive.GetSize());
             ASSERT_TRUE(split.ok);
-            EXPECT_EQ(split.version, 1);
             EXPECT_EQ(split.count, 3u);
-            EXPECT_EQ(split.kind, NdbPropertySchemaType::Vector);
             ASSERT_EQ(split.blocks.size(), 3u);
             for (const WrittenBlock& block : split.blocks)
             {

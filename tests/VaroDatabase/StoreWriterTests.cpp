@@ -60,15 +60,14 @@ namespace varo::test
                 NdbPropertySerializeUtils::SerializeBlockHeaderPlaceholder(*archive);
             const uint64_t body = NdbPropertySerializeUtils::SerializeOwnedSchematicObject(
                 nullptr, NdbPropertySchemaType::OwnerPtrToIDbObject, *archive, callback);
-            EXPECT_EQ(body, 17u);
-            EXPECT_EQ(NdbPropertySerializeUtils::FillBackBlockHeader(outer, NdbPropertySchemaType::OwnerPtr, body,
-                                                                     *archive),
-                      22u);
+            EXPECT_EQ(body, 7u);
+            EXPECT_EQ(
+                NdbPropertySerializeUtils::FillBackBlockHeader(outer, NdbPropertySchemaType::OwnerPtr, body, *archive),
+                12u);
             EXPECT_TRUE(archive->IsOk());
-            const std::vector<unsigned char> expected = {
-                0x08, 17,   0,    0,    0,                                              // reserved owner
-                0x09, 12,   0,    0,    0,                                              // the engine's owner
-                0x07, 0x06, 0x04, 8,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}; // null marker
+            const std::vector<unsigned char> expected = {0x08, 7,   0, 0, 0, // reserved owner
+                                                         0x09, 2,   0, 0, 0, // the engine's owner
+                                                         0x07, 0x01};        // null marker: -1 as a zigzag varint
             EXPECT_EQ(WrittenBytes(*archive), expected);
             EXPECT_TRUE(reports.Reports().empty());
             EXPECT_TRUE(reports.Assertions().empty());

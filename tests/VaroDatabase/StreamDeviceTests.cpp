@@ -140,26 +140,31 @@ namespace varo::test
             EXPECT_EQ(NdbArchiveBlockHeader::IntOrFloatTypeOf(attributes), 10);
             EXPECT_EQ(NdbArchiveBlockHeader::IntBaseTypeOf(attributes), 1);
 
-            // A leaf block: kind, codes, the length as a varint. A group block: kind, u32 length. A
-            // container header: version, the count as a varint, kind.
-            char buffer[18] = {};
+            // A plain value: kind, codes, the length as a varint. An id: its kind alone (its varint
+            // body follows). A group block: kind, u32 length. A container header: the count as a
+            // varint.
+            char buffer[16] = {};
             OwnerPtr<IIODevice> device = IIODevice::CreateMemoryIODeviceForStore(buffer, sizeof buffer);
             OwnerPtr<IIOStream> stream = IIOStream::CreateIOStream(device.get());
-            const NdbArchiveBlockHeader leaf(attributes, 0x0102030405);
+            const NdbArchiveBlockHeader leaf(
+                NdbArchiveBlockHeader::CombineAttributes(NdbPropertySchemaType::Value, 10, 1), 0x0102030405);
             EXPECT_EQ(leaf.GetSize(), 8u);
             EXPECT_EQ(leaf.Serialize(*stream), 8u);
+            const NdbArchiveBlockHeader id(attributes, 8);
+            EXPECT_EQ(id.GetSize(), 1u);
+            EXPECT_EQ(id.Serialize(*stream), 1u);
             const NdbArchiveBlockHeader group(
                 NdbArchiveBlockHeader::CombineAttributes(NdbPropertySchemaType::Vector, 0, 0), 300);
             EXPECT_EQ(group.GetSize(), 5u);
             EXPECT_EQ(group.Serialize(*stream), 5u);
             const NdbContainerArchiveBlockHeader container(1, 3, NdbPropertySchemaType::Map);
-            EXPECT_EQ(container.GetSize(), 3u);
-            EXPECT_EQ(container.Serialize(*stream), 3u);
-            EXPECT_EQ(Bytes(buffer, 16), (std::vector<unsigned char>{0x02, 0x0A, 0x01, 0x85, 0x88, 0x8C, 0x90, 0x10,
-                                                                     0x0A, 0x2C, 0x01, 0x00, 0x00, 0x01, 0x03, 0x0C}));
-            // Two bytes left: the next header does not fit and nothing is written.
-            EXPECT_EQ(NdbContainerArchiveBlockHeader(1, 1, NdbPropertySchemaType::Map).Serialize(*stream), 0u);
-            EXPECT_EQ(device->GetPosition(), 16u);
+            EXPECT_EQ(container.GetSize(), 1u);
+            EXPECT_EQ(container.Serialize(*stream), 1u);
+            EXPECT_EQ(Bytes(buffer, 15), (std::vector<unsigned char>{0x01, 0x0A, 0x01, 0x85, 0x88, 0x8C, 0x90, 0x10,
+                                                                     0x02, 0x0A, 0x2C, 0x01, 0x00, 0x00, 0x03}));
+            // One byte left: a two-byte count does not fit and nothing is written.
+            EXPECT_EQ(NdbContainerArchiveBlockHeader(1, 300, NdbPropertySchemaType::Map).Serialize(*stream), 0u);
+            EXPECT_EQ(device->GetPosition(), 15u);
             // A group block longer than 32 bits cannot be written.
             EXPECT_EQ(NdbArchiveBlockHeader(NdbArchiveBlockHeader::CombineAttributes(NdbPropertySchemaType::Map, 0, 0),
                                             uint64_t(1) << 32)
@@ -180,10 +185,10 @@ namespace varo::test
                 NdbPropertySerializeUtils::SerializeBlockHeaderPlaceholder(*archive);
             const uint64_t body = NdbPropertySerializeUtils::SerializeRawPointer(nullptr, *archive, callback) +
                                   NdbPropertySerializeUtils::SerializeWString(L"ab", *archive, callback);
-            EXPECT_EQ(body, 16u);
+            EXPECT_EQ(body, 6u);
             EXPECT_EQ(
                 NdbPropertySerializeUtils::FillBackBlockHeader(handle, NdbPropertySchemaType::OwnerPtr, body, *archive),
-                21u);
+                11u);
             EXPECT_TRUE(archive->IsOk());
 
             // The archive's device reads back what was written.
@@ -193,11 +198,11 @@ namespace varo::test
             ASSERT_TRUE(pDevice->Seek(0));
             ASSERT_TRUE(pDevice->Read(written.data(), written.size()));
             const std::vector<unsigned char> bytes = Bytes(written.data(), written.size());
-            const std::vector<unsigned char> expected = {
-                0x01, 0x0A, 0x01, 8,    0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // value
-                0x08, 16,   0,    0,    0,                                              // owner
-                0x07, 0x06, 0x04, 8,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // null
-                0x03, 2,    'a',  'b'};                                                 // text
+            const std::vector<unsigned char> expected = {0x01, 0x0A, 0x01, 8,    0xFE, 0xFF,
+                                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, // value
+                                                         0x08, 6,    0,    0,    0,          // owner
+                                                         0x07, 0x01,                         // null: -1, zigzag
+                                                         0x03, 2,    'a',  'b'};             // text
             EXPECT_EQ(bytes, expected);
             EXPECT_TRUE(reports.Reports().empty());
 
@@ -230,13 +235,26 @@ namespace varo::test
             };
             const Case cases[] = {
                 {"a value of a group kind",
-                 [](IDbObjectArchive& a, const int64_t& v, const NdbSerializeCallback& c)
-                 { return NdbPropertySerializeUtils::SerializeValue(8, 1, 10, NdbPropertySchemaType::Vector, &v, a, c); }},
+                 [](IDbObjectArchive& a, const int64_t& v, const NdbSerializeCallback& c) {
+                     return NdbPropertySerializeUtils::SerializeValue(8, 1, 10, NdbPropertySchemaType::Vector, &v, a,
+                                                                      c);
+                 }},
                 {"a value of kind 0",
-                 [](IDbObjectArchive& a, const int64_t& v, const NdbSerializeCallback& c)
-                 {
+                 [](IDbObjectArchive& a, const int64_t& v, const NdbSerializeCallback& c) {
                      return NdbPropertySerializeUtils::SerializeValue(8, 1, 10, NdbPropertySchemaType::Invalid, &v, a,
                                                                       c);
+                 }},
+                {"an element id of 4 bytes",
+                 [](IDbObjectArchive& a, const int64_t& v, const NdbSerializeCallback& c) {
+                     return NdbPropertySerializeUtils::SerializeValue(4, 1, 10, NdbPropertySchemaType::ElementId, &v, a,
+                                                                      c);
+                 }},
+                {"a raw pointer of 16 bytes",
+                 [](IDbObjectArchive& a, const int64_t&, const NdbSerializeCallback& c)
+                 {
+                     const char wide[16] = {};
+                     return NdbPropertySerializeUtils::SerializeValue(16, 4, 6, NdbPropertySchemaType::RawPointer, wide,
+                                                                      a, c);
                  }},
                 {"a reserved header filled as a text",
                  [](IDbObjectArchive& a, const int64_t&, const NdbSerializeCallback&)

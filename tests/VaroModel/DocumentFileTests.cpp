@@ -19,10 +19,13 @@
 #include "IModelView.h"
 #include "Made.h"
 #include "ReportRecorder.h"
+#include "StreamBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace varo::test
 {
@@ -278,6 +281,28 @@ namespace varo::test
             EXPECT_EQ(SaveAs(*opened, version), family.Save(version)) << version;
     }
 
+    // The family above as saved before the engine's streams became format version 4: the
+    // document's layout was the same, its streams were of version 3. Such a file opens into the
+    // same document, which saves with streams of today's version.
+    TEST_P(DocumentFileVersionTest, ADocumentOfVersion3StreamsOpensIntoTheSameDocument)
+    {
+        std::string path = __FILE__;
+        path.erase(path.find_last_of("/\\") + 1);
+        path += "fixtures/documents/family-v" + std::to_string(GetParam()) + "-streams-v3.vdoc";
+        std::ifstream file(path, std::ios::binary);
+        ASSERT_TRUE(file.good()) << path;
+        const std::vector<char> old((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        Family family;
+        const std::vector<char> current = family.Save(GetParam());
+        EXPECT_NE(old, current);
+        ReportRecorder reports;
+        std::wstring error;
+        OwnerPtr<IDocument> opened = Open(old, error);
+        ASSERT_TRUE(opened) << Utf8::Narrow(error);
+        EXPECT_EQ(SaveAs(*opened, GetParam()), current);
+        EXPECT_TRUE(reports.Assertions().empty());
+    }
+
     namespace
     {
         // An external object without a declared class: it cannot be stored.
@@ -485,15 +510,17 @@ namespace varo::test
         const size_t payload = element + 24;
         const size_t payloadSize = size_t(GetU64At(bytes, element + 16));
         const int64_t far = int64_t(1) << 40;
-        std::vector<size_t> hits;
-        for (size_t at = payload; at + 8 <= payload + payloadSize; ++at)
-        {
-            if (GetU64At(bytes, at) == 300)
-                hits.push_back(at);
-        }
-        ASSERT_EQ(hits.size(), 1u);
-        PutU64At(bytes, hits[0], uint64_t(far));
-        ASSERT_TRUE(IDbObjectArchiveUtils::SealStoredBytes(bytes.data() + payload, payloadSize));
+        // The id is a varint: the far one takes more bytes, and the stream grows around it.
+        const std::string near = IdBlockBytes(300);
+        const size_t hit = FindBytes(bytes, payload, payload + payloadSize, near);
+        ASSERT_LT(hit, payload + payloadSize);
+        ASSERT_EQ(FindBytes(bytes, hit + 1, payload + payloadSize, near), payload + payloadSize);
+        std::vector<char> stream(bytes.begin() + std::ptrdiff_t(payload),
+                                 bytes.begin() + std::ptrdiff_t(payload + payloadSize));
+        ASSERT_TRUE(SpliceStoredBytes(stream, hit - payload, near.size(), IdBlockBytes(far)));
+        bytes.erase(bytes.begin() + std::ptrdiff_t(payload), bytes.begin() + std::ptrdiff_t(payload + payloadSize));
+        bytes.insert(bytes.begin() + std::ptrdiff_t(payload), stream.begin(), stream.end());
+        PutU64At(bytes, element + 16, stream.size());
         PutU64At(bytes, element + 8, uint64_t(far));
         PutU64At(bytes, 8, uint64_t(far) + 1);
 
@@ -558,17 +585,22 @@ namespace varo::test
             return records;
         }
 
-        // The first place in a record's payload where the 8 bytes say value, from its start.
-        size_t FindU64In(const std::vector<char>& bytes, const DocumentFileRecord& record, uint64_t value)
+        // The first id block of id in a record's payload, from its start.
+        size_t FindIdIn(const std::vector<char>& bytes, const DocumentFileRecord& record, int64_t id)
         {
             const size_t payload = size_t(record.pPayload - bytes.data());
-            for (size_t at = payload; at + 8 <= payload + record.payloadSize; ++at)
-            {
-                if (GetU64At(bytes, at) == value)
-                    return at;
-            }
-            ADD_FAILURE() << "no " << value << " in the record at " << record.offset;
+            const size_t at = FindBytes(bytes, payload, payload + record.payloadSize, IdBlockBytes(id));
+            if (at < payload + record.payloadSize)
+                return at;
+            ADD_FAILURE() << "no id " << id << " in the record at " << record.offset;
             return payload;
+        }
+
+        // Writes the id block of id over the one at at, which takes as many bytes.
+        void PutIdAt(std::vector<char>& bytes, size_t at, int64_t id)
+        {
+            const std::string block = IdBlockBytes(id);
+            std::memcpy(bytes.data() + at, block.data(), block.size());
         }
     } // namespace
 
@@ -669,7 +701,9 @@ namespace varo::test
         const size_t elementsAt = size_t(elements.offset), objectsAt = size_t(objects.offset);
         const size_t objectsPayload = objectsAt + 24;
         // The owners come first in a batch: the first element id in it is the first object's owner.
-        const size_t firstOwner = FindU64In(good, objects, uint64_t(first.AsInt64()));
+        const size_t firstOwner = FindIdIn(good, objects, first.AsInt64());
+        ASSERT_EQ(IdBlockBytes(first.AsInt64()).size(), IdBlockBytes(1).size());
+        ASSERT_EQ(IdBlockBytes(second.AsInt64()).size(), IdBlockBytes(1).size());
         const auto reseal = [&](std::vector<char>& b)
         { ASSERT_TRUE(IDbObjectArchiveUtils::SealStoredBytes(b.data() + objectsPayload, objects.payloadSize)); };
 
@@ -692,14 +726,14 @@ namespace varo::test
             {"an owner that is a view",
              [&](std::vector<char>& b)
              {
-                 PutU64At(b, firstOwner, 1);
+                 PutIdAt(b, firstOwner, 1);
                  reseal(b);
              },
              L"no generic element to go to (at byte " + std::to_wstring(objectsAt) + L", object 1 of the record)"},
             {"two objects for one element",
              [&](std::vector<char>& b)
              {
-                 PutU64At(b, firstOwner, uint64_t(second.AsInt64()));
+                 PutIdAt(b, firstOwner, second.AsInt64());
                  reseal(b);
              },
              L"object 2 of the record"},

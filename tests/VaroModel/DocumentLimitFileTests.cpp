@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,6 +35,17 @@ namespace varo::test
             OwnerPtr<IDocument> doc = Made(IDocument::CreateFamilyDocument(L"窗 Window"));
             for (int i = 0; i < views; ++i)
                 Made(IModelView::Create(doc.get(), L"视图 " + std::to_wstring(i), BuiltInViewType::FloorPlan));
+            return doc;
+        }
+
+        // A document of some megabytes, saved in several pieces of more than a megabyte each: many
+        // model views with long names.
+        OwnerPtr<IDocument> MakeLargeDocument()
+        {
+            OwnerPtr<IDocument> doc = Made(IDocument::CreateFamilyDocument(L"窗 Window"));
+            const std::wstring longName(1500, L'视');
+            for (int i = 0; i < 1500; ++i)
+                Made(IModelView::Create(doc.get(), longName + std::to_wstring(i), BuiltInViewType::FloorPlan));
             return doc;
         }
 
@@ -193,6 +205,152 @@ namespace varo::test
 #endif
         EXPECT_EQ(ReadAll(file), earlier);
         EXPECT_EQ(folder.Files(), std::vector<std::string>{"window.zfam"});
+    }
+
+    TEST(DocumentSaveToFile, ALargeDocumentIsWrittenInPiecesWholeOrNotAtAll)
+    {
+        TempFolder folder;
+        const fs::path file = folder.Path() / "window.zfam";
+        OwnerPtr<IDocument> doc = MakeLargeDocument();
+        std::vector<char> bytes;
+        std::wstring error;
+        ASSERT_TRUE(doc->SaveToBytes(bytes, error)) << Utf8::Narrow(error);
+        ASSERT_GT(bytes.size(), size_t(4) << 20);
+        struct Case
+        {
+            uint64_t limit;
+            bool saved;
+        };
+        for (const Case c : {Case{bytes.size(), true}, Case{bytes.size() - 1, false}, Case{bytes.size() / 2, false}})
+        {
+            SCOPED_TRACE(c.limit);
+            DocumentFileOptions options;
+            options.maxDocumentBytes = c.limit;
+            uint64_t written = 1;
+            EXPECT_EQ(doc->SaveToFile(Wide(file), error, options, &written), c.saved) << Utf8::Narrow(error);
+            EXPECT_EQ(written, c.saved ? bytes.size() : 0u);
+            if (!c.saved)
+            {
+                EXPECT_NE(error.find(L"larger than the " + std::to_wstring(c.limit) + L" bytes"), std::wstring::npos)
+                    << Utf8::Narrow(error);
+            }
+            // A refused save keeps the file saved before it.
+            EXPECT_EQ(ReadAll(file), bytes);
+            EXPECT_EQ(folder.Files(), std::vector<std::string>{"window.zfam"});
+        }
+#ifndef _WIN32
+        // The disk fills up after some pieces are written: the system's reason, and still the
+        // file saved before, with no temporary file left.
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = bytes.size() / 2;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool saved = doc->SaveToFile(Wide(folder.Path() / "other.zfam"), error);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(saved);
+        EXPECT_NE(error.find(L"writing: " + Utf8::Widen(std::generic_category().message(EFBIG))), std::wstring::npos)
+            << Utf8::Narrow(error);
+        EXPECT_EQ(folder.Files(), std::vector<std::string>{"window.zfam"});
+#endif
+    }
+
+    TEST(DocumentOpenFromFile, OpensWhatTheBytesOpenAndRefusesWhatTheyRefuseWithTheSameError)
+    {
+        TempFolder folder;
+        OwnerPtr<IDocument> doc = MakeLargeDocument();
+        std::vector<char> saved;
+        std::wstring error;
+        ASSERT_TRUE(doc->SaveToBytes(saved, error)) << Utf8::Narrow(error);
+        std::vector<char> cut(saved.begin(), saved.begin() + long(saved.size() / 2));
+        std::vector<char> damaged = saved;
+        damaged[saved.size() / 3] = static_cast<char>(damaged[saved.size() / 3] ^ 0x5A);
+        std::vector<char> noEnd(saved.begin(), saved.end() - 24);
+        const std::string noise = "VDOC not a document at all";
+        struct Case
+        {
+            const char* name;
+            std::vector<char> bytes;
+        };
+        for (const Case& c :
+             {Case{"saved", saved}, Case{"cut in the middle", cut}, Case{"a damaged byte", damaged},
+              Case{"no end record", noEnd}, Case{"noise", {noise.begin(), noise.end()}}, Case{"empty", {}}})
+        {
+            SCOPED_TRACE(c.name);
+            const fs::path file = folder.Path() / "window.zfam";
+            {
+                std::ofstream out(file, std::ios::binary | std::ios::trunc);
+                out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+            }
+            std::wstring fromBytes;
+            std::wstring fromFile;
+            OwnerPtr<IDocument> expected = IDocument::OpenFromBytes(c.bytes.data(), c.bytes.size(), fromBytes);
+            OwnerPtr<IDocument> opened = IDocument::OpenFromFile(Wide(file), fromFile);
+            EXPECT_EQ(bool(opened), bool(expected));
+            EXPECT_EQ(Utf8::Narrow(fromFile), Utf8::Narrow(fromBytes));
+            if (opened && expected)
+            {
+                std::vector<char> again;
+                ASSERT_TRUE(opened->SaveToBytes(again, error));
+                EXPECT_TRUE(again == saved);
+            }
+        }
+
+        // A file over the limit, and one that is not there.
+        const fs::path file = folder.Path() / "window.zfam";
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(saved.data(), static_cast<std::streamsize>(saved.size()));
+        }
+        DocumentFileOptions small;
+        small.maxDocumentBytes = saved.size() - 1;
+        EXPECT_FALSE(IDocument::OpenFromFile(Wide(file), error, small));
+        EXPECT_NE(error.find(L"more bytes than a document may have"), std::wstring::npos) << Utf8::Narrow(error);
+        const fs::path missing = folder.Path() / "missing.zfam";
+        EXPECT_FALSE(IDocument::OpenFromFile(Wide(missing), error));
+        EXPECT_NE(error.find(Utf8::Widen(missing.string())), std::wstring::npos) << Utf8::Narrow(error);
+        EXPECT_NE(error.find(Utf8::Widen(std::generic_category().message(ENOENT))), std::wstring::npos)
+            << Utf8::Narrow(error);
+    }
+
+    TEST(SafeFileWriterPieces, TheFileHoldsThePiecesOnlyOnceCommitted)
+    {
+        TempFolder folder;
+        const fs::path file = folder.Path() / "pieces.bin";
+        std::wstring error;
+        {
+            SafeFileWriter writer;
+            EXPECT_FALSE(writer.Append("x", 1, error));
+            EXPECT_FALSE(writer.Commit(error));
+            ASSERT_TRUE(writer.Begin(Wide(file), error)) << Utf8::Narrow(error);
+            EXPECT_TRUE(writer.IsWriting());
+            for (const char* piece : {"first ", "", "second ", "third"})
+                ASSERT_TRUE(writer.Append(piece, std::strlen(piece), error)) << Utf8::Narrow(error);
+            EXPECT_FALSE(fs::exists(file)); // not before the commit
+            ASSERT_TRUE(writer.Commit(error)) << Utf8::Narrow(error);
+            EXPECT_FALSE(writer.IsWriting());
+            EXPECT_FALSE(writer.Append("x", 1, error));
+        }
+        const std::string text = "first second third";
+        EXPECT_EQ(ReadAll(file), std::vector<char>(text.begin(), text.end()));
+        // A writer given up (destroyed, or begun again) before its commit leaves the file as it was
+        // and no temporary file.
+        {
+            SafeFileWriter writer;
+            ASSERT_TRUE(writer.Begin(Wide(file), error));
+            ASSERT_TRUE(writer.Append("other", 5, error));
+            ASSERT_TRUE(writer.Begin(Wide(folder.Path() / "second.bin"), error));
+            ASSERT_TRUE(writer.Append("other", 5, error));
+        }
+        EXPECT_EQ(ReadAll(file), std::vector<char>(text.begin(), text.end()));
+        EXPECT_EQ(folder.Files(), std::vector<std::string>{"pieces.bin"});
+        // No folder to write in.
+        SafeFileWriter writer;
+        EXPECT_FALSE(writer.Begin(Wide(folder.Path() / "missing" / "x.bin"), error));
+        EXPECT_NE(error.find(L"making a temporary file"), std::wstring::npos) << Utf8::Narrow(error);
+        EXPECT_FALSE(writer.IsWriting());
     }
 
     TEST(DocumentSaveToFile, AWritableFolderIsToldFromOneThatIsNot)

@@ -156,7 +156,8 @@ namespace varo::test
                 const uint64_t peak = HeapCounter::Peak();
                 std::printf("  %-40s %9zu bytes  %-8s peak %6.2f x input\n", c.name, bytes.size(),
                             opened ? "opened" : "refused", double(peak) / double(bytes.size()));
-                EXPECT_LE(peak, 16 * bytes.size() + (uint64_t(1) << 20)) << Utf8::Narrow(error);
+                EXPECT_LE(peak, NdbLoadLimits().maxObjectBytesPerInputByte * bytes.size() + (uint64_t(1) << 20))
+                    << Utf8::Narrow(error);
             }
             SetReportSink(pPrevious);
             EXPECT_EQ(silent.assertions, 0);

@@ -14,6 +14,10 @@
 //
 // (any build: the bytes are the same on both systems; a Windows build run under Wine writes
 // them too). The files are written before the tests run, which then check the new files.
+//
+// fixtures/bytes/v3/ keeps the same samples as the previous stream format (version 3) stored
+// them; they are never rewritten. Each must still load, on both load paths, into the object
+// that stores the current expected file.
 
 #include "EditFamilySharedContent.h"
 #include "ICommunicationProtocolData.h"
@@ -69,6 +73,11 @@ namespace varo::test
             std::string path = __FILE__;
             path.erase(path.find_last_of("/\\") + 1);
             return path + "fixtures/bytes/" + name + ".bin";
+        }
+        // The sample as format version 3 stored it.
+        std::string Version3Path(const std::string& name)
+        {
+            return FixturePath("v3/" + name);
         }
 
         bool Rewriting()
@@ -373,6 +382,31 @@ namespace varo::test
         EXPECT_TRUE(reports.Reports().empty());
     }
 
+    // A version-3 stream of the sample loads, through the memory model and in one pass alike,
+    // into the object that stores today's expected bytes.
+    TEST_P(CrossPlatformRecordBytesTest, LoadsItsVersion3BytesIntoTheSameObject)
+    {
+        ReportRecorder reports;
+        const std::vector<char> old = ReadFile(Version3Path(GetParam().name));
+        ASSERT_GE(old.size(), 8u);
+        EXPECT_EQ(old[4], 3) << "the kept stream is of format version 3";
+        const std::vector<char> expected = ReadFile(FixturePath(GetParam().name));
+        for (const NdbLoadPath path : {NdbLoadPath::MemoryModel, NdbLoadPath::OnePassOnly})
+        {
+            NdbLoadOptions options;
+            options.path = path;
+            bool ok = false;
+            std::wstring error;
+            OwnerPtr<IDbObject> loaded =
+                IDbObjectArchiveUtils::LoadDbObject(old.data(), old.size(), ok, error, options);
+            ASSERT_TRUE(ok && loaded) << Utf8::Narrow(error);
+            const std::vector<char> again = StoredBytesOf(*loaded);
+            EXPECT_TRUE(again == expected) << (path == NdbLoadPath::MemoryModel ? "memory model: " : "one pass: ")
+                                           << FirstDifference(again, expected);
+        }
+        EXPECT_TRUE(reports.Reports().empty());
+    }
+
     INSTANTIATE_TEST_SUITE_P(EveryRecordKind, CrossPlatformRecordBytesTest, ::testing::ValuesIn(RecordSamples()),
                              SampleName);
 
@@ -416,6 +450,13 @@ namespace varo::test
         OwnerPtr<RpcServerInfo> info = TransferOwnershipCast<RpcServerInfo>(objectArrived->GetDataAsNdbObject());
         ASSERT_TRUE(info);
         EXPECT_EQ(info->GetAppName(), Tricky(L"项目应用"));
+
+        // A record payload sent by a peer that stores format version 3 is read as well.
+        OwnerPtr<ICommunicationProtocolData> oldArrived = Received(ReadFile(Version3Path("PayloadRpcServerInfo")));
+        OwnerPtr<RpcServerInfo> oldInfo = TransferOwnershipCast<RpcServerInfo>(oldArrived->GetDataAsNdbObject());
+        ASSERT_TRUE(oldInfo);
+        EXPECT_EQ(oldInfo->GetAppName(), Tricky(L"项目应用"));
+        EXPECT_EQ(oldInfo->GetPort(), 52100);
         EXPECT_TRUE(reports.Reports().empty());
     }
 } // namespace varo::test

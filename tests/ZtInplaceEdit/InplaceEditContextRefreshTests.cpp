@@ -290,6 +290,65 @@ namespace varo::test
         EXPECT_FALSE(doc()->DeleteElements({one}));
     }
 
+    // A refresh taken view by view, keeping the reference elements left without shape until its
+    // last call, ends where the refresh of all views at once ends: an element that moves from one
+    // view to another keeps its reference element, and one that no view shows any more is removed.
+    void RefreshAMoveAndAVanishing(ContextRefresh& context, bool viewByView)
+    {
+        using Counts = InplaceEditProjectReference::RefreshCounts;
+        using Unshown = InplaceEditProjectReference::UnshownReferences;
+        IDocument* doc = context.doc();
+        const ElementId one = context.ReferenceOf(1);
+        const ElementId three = context.ReferenceOf(3);
+        // A showed 1, 2, 3 and B 2, 3; now A shows 4 (new) and B shows 1 (from A) and 2.
+        OwnerPtr<InplaceEditSharedViewContent> newA = View(L"A", {4});
+        OwnerPtr<InplaceEditSharedViewContent> newB = View(L"B", {1, 2});
+        ReportRecorder reports;
+        Counts counts;
+        if (viewByView)
+        {
+            for (InplaceEditSharedViewContent* pView : {newA.get(), newB.get()})
+            {
+                Counts step;
+                ASSERT_TRUE(InplaceEditProjectReference::RefreshSharedViewContents(doc, {pView}, &step, Unshown::Keep));
+                EXPECT_EQ(step.removedReferences, 0u);
+                counts.replacedShapes += step.replacedShapes;
+                counts.addedShapes += step.addedShapes;
+                counts.droppedShapes += step.droppedShapes;
+                counts.newReferences += step.newReferences;
+            }
+            // Nothing removed yet: 3 is still registered, without any shape.
+            EXPECT_NE(doc->GetElement(three), nullptr);
+            Counts last;
+            ASSERT_TRUE(InplaceEditProjectReference::RefreshSharedViewContents(doc, {}, &last));
+            EXPECT_EQ(last.replacedShapes + last.addedShapes + last.droppedShapes + last.newReferences, 0u);
+            counts.removedReferences = last.removedReferences;
+        }
+        else
+            ASSERT_TRUE(InplaceEditProjectReference::RefreshSharedViewContents(doc, {newA.get(), newB.get()}, &counts));
+        EXPECT_TRUE(reports.Warnings().empty());
+        EXPECT_EQ(counts.replacedShapes, 1u); // 2 in B
+        EXPECT_EQ(counts.addedShapes, 2u);    // 4 in A, 1 in B
+        EXPECT_EQ(counts.droppedShapes, 4u);  // 1, 2 and 3 in A, 3 in B
+        EXPECT_EQ(counts.newReferences, 1u);
+        EXPECT_EQ(counts.removedReferences, 1u);
+        ExpectRegistryAgrees(doc, {1, 2, 4});
+        EXPECT_EQ(context.ReferenceOf(1), one);
+        EXPECT_EQ(doc->GetElement(three), nullptr);
+        EXPECT_EQ(context.ShapeOf(1, context.a), nullptr);
+        EXPECT_NE(context.ShapeOf(1, context.b), nullptr);
+    }
+
+    TEST_F(ContextRefresh, AllViewsAtOnceKeepAMovedElementAndRemoveAVanishedOne)
+    {
+        RefreshAMoveAndAVanishing(*this, false);
+    }
+
+    TEST_F(ContextRefresh, ViewByViewEndsAsAllViewsAtOnce)
+    {
+        RefreshAMoveAndAVanishing(*this, true);
+    }
+
     TEST_F(ContextRefresh, SaveAndOpenAfterARefreshDrawTheRefreshedContext)
     {
         ASSERT_TRUE(InplaceEditProjectReference::RefreshSharedViewContents(

@@ -166,7 +166,7 @@ namespace varo::test
                 const uint64_t peak = HeapCounter::Peak();
                 std::printf("  %-40s %9zu bytes  %-8s peak %6.2f x payload\n", c.name, payload.size(),
                             loaded ? "loaded" : "refused", double(peak) / double(payload.size()));
-                EXPECT_LE(peak, 16 * payload.size() + (uint64_t(1) << 20));
+                EXPECT_LE(peak, NdbLoadLimits().maxObjectBytesPerInputByte * payload.size() + (uint64_t(1) << 20));
             }
             SetReportSink(pPrevious);
             EXPECT_EQ(silent.assertions, 0);

@@ -43,15 +43,18 @@ namespace varo::test
         std::filesystem::path folder = __FILE__;
         folder = folder.parent_path() / "fixtures" / "bytes";
         size_t streams = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
+        // The current expected files and, in v3/, those of format version 3.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         {
+            if (!entry.is_regular_file())
+                continue;
             const std::vector<char> stream = StreamIn(ReadFile(entry.path()));
             if (stream.empty())
                 continue; // a text payload
             ++streams;
             EXPECT_TRUE(ExpectSameOnBothPaths(stream)) << entry.path().filename().string();
         }
-        EXPECT_GE(streams, 15u);
+        EXPECT_GE(streams, 30u);
     }
 
     TEST(OnePassPayloadTest, ACutOrDamagedViewContentGivesTheSameResultOnBothPaths)

@@ -29,7 +29,7 @@ namespace varo::test
     {
         using Bytes = std::vector<char>;
 
-        constexpr uint64_t kBytesPerInputByte = 16;
+        constexpr uint64_t kBytesPerInputByte = NdbLoadLimits().maxObjectBytesPerInputByte;
         constexpr uint64_t kAllowance = uint64_t(1) << 20;
 
         // Output that is counted and dropped, and errors kept in a fixed buffer: neither

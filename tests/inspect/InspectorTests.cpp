@@ -462,6 +462,32 @@ namespace varo::test
             }
         }
 
+        // A stream of format version 3 shows the same objects as today's version-4 bytes of the
+        // same record; only its format version and byte count differ.
+        TEST(InspectorFormatVersions, Version3And4ShowTheSameObjects)
+        {
+            std::string folder = __FILE__;
+            folder.erase(folder.find_last_of("/\\") + 1);
+            folder += "../ZtInplaceEdit/fixtures/bytes/";
+            for (const char* name : {"InplaceEditSharedViewContent", "InplaceEditSharedElementInfo", "RpcServerInfo"})
+            {
+                SCOPED_TRACE(name);
+                Json shown[2];
+                for (int v = 0; v < 2; ++v)
+                {
+                    std::ifstream file(folder + (v == 0 ? "v3/" : "") + name + ".bin", std::ios::binary);
+                    ASSERT_TRUE(file.good());
+                    const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                    const InspectResult result = InspectBytes(bytes);
+                    ASSERT_EQ(result.status, InspectStatus::Ok) << result.error;
+                    EXPECT_EQ(result.json.at("formatVersion"), v == 0 ? 3 : 4);
+                    shown[v] = result.json;
+                }
+                EXPECT_EQ(shown[0].at("object"), shown[1].at("object"));
+                EXPECT_EQ(shown[0].at("classes"), shown[1].at("classes"));
+            }
+        }
+
         INSTANTIATE_TEST_SUITE_P(Inspector, StoredSamples, ::testing::ValuesIn(Samples()),
                                  [](const ::testing::TestParamInfo<Sample>& info)
                                  {

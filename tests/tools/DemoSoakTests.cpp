@@ -202,13 +202,13 @@ namespace
         const zttest::TempDir folder("zt-soak");
         ASSERT_FALSE(folder.Path().empty());
         uint64_t savedBytes = 0;
-        EXPECT_TRUE(family->Save((folder.Path() / "window.zfam").string(), 0, savedBytes, error)) << error;
+        EXPECT_TRUE(family->Save((folder.Path() / "window.zfam").string(), savedBytes, error)) << error;
         EXPECT_GT(savedBytes, 0u);
-        // Room set aside for the bytes, short or generous, saves the same file.
-        for (const uint64_t room : {savedBytes / 3, 2 * savedBytes})
+        // Saving again, to a new file and over the file just written, saves the same bytes.
+        for (int round = 0; round < 2; ++round)
         {
             uint64_t again = 0;
-            EXPECT_TRUE(family->Save((folder.Path() / "again.zfam").string(), room, again, error)) << error;
+            EXPECT_TRUE(family->Save((folder.Path() / "again.zfam").string(), again, error)) << error;
             EXPECT_EQ(again, savedBytes);
             std::vector<char> first;
             std::vector<char> second;

@@ -70,23 +70,43 @@ namespace ztdemo
         return stage;
     }
 
-    StageFigure RefreshFamily(FamilyDocument& family, std::vector<OwnerPtr<InplaceEditSharedViewContent>>& viewContents,
-                              double receiveMs, uint64_t receivedBytes, std::map<std::wstring, std::wstring>& journal)
+    bool FamilyRefresh::Add(InplaceEditSharedViewContent& viewContent)
+    {
+        if (!m_error.empty())
+            return false;
+        const std::wstring name = viewContent.GetViewName();
+        InplaceEditProjectReference::RefreshCounts counts;
+        if (!m_views.insert(name).second)
+            m_error = "the view content of " + Utf8::Narrow(name) + " came twice";
+        else if (!InplaceEditProjectReference::RefreshSharedViewContents(
+                     m_family.GetDocument(), {&viewContent}, &counts,
+                     InplaceEditProjectReference::UnshownReferences::Keep))
+            m_error = "the library refused the refresh of " + Utf8::Narrow(name);
+        else
+        {
+            m_counts.replacedShapes += counts.replacedShapes;
+            m_counts.addedShapes += counts.addedShapes;
+            m_counts.droppedShapes += counts.droppedShapes;
+            m_counts.newReferences += counts.newReferences;
+            return true;
+        }
+        return false;
+    }
+
+    StageFigure FamilyRefresh::Finish(double ms, uint64_t receivedBytes, std::map<std::wstring, std::wstring>& journal)
     {
         Stopwatch clock;
-        IDocument* doc = family.GetDocument();
-        std::vector<InplaceEditSharedViewContent*> contents;
-        for (const auto& view : viewContents)
-            contents.push_back(view.get());
-        InplaceEditProjectReference::RefreshCounts counts;
+        IDocument* doc = m_family.GetDocument();
         StageFigure stage{"refresh", "family", 0.0, receivedBytes, "", false};
-        if (!InplaceEditProjectReference::RefreshSharedViewContents(doc, contents, &counts))
+        InplaceEditProjectReference::RefreshCounts removed;
+        if (!m_error.empty() || !InplaceEditProjectReference::RefreshSharedViewContents(doc, {}, &removed))
         {
-            stage.ms = receiveMs + clock.ElapsedMs();
-            stage.note = "the library refused the refresh";
+            stage.ms = ms + clock.ElapsedMs();
+            stage.note = m_error.empty() ? "the library refused the refresh" : m_error;
             return stage;
         }
-        viewContents.clear();
+        const InplaceEditProjectReference::RefreshCounts& counts = m_counts;
+        const size_t viewCount = m_views.size();
 
         // The registry and the document must agree: the same reference elements, both ways.
         const InplaceEditModeBehavior* behavior = InplaceEditModeBehavior::Get(doc);
@@ -97,27 +117,26 @@ namespace ztdemo
         for (const ElementId& id : doc->GetAllElementIds())
             if (InplaceEditProjectReference::Get(doc, id))
                 inDocument.insert(id.AsInt64());
-        stage.ms = receiveMs + clock.ElapsedMs();
+        stage.ms = ms + clock.ElapsedMs();
         if (registered != inDocument)
         {
             stage.note = "after the refresh the registry names " + std::to_string(registered.size()) +
                          " reference elements and the document holds " + std::to_string(inDocument.size());
             return stage;
         }
-        journal[L"refresh.viewContents"] = std::to_wstring(contents.size());
+        journal[L"refresh.viewContents"] = std::to_wstring(viewCount);
         journal[L"refresh.replacedShapes"] = std::to_wstring(counts.replacedShapes);
         journal[L"refresh.addedShapes"] = std::to_wstring(counts.addedShapes);
         journal[L"refresh.droppedShapes"] = std::to_wstring(counts.droppedShapes);
         journal[L"refresh.newReferences"] = std::to_wstring(counts.newReferences);
-        journal[L"refresh.removedReferences"] = std::to_wstring(counts.removedReferences);
+        journal[L"refresh.removedReferences"] = std::to_wstring(removed.removedReferences);
         journal[L"refresh.referenceElements"] = std::to_wstring(inDocument.size());
         stage.ok = true;
-        stage.note = std::to_string(contents.size()) +
-                     " view contents refreshed: " + std::to_string(counts.replacedShapes) + " shapes replaced, " +
-                     std::to_string(counts.addedShapes) + " added, " + std::to_string(counts.droppedShapes) +
-                     " dropped; " + std::to_string(counts.newReferences) + " reference element made, " +
-                     std::to_string(counts.removedReferences) + " removed; " + std::to_string(inDocument.size()) +
-                     " reference elements, as the registry names them";
+        stage.note = std::to_string(viewCount) + " view contents refreshed: " + std::to_string(counts.replacedShapes) +
+                     " shapes replaced, " + std::to_string(counts.addedShapes) + " added, " +
+                     std::to_string(counts.droppedShapes) + " dropped; " + std::to_string(counts.newReferences) +
+                     " reference element made, " + std::to_string(removed.removedReferences) + " removed; " +
+                     std::to_string(inDocument.size()) + " reference elements, as the registry names them";
         return stage;
     }
 

@@ -9,10 +9,12 @@
 #include "FamilyDocument.h"
 #include "SampleProject.h"
 
+#include "InplaceEditProjectReference.h"
 #include "InplaceEditSharedContent.h"
 #include "OwnerPtr.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,12 +31,28 @@ namespace ztdemo
     // The stage's note says what changed; not ok (with the reason) when a message cannot be sent.
     StageFigure SendContextRefresh(Channel& channel, SampleProject& project);
 
-    // Family side: refreshes the filed context with the received view contents (moved out), and
-    // puts what changed into the journal ("refresh.*"). Not ok, with the reason, when the library
-    // refuses the refresh or the registry and the document no longer agree.
-    StageFigure RefreshFamily(FamilyDocument& family,
-                              std::vector<varo::OwnerPtr<varo::InplaceEditSharedViewContent>>& viewContents,
-                              double receiveMs, uint64_t receivedBytes, std::map<std::wstring, std::wstring>& journal);
+    // Family side: the filed context refreshed one received view content at a time, so that only
+    // one of them is held at once; Finish removes the reference elements that no view shows any
+    // more, and puts what changed into the journal ("refresh.*").
+    class FamilyRefresh
+    {
+    public:
+        explicit FamilyRefresh(FamilyDocument& family) : m_family(family) {}
+
+        // Refreshes the view the content is for (its element infos are moved out). False when the
+        // library refuses it or a view comes twice; Finish then gives the reason.
+        bool Add(varo::InplaceEditSharedViewContent& viewContent);
+        // The stage, timed with what the caller measured; not ok, with the reason, when a view was
+        // refused, the library refuses the end of the refresh, or the registry and the document no
+        // longer agree.
+        StageFigure Finish(double ms, uint64_t receivedBytes, std::map<std::wstring, std::wstring>& journal);
+
+    private:
+        FamilyDocument& m_family;
+        varo::InplaceEditProjectReference::RefreshCounts m_counts;
+        std::set<std::wstring> m_views;
+        std::string m_error;
+    };
 
     // Project side: the family side's refresh figures against the changed project; one text per
     // problem.

@@ -197,6 +197,10 @@ namespace ztdemo
             const ssize_t n = read(m_fd, buffer + got, count - got);
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
+            // A peer that ended with bytes of ours still unread resets the connection: it is gone
+            // as surely as one that closed it.
+            if (n < 0 && errno == ECONNRESET)
+                return ReadOutcome::EndOfStream;
             if (n < 0)
             {
                 error = std::string("reading failed: ") + std::strerror(errno);

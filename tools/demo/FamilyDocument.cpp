@@ -14,11 +14,9 @@
 #include "InplaceEditModelViewProjectData.h"
 #include "InplaceEditProjectReference.h"
 #include "InplaceEditProjectStyleMaterialMap.h"
-#include "SafeFileWriter.h"
 #include "Utf8.h"
 
 #include <algorithm>
-#include <new>
 #include <set>
 
 namespace ztdemo
@@ -122,10 +120,10 @@ namespace ztdemo
         return family;
     }
 
-    std::unique_ptr<FamilyDocument> FamilyDocument::Open(const std::vector<char>& bytes, std::string& error)
+    std::unique_ptr<FamilyDocument> FamilyDocument::Open(const std::string& path, std::string& error)
     {
         std::wstring why;
-        OwnerPtr<IDocument> document = IDocument::OpenFromBytes(bytes.data(), bytes.size(), why, FileOptions());
+        OwnerPtr<IDocument> document = IDocument::OpenFromFile(Utf8::Widen(path), why, FileOptions());
         if (!document)
         {
             error = "the saved family does not open: " + Narrow(why);
@@ -305,34 +303,15 @@ namespace ztdemo
         return options;
     }
 
-    bool FamilyDocument::Save(const std::string& path, uint64_t expectedBytes, uint64_t& bytes,
-                              std::string& error) const
+    bool FamilyDocument::Save(const std::string& path, uint64_t& bytes, std::string& error) const
     {
         bytes = 0;
         std::wstring why;
-        const DocumentFileOptions options = FileOptions();
-        // With the room set aside at once the bytes are not moved as they grow (a move holds the
-        // old and the new copy together). Room the system refuses is no failure: they grow then.
-        std::vector<char> saved;
-        try
-        {
-            saved.reserve(static_cast<size_t>(std::min<uint64_t>(expectedBytes, options.maxDocumentBytes)));
-        }
-        catch (const std::bad_alloc&)
-        {
-        }
-        if (!m_document->SaveToBytes(saved, why, options))
-        {
-            error =
-                "the family document could not be saved: the document cannot be saved to " + path + ": " + Narrow(why);
-            return false;
-        }
-        if (!SafeFileWriter::Write(Utf8::Widen(path), saved.data(), saved.size(), why))
+        if (!m_document->SaveToFile(Utf8::Widen(path), why, FileOptions(), &bytes))
         {
             error = "the family document could not be saved: " + Narrow(why);
             return false;
         }
-        bytes = saved.size();
         return true;
     }
 }

@@ -51,8 +51,9 @@ namespace ztdemo
         // files (saving and opening alike).
         static varo::DocumentFileOptions FileOptions();
 
-        // A saved family document opened again; null, with error, when the bytes do not open.
-        static std::unique_ptr<FamilyDocument> Open(const std::vector<char>& bytes, std::string& error);
+        // A saved family document opened again from its file, a record at a time (its bytes are
+        // never in memory whole); null, with error, when the file cannot be read or does not open.
+        static std::unique_ptr<FamilyDocument> Open(const std::string& path, std::string& error);
 
         // The in-place edit: the style/material map, the edit mode (activated, referring to the
         // family's own element) and one model view per project view with the project-data marker.
@@ -78,10 +79,9 @@ namespace ztdemo
         varo::ElementId GetOwnStyleId() const { return m_ownStyle; }
 
         // Saves the document to the file at path, written safely (complete or not there, an
-        // earlier file kept on failure); bytes is the file's size. expectedBytes is the room set
-        // aside for the saved bytes before they are written (pages never written are never
-        // touched, so a generous guess costs no memory, and a short one only lets them grow).
-        bool Save(const std::string& path, uint64_t expectedBytes, uint64_t& bytes, std::string& error) const;
+        // earlier file kept on failure) and in pieces as it is stored, so its bytes are never in
+        // memory whole; bytes is the file's size.
+        bool Save(const std::string& path, uint64_t& bytes, std::string& error) const;
 
         // The document and the family's own element, for the edits made in context.
         varo::IDocument* GetDocument() const { return m_document.get(); }

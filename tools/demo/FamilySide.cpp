@@ -355,7 +355,9 @@ namespace ztdemo
             if (count == 0)
                 return fail({kExitBadMessage, "the context change announces no number of view contents from 1 to " +
                                                   std::to_string(kMaxViews)});
-            std::vector<OwnerPtr<InplaceEditSharedViewContent>> refreshed;
+            // Each view content is read back and refreshes its view as it arrives, so that only one
+            // of them is held at once beside the filed context.
+            FamilyRefresh refresh(*family);
             for (size_t v = 0; v < count; ++v)
             {
                 message = ReceiveMessage(channel, DemoFunction::RefreshedViewContent, failure);
@@ -365,11 +367,13 @@ namespace ztdemo
                 OwnerPtr<InplaceEditSharedViewContent> view =
                     message ? LoadAs<InplaceEditSharedViewContent>(*message, refreshLoadMs, refreshBytes, failure)
                             : OwnerPtr<InplaceEditSharedViewContent>();
+                message = OwnerPtr<ICommunicationProtocol>(); // its bytes are read
                 if (!view)
                     return fail(failure);
-                refreshed.push_back(std::move(view));
+                if (!refresh.Add(*view))
+                    break; // Finish reports why
             }
-            stages.push_back(RefreshFamily(*family, refreshed, receiveClock.ElapsedMs(), refreshBytes, journal));
+            stages.push_back(refresh.Finish(receiveClock.ElapsedMs(), refreshBytes, journal));
             if (!stages.back().ok)
                 return fail(
                     {kExitStageFailed, "the refresh failed: " + stages.back().note + DemoReports::LastWarningSince(0)});
@@ -438,8 +442,7 @@ namespace ztdemo
         std::unique_ptr<Progress> saveProgress(new Progress(kSide, "save", options.quiet));
         const std::filesystem::path savedFile = outDir / "window.zfam";
         uint64_t savedBytes = 0;
-        // The saved family is about 1.3 times the view contents it files; twice that is set aside.
-        const bool saved = family->Save(savedFile.string(), 2 * (viewBytes + 1024 * 1024), savedBytes, error);
+        const bool saved = family->Save(savedFile.string(), savedBytes, error);
         stages.push_back({"save", "family", saveClock.ElapsedMs(), savedBytes,
                           saved ? "the family document saved to " + savedFile.filename().string() : error, saved});
         if (saved)
@@ -458,14 +461,10 @@ namespace ztdemo
         {
             Stopwatch openClock;
             std::unique_ptr<Progress> openProgress(new Progress(kSide, "open", options.quiet));
-            std::vector<char> reread;
-            std::unique_ptr<FamilyDocument> reopened;
-            if (ReadInputFile(savedFile, FamilyDocument::FileOptions().maxDocumentBytes, reread, error))
-                reopened = FamilyDocument::Open(reread, error);
-            else
-                error = "the saved family cannot be read again: " + error;
-            const uint64_t rereadBytes = reread.size();
-            reread = std::vector<char>(); // the document holds what it needs
+            std::error_code sizeError;
+            const uintmax_t fileBytes = std::filesystem::file_size(savedFile, sizeError);
+            const uint64_t rereadBytes = sizeError ? 0 : static_cast<uint64_t>(fileBytes);
+            std::unique_ptr<FamilyDocument> reopened = FamilyDocument::Open(savedFile.string(), error);
             bool same = reopened != nullptr;
             if (reopened)
             {

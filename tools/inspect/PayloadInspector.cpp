@@ -960,7 +960,7 @@ namespace varo::inspect
         // The objects of an inspection take at most this many bytes per input byte, and the
         // allowance less what the inspector holds besides: with its copy of the bytes that the
         // parse keeps (and the command line's own), it stays within the bound of a load.
-        constexpr uint32_t kModelBytesPerInputByte = 14;
+        constexpr uint32_t kModelBytesPerInputByte = 46;
         constexpr uint64_t kInspectorOwnBytes = 256 * 1024;
 
         // Parses a stored stream at base bytes into the input.
@@ -1023,6 +1023,8 @@ namespace varo::inspect
                 c.out.Key("typeCode");
                 c.out.Int(*pTypeCode);
             }
+            c.out.Key("formatVersion");
+            c.out.UInt(stream.GetFormatVersion());
             c.out.Key("upgraded");
             c.out.Bool(c.options.upgraded);
             c.out.Key("object");

@@ -81,6 +81,13 @@ namespace varo
         ElementId GetReferenceElementId(int64_t projectId) const;
         /// The registered project ids, in ascending order.
         std::vector<int64_t> GetProjectIds() const;
+        /// The registry itself: each registered project id with its reference element, in
+        /// ascending project ids, without a copy. The behaviour owns it; it changes as reference
+        /// elements are added and removed.
+        const std::map<int64_t, ElementId>& GetReferenceElementIds() const
+        {
+            return GetProjectIdToReferenceElementIds__();
+        }
 
         /// The project app port.
         unsigned short GetProjectAppPort() const { return m_ProjectAppPort; }

@@ -70,6 +70,13 @@ namespace varo
             size_t removedReferences = 0; ///< reference elements of elements no view shows any more
         };
 
+        /// What RefreshSharedViewContents does with reference elements left without any shape.
+        enum class UnshownReferences
+        {
+            Remove, ///< removed from the document and the registry at the end of the call
+            Keep    ///< kept, for a later call that removes them (a refresh taken view by view)
+        };
+
         /// Refreshes the project context while the family stays open: each view content is the
         /// project application's new, complete geometry of one view already filed. Styles and
         /// materials are mapped again (a mapped one takes the new appearance); every element info
@@ -85,9 +92,16 @@ namespace varo
         /// name without such a model view or sent twice, an element info without shape, or a
         /// project element named twice in one view content. pCounts, when given, receives what
         /// changed.
+        ///
+        /// A host that refreshes view by view, so as to hold only one received view content at a
+        /// time, passes UnshownReferences::Keep for each view (a reference element moving from one
+        /// view to another is then not removed and made again on the way), then calls once more
+        /// with no view contents and UnshownReferences::Remove, which removes the reference
+        /// elements that no view shows any more.
         static bool RefreshSharedViewContents(IDocument* pDocument,
                                               const std::vector<InplaceEditSharedViewContent*>& viewContents,
-                                              RefreshCounts* pCounts = nullptr);
+                                              RefreshCounts* pCounts = nullptr,
+                                              UnshownReferences unshown = UnshownReferences::Remove);
 
         InplaceEditProjectReference();
         /// It owns its shapes: it can be moved (memberwise, without change notices), not copied.

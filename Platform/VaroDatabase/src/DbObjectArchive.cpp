@@ -31,8 +31,13 @@ namespace varo
                                    {},
                                    0,
                                    0};
-        if (entry.kind == NdbPropertySchemaType::Value || entry.kind == NdbPropertySchemaType::ElementId)
+        if (entry.kind == NdbPropertySchemaType::Value)
             entry.leafHeaderSize = format::PutLeafHeader(entry.leafHeader, entry.attributes, entry.size);
+        else if (entry.kind == NdbPropertySchemaType::ElementId && entry.size == sizeof(int64_t))
+        {
+            entry.leafHeader[0] = static_cast<char>(static_cast<uint8_t>(entry.kind));
+            entry.leafHeaderSize = 1;
+        }
         return entry;
     }
 
@@ -437,7 +442,10 @@ namespace varo
             if (!property.leafHeaderSize)
                 continue;
             property.leafRunCount = 1;
-            property.leafRunBytes = property.leafHeaderSize + uint64_t(property.size);
+            // An id's block is at most kMaxIdBlockSize, whatever its value.
+            property.leafRunBytes = property.kind == NdbPropertySchemaType::ElementId
+                                        ? format::kMaxIdBlockSize
+                                        : property.leafHeaderSize + uint64_t(property.size);
             if (i + 1 < entry.properties.size() && entry.properties[i + 1].leafHeaderSize)
             {
                 property.leafRunCount += entry.properties[i + 1].leafRunCount;

@@ -34,8 +34,9 @@ namespace varo
     struct NdbStoreOptions;
 
     // One property as the writer walks it: everything the hot loop needs in one place. A plain
-    // value or id has its whole block header made once (leafHeader, leafHeaderSize bytes of it),
-    // so writing one is two copies.
+    // value has its whole block header made once (leafHeader, leafHeaderSize bytes of it), so
+    // writing one is two copies; an id's header is its kind byte (leafHeaderSize 1), its body a
+    // varint.
     struct ArchivePropertyEntry
     {
         const NdbPropertySchema* pSchema;
@@ -186,32 +187,30 @@ namespace varo
             }
             return EndGroupSlow(handle, kind);
         }
-        // A container's header (version, count, kind), straight into the buffer.
+        // A container's header (its element count; version is not stored), straight into the
+        // buffer.
         uint64_t WriteContainerHeader(uint8_t version, uint64_t count, NdbPropertySchemaType kind)
         {
-            if (count < 0x80 && m_capacity - m_position >= 3 && m_position == m_used && m_ok)
+            (void)version;
+            (void)kind;
+            if (count < 0x80 && m_capacity - m_position >= 1 && m_position == m_used && m_ok)
             {
-                char* q = m_pBytes->Data() + m_position;
-                q[0] = static_cast<char>(version);
-                q[1] = static_cast<char>(count);
-                q[2] = static_cast<char>(static_cast<uint8_t>(kind));
-                m_used = m_position += 3;
-                return 3;
+                m_pBytes->Data()[m_position] = static_cast<char>(count);
+                m_used = ++m_position;
+                return 1;
             }
-            char* p = Extend(2 + format::kMaxVarintSize);
+            char* p = Extend(format::kMaxVarintSize);
             if (!p)
                 return 0;
-            p[0] = static_cast<char>(version);
-            uint32_t size = 1 + format::PutVarint(p + 1, count);
-            p[size++] = static_cast<char>(static_cast<uint8_t>(kind));
-            Unextend(2 + format::kMaxVarintSize - size);
+            const uint32_t size = format::PutVarint(p, count);
+            Unextend(format::kMaxVarintSize - size);
             return size;
         }
-        // An empty container's whole block (kind 10 or 12, the container header of version 1 with
-        // no elements), as a group around its Serialize would write it.
+        // An empty container's whole block (kind 10 or 12, a count of zero), as a group around its
+        // Serialize would write it.
         uint64_t WriteEmptyContainerBlock(NdbPropertySchemaType kind)
         {
-            constexpr uint32_t kBody = format::kMinContainerHeaderSize;
+            constexpr uint32_t kBody = 1;
             constexpr uint32_t kSize = format::kGroupHeaderSize + kBody;
             if (OpensTooDeep())
             {
@@ -223,9 +222,7 @@ namespace varo
                 return 0;
             p[0] = static_cast<char>(static_cast<uint8_t>(kind));
             StoreLE32(p + 1, kBody);
-            p[5] = static_cast<char>(format::kContainerVersion);
-            p[6] = 0;
-            p[7] = static_cast<char>(static_cast<uint8_t>(kind));
+            p[5] = 0;
             if (m_position >= m_hashCheckAt)
                 HashFinalChunks();
             return kSize;
@@ -242,9 +239,21 @@ namespace varo
         }
 
         // A leaf block (plain value, id, raw pointer): header and size bytes of the value,
-        // little-endian.
+        // little-endian. An id or raw pointer (8 bytes) is written as an id block.
         uint64_t WriteValueBlock(uint32_t attributes, const void* pValue, uint32_t size)
         {
+            const auto kind = static_cast<NdbPropertySchemaType>(attributes & 0xFF);
+            if (format::IsIdKind(kind))
+            {
+                int64_t id = 0;
+                if (size != sizeof(id))
+                {
+                    FailAt(L"an element id or raw pointer has 8 bytes, not " + std::to_wstring(size));
+                    return 0;
+                }
+                std::memcpy(&id, pValue, sizeof(id));
+                return WriteIdBlock(kind, id);
+            }
             char* p = Extend(format::kMaxLeafHeaderSize + uint64_t(size));
             if (!p)
                 return 0;
@@ -278,6 +287,16 @@ namespace varo
             const uint64_t written = header + uint64_t(size);
             Unextend(format::kMaxLeafHeaderSize - header);
             return written;
+        }
+        // An id block (element id or raw pointer): its kind, then the id as a zigzag varint.
+        uint64_t WriteIdBlock(NdbPropertySchemaType kind, int64_t id)
+        {
+            char* p = Extend(format::kMaxIdBlockSize);
+            if (!p)
+                return 0;
+            const uint32_t size = format::PutIdBlock(p, kind, id);
+            Unextend(format::kMaxIdBlockSize - size);
+            return size;
         }
         uint64_t WriteWStringBlock(const std::wstring& text);
         // An element pointer as its id (null: -1), through the installed id provider.
@@ -334,6 +353,12 @@ namespace varo
         static uint64_t PutLeafProperty(char* p, const char* member, const ArchivePropertyEntry& property)
         {
             const uint32_t size = property.size;
+            if (property.kind == NdbPropertySchemaType::ElementId)
+            {
+                int64_t id;
+                std::memcpy(&id, member, sizeof(id));
+                return format::PutIdBlock(p, NdbPropertySchemaType::ElementId, id);
+            }
             std::memcpy(p, property.leafHeader, format::kMaxLeafHeaderSize);
             p += property.leafHeaderSize;
             // The usual sizes as constants, so each is a move or two rather than a call.

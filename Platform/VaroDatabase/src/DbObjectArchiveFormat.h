@@ -13,10 +13,14 @@ namespace varo
     {
         // "VRDB": the first four bytes of every stored stream.
         constexpr char kMagic[4] = {'V', 'R', 'D', 'B'};
-        // The layout this code writes and reads; a stream of another version is refused.
-        // Version 1 had 12-byte block headers, an object version in every object block and an
-        // XXH64 checksum; version 2 had one XXH3 over the whole stream, not per chunk.
-        constexpr uint32_t kVersion = 3;
+        // The layout this code writes. Version 3 (still read) gave ids and raw pointers the
+        // plain-value header and 8 bytes, and containers a version and kind byte around their
+        // count. Version 1 had 12-byte block headers, an object version in every object block
+        // and an XXH64 checksum; version 2 had one XXH3 over the whole stream, not per chunk.
+        // Neither is read.
+        constexpr uint32_t kVersion = 4;
+        // The oldest layout this code reads.
+        constexpr uint32_t kOldestReadVersion = 3;
         // Magic, format version, dictionary offset (u64), checksum (u64).
         constexpr uint32_t kStreamHeaderSize = 24;
         constexpr uint32_t kDictionaryOffsetAt = 8;
@@ -29,9 +33,12 @@ namespace varo
         constexpr uint32_t kMaxVarintSize = 10;
         // Room for the longest leaf block header: kind, two codes, varint length.
         constexpr uint32_t kMaxLeafHeaderSize = 3 + kMaxVarintSize;
-        // Container header: version (u8), element count (varint), container kind (u8).
+        // Version 3's container header: version (u8), element count (varint), container kind (u8).
+        // Version 4's is the element count alone.
         constexpr uint8_t kContainerVersion = 1;
         constexpr uint32_t kMinContainerHeaderSize = 3;
+        // The longest id block of version 4: kind, then a varint of up to 10 bytes.
+        constexpr uint32_t kMaxIdBlockSize = 1 + kMaxVarintSize;
         // Dictionary entry: class id (16), version (u32), name length (u32), property count (u32).
         constexpr uint32_t kMinClassEntrySize = 28;
         // Dictionary property: kind (u8), name length (u32).
@@ -51,6 +58,32 @@ namespace varo
         {
             return kind == NdbPropertySchemaType::Value || kind == NdbPropertySchemaType::ElementId ||
                    kind == NdbPropertySchemaType::RawPointer;
+        }
+
+        // Id blocks (element ids and raw pointers): in version 4 the kind byte, then the id as a
+        // zigzag varint, with no codes and no length.
+        constexpr bool IsIdKind(NdbPropertySchemaType kind)
+        {
+            return kind == NdbPropertySchemaType::ElementId || kind == NdbPropertySchemaType::RawPointer;
+        }
+        // The codes a version-4 id block stands for (it stores none): those of the type table,
+        // which a version-3 writer stored.
+        constexpr uint32_t IdIntOrFloatType(NdbPropertySchemaType kind)
+        {
+            return kind == NdbPropertySchemaType::ElementId ? 10 : 6;
+        }
+        constexpr uint32_t IdIntBaseType(NdbPropertySchemaType kind)
+        {
+            return kind == NdbPropertySchemaType::ElementId ? 1 : 4;
+        }
+        // Zigzag: small ids of either sign take few varint bytes (0, -1, 1, -2 ... as 0, 1, 2, 3 ...).
+        constexpr uint64_t ZigzagEncode(int64_t value)
+        {
+            return (static_cast<uint64_t>(value) << 1) ^ (value < 0 ? ~uint64_t(0) : uint64_t(0));
+        }
+        constexpr int64_t ZigzagDecode(uint64_t value)
+        {
+            return static_cast<int64_t>((value >> 1) ^ (~(value & 1) + 1));
         }
 
         inline uint32_t VarintSize(uint64_t value)
@@ -107,6 +140,18 @@ namespace varo
                 }
             }
             return false;
+        }
+
+        // A version-4 id block (kind 2 or 7) with id at p, which has room for kMaxIdBlockSize
+        // bytes; returns its size.
+        inline uint32_t PutIdBlock(char* p, NdbPropertySchemaType kind, int64_t id)
+        {
+            p[0] = static_cast<char>(static_cast<uint8_t>(kind));
+            return 1 + PutVarint(p + 1, ZigzagEncode(id));
+        }
+        inline uint32_t IdBlockSize(int64_t id)
+        {
+            return 1 + VarintSize(ZigzagEncode(id));
         }
 
         // The kind and, for kinds that carry them, the two codes of a leaf block's header at p;

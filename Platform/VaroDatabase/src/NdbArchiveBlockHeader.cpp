@@ -30,6 +30,8 @@ namespace varo
     uint32_t NdbArchiveBlockHeader::GetSize() const
     {
         const NdbPropertySchemaType kind = SchemaTypeOf(m_attributes);
+        if (format::IsIdKind(kind))
+            return 1;
         return format::IsGroupKind(kind) ? format::kGroupHeaderSize : format::LeafHeaderSize(kind, m_bodyLength);
     }
 
@@ -45,6 +47,11 @@ namespace varo
             StoreLE32(bytes + 1, static_cast<uint32_t>(m_bodyLength));
             size = format::kGroupHeaderSize;
         }
+        else if (format::IsIdKind(SchemaTypeOf(m_attributes)))
+        {
+            bytes[0] = static_cast<char>(m_attributes & 0xFF);
+            size = 1;
+        }
         else
             size = format::PutLeafHeader(bytes, m_attributes, m_bodyLength);
         return stream.WriteBytes(bytes, size) ? size : 0;
@@ -58,15 +65,13 @@ namespace varo
 
     uint32_t NdbContainerArchiveBlockHeader::GetSize() const
     {
-        return 2 + format::VarintSize(m_count);
+        return format::VarintSize(m_count);
     }
 
     uint32_t NdbContainerArchiveBlockHeader::Serialize(IIOStream& stream) const
     {
-        char bytes[2 + format::kMaxVarintSize];
-        bytes[0] = static_cast<char>(m_version);
-        uint32_t size = 1 + format::PutVarint(bytes + 1, m_count);
-        bytes[size++] = static_cast<char>(static_cast<uint8_t>(m_containerType));
+        char bytes[format::kMaxVarintSize];
+        const uint32_t size = format::PutVarint(bytes, m_count);
         return stream.WriteBytes(bytes, size) ? size : 0;
     }
 } // namespace varo

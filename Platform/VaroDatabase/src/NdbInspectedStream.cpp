@@ -20,6 +20,7 @@ namespace varo
         // Object nodes and their stored versions, kept only when an upgrade may change them.
         std::unordered_map<const NdbObjectMemoryModelGroupNode*, uint32_t> storedVersions;
         bool upgraded = false;
+        uint32_t formatVersion = 0;
         uint64_t errorOffset = 0;
         std::wstring error;
 
@@ -28,6 +29,7 @@ namespace varo
             errorOffset = offset;
             error = what;
             pRoot = nullptr;
+            formatVersion = 0;
             classes.clear();
             storedVersions.clear();
             return false;
@@ -84,6 +86,7 @@ namespace varo
         impl.classes.clear();
         impl.storedVersions.clear();
         impl.upgraded = false;
+        impl.formatVersion = 0;
         impl.error.clear();
         impl.errorOffset = 0;
         impl.pModel.reset();
@@ -157,6 +160,7 @@ namespace varo
                                                                 std::to_wstring(size) + L" bytes");
         }
         impl.pRoot = pRoot;
+        impl.formatVersion = parser.GetFormatVersion();
         return true;
     }
 
@@ -188,6 +192,11 @@ namespace varo
             return pObject->GetVersion();
         const auto found = m_pImpl->storedVersions.find(pObject);
         return found == m_pImpl->storedVersions.end() ? 0 : found->second;
+    }
+
+    uint32_t NdbInspectedStream::GetFormatVersion() const
+    {
+        return m_pImpl->formatVersion;
     }
 
     uint64_t NdbInspectedStream::GetErrorOffset() const

@@ -10,6 +10,7 @@
 #include "NdbObject.h"
 #include "Utf8.h"
 
+#include <cstring>
 #include <vector>
 
 // Every call writes through the storage engine's archive when it is one (the usual case: only
@@ -63,6 +64,20 @@ namespace varo
         const uint32_t attributes = NdbArchiveBlockHeader::CombineAttributes(schemaType, intOrFloatType, intBaseType);
         if (DbObjectArchive* pEngine = archive.GetEngineArchive())
             return pEngine->IsOk() ? pEngine->WriteValueBlock(attributes, pValue, size) : 0;
+        if (format::IsIdKind(schemaType))
+        {
+            // An id block's body is the id as a zigzag varint.
+            int64_t id = 0;
+            if (size != sizeof(id))
+            {
+                archive.SetError(L"an element id or raw pointer has 8 bytes, not " + std::to_wstring(size));
+                return 0;
+            }
+            std::memcpy(&id, pValue, sizeof(id));
+            char varint[format::kMaxVarintSize];
+            const uint32_t length = format::PutVarint(varint, format::ZigzagEncode(id));
+            return WriteThroughStream(archive, attributes, varint, length);
+        }
         std::vector<char> body(size);
         if (size)
             CopyValueLE(body.data(), pValue, size);

@@ -189,6 +189,8 @@ namespace varo
         std::vector<ClassPlan>* pPlans = nullptr;
         const INdbElementResolver* pResolver = nullptr;
         bool gaveUp = false;
+        // Version 4 and later: ids as zigzag varints, containers headed by their count alone.
+        bool compact = true;
         // The shared block being filled (ShareValueBytes), and how many references to it the
         // reader has counted in ahead and not yet handed out: handing one out then needs no
         // atomic step.
@@ -293,6 +295,15 @@ namespace varo
                 length = LoadLE32(data + body);
                 body += 4;
             }
+            else if (compact && format::IsIdKind(kind))
+            {
+                // The body is the id's varint.
+                uint64_t zigzag = 0;
+                uint32_t varintSize = 0;
+                if (!format::GetVarint(data + body, data + end, zigzag, varintSize))
+                    return Fail();
+                length = varintSize;
+            }
             else
             {
                 if (format::HasCodes(kind))
@@ -334,8 +345,8 @@ namespace varo
             return true;
         }
 
-        // The body of the next block, which must be a leaf with codes (a plain value, an id, a
-        // raw pointer) of kind and exactly size bytes. Such a block of fewer than 128 bytes
+        // The body of the next block, which must be a leaf with codes (a plain value; in version
+        // 3 also an id or a raw pointer) of kind and exactly size bytes. Such a block of fewer than 128 bytes
         // nearly always has a one-byte length: that form is taken without the general header
         // reading, with the same checks.
         bool TakeFixed(NdbPropertySchemaType kind, uint32_t size, const char*& pBody)
@@ -357,8 +368,25 @@ namespace varo
             return true;
         }
 
+        // The next block, which must be a version-4 id block of kind: its id.
+        bool TakeId(NdbPropertySchemaType kind, int64_t& value)
+        {
+            uint64_t zigzag = 0;
+            uint32_t varintSize = 0;
+            if (gaveUp || end - pos < format::kMinBlockSize ||
+                static_cast<uint8_t>(data[pos]) != static_cast<uint8_t>(kind) ||
+                !format::GetVarint(data + pos + 1, data + end, zigzag, varintSize) || ++nodes > maxNodes ||
+                !Use(valueNodeBytes))
+                return Fail();
+            value = format::ZigzagDecode(zigzag);
+            pos += 1 + uint64_t(varintSize);
+            return true;
+        }
+
         bool ReadEight(NdbPropertySchemaType kind, int64_t& value)
         {
+            if (compact)
+                return TakeId(kind, value);
             const char* pBody = nullptr;
             if (!TakeFixed(kind, 8, pBody))
                 return false;
@@ -470,7 +498,20 @@ namespace varo
         // raw pointer gives up.
         bool TakeNullMarker(const Block& block, OwnerPtr<NdbObject>& object)
         {
-            if (block.length != 8 || static_cast<int64_t>(LoadLE64(data + block.body)) != format::kNullElementId)
+            int64_t id = 0;
+            if (compact)
+            {
+                uint64_t zigzag = 0;
+                uint32_t varintSize = 0;
+                if (!format::GetVarint(data + block.body, data + block.body + block.length, zigzag, varintSize))
+                    return Fail();
+                id = format::ZigzagDecode(zigzag);
+            }
+            else if (block.length == 8)
+                id = static_cast<int64_t>(LoadLE64(data + block.body));
+            else
+                return Fail();
+            if (id != format::kNullElementId)
                 return Fail();
             object = nullptr;
             return true;
@@ -540,17 +581,26 @@ namespace varo
         {
             const uint64_t body = block.body;
             const uint64_t bodyEnd = block.body + block.length;
-            if (bodyEnd - body < format::kMinContainerHeaderSize)
-                return Fail();
             uint64_t count = 0;
             uint32_t countSize = 0;
-            if (!format::GetVarint(data + body + 1, data + bodyEnd, count, countSize) ||
-                bodyEnd - body - 1 - countSize < 1)
-                return Fail();
-            const uint64_t headerSize = 2 + uint64_t(countSize);
-            const auto type = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(data[body + headerSize - 1]));
-            if (static_cast<uint8_t>(data[body]) != format::kContainerVersion || type != block.kind)
-                return Fail();
+            uint64_t headerSize = 0;
+            if (compact)
+            {
+                if (!format::GetVarint(data + body, data + bodyEnd, count, countSize))
+                    return Fail();
+                headerSize = countSize;
+            }
+            else
+            {
+                if (bodyEnd - body < format::kMinContainerHeaderSize ||
+                    !format::GetVarint(data + body + 1, data + bodyEnd, count, countSize) ||
+                    bodyEnd - body - 1 - countSize < 1)
+                    return Fail();
+                headerSize = 2 + uint64_t(countSize);
+                const auto type = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(data[body + headerSize - 1]));
+                if (static_cast<uint8_t>(data[body]) != format::kContainerVersion || type != block.kind)
+                    return Fail();
+            }
             const uint64_t blocksPerElement = block.kind == NdbPropertySchemaType::Map ? 2 : 1;
             if (count > (bodyEnd - body - headerSize) / (format::kMinBlockSize * blocksPerElement) ||
                 !Use(onepass::ChildListBytes(count * blocksPerElement)))
@@ -753,6 +803,7 @@ namespace varo
         state.valueNodeBytes = onepass::WithChunkShare(NdbObjectMemoryModel::ValueNodeBytes());
         state.pPlans = &plans;
         state.pResolver = options.pResolver;
+        state.compact = parser.GetFormatVersion() >= 4;
         state.size = size;
         if (NdbSharedBytes::Block* pSource = options.sharedSource.m_pBlock)
             if (pSource->Holds(data, size))

@@ -84,7 +84,8 @@ namespace varo
     }
 
     StreamParser::StreamParser(const char* data, size_t size, NdbObjectMemoryModel& model, const NdbLoadLimits& limits)
-        : m_data(data), m_size(data ? size : 0), m_model(model), m_limits(limits), m_nodeCount(model.GetNodeCount())
+        : m_data(data), m_size(data ? size : 0), m_model(model), m_limits(limits), m_nodeCount(model.GetNodeCount()),
+          m_version(format::kVersion)
     {
     }
 
@@ -188,10 +189,12 @@ namespace varo
             }
         }
         const uint32_t version = LoadLE32(m_data + 4);
-        if (version != format::kVersion)
+        if (version < format::kOldestReadVersion || version > format::kVersion)
             return Fail(4, L"stream format version " + std::to_wstring(version) +
-                               L" is not supported (this code reads version " + std::to_wstring(format::kVersion) +
-                               L")");
+                               L" is not supported (this code reads versions " +
+                               std::to_wstring(format::kOldestReadVersion) + L" to " +
+                               std::to_wstring(format::kVersion) + L")");
+        m_version = version;
         const uint64_t dictionaryOffset = LoadLE64(m_data + format::kDictionaryOffsetAt);
         if (dictionaryOffset < format::kStreamHeaderSize || dictionaryOffset > m_size)
             return Fail(format::kDictionaryOffsetAt,
@@ -394,12 +397,26 @@ namespace varo
         IntBaseType intBaseType = 0;
         uint64_t length = 0;
         uint64_t body = pos + 1;
+        // A version-4 id block: its body is the id as a zigzag varint.
+        const bool compactId = m_version >= 4 && format::IsIdKind(kind);
+        char idBytes[8];
         if (IsGroupKind(kind))
         {
             if (end - body < 4)
                 return Fail(blockAt, L"truncated block header: its length needs 4 bytes");
             length = LoadLE32(m_data + body);
             body += 4;
+        }
+        else if (compactId)
+        {
+            uint64_t zigzag = 0;
+            uint32_t varintSize = 0;
+            if (!format::GetVarint(m_data + body, m_data + end, zigzag, varintSize))
+                return Fail(blockAt, L"the " + KindName(kind) + L" block's id is cut short or not a valid varint");
+            length = varintSize;
+            StoreLE64(idBytes, static_cast<uint64_t>(format::ZigzagDecode(zigzag)));
+            intOrFloatType = static_cast<IntOrFloatType>(format::IdIntOrFloatType(kind));
+            intBaseType = static_cast<IntBaseType>(format::IdIntBaseType(kind));
         }
         else
         {
@@ -446,10 +463,11 @@ namespace varo
 
         case NdbPropertySchemaType::ElementId:
         case NdbPropertySchemaType::RawPointer:
-            if (length != 8)
+            if (!compactId && length != 8)
                 return Fail(blockAt, L"a block of kind " + KindName(kind) + L" holds " + std::to_wstring(length) +
                                          L" bytes instead of 8");
-            pNode = m_model.CreateFixedLengthNode(kind, intOrFloatType, intBaseType, m_data + body, 8);
+            pNode = m_model.CreateFixedLengthNode(kind, intOrFloatType, intBaseType,
+                                                  compactId ? idBytes : m_data + body, 8);
             if (!CountNode(blockAt, pNode))
                 return false;
             break;
@@ -573,7 +591,8 @@ namespace varo
         if (pChild && pChild->GetSchemaType() == NdbPropertySchemaType::RawPointer)
         {
             const auto* pMarker = static_cast<const NdbObjectMemoryModelFixedLengthNode*>(pChild);
-            valid = static_cast<int64_t>(LoadLE64(pMarker->GetData())) == format::kNullElementId;
+            valid = pMarker->GetLength() == 8 &&
+                    static_cast<int64_t>(LoadLE64(pMarker->GetData())) == format::kNullElementId;
         }
         if (!valid)
             return Fail(body, L"an owning pointer holds neither an object nor the null marker");
@@ -589,21 +608,33 @@ namespace varo
                                       NdbPropertySchemaType kind, IntOrFloatType intOrFloatType,
                                       IntBaseType intBaseType, NdbObjectMemoryModelNode*& pNode)
     {
-        if (end - body < format::kMinContainerHeaderSize)
-            return Fail(blockAt, L"truncated container header: " + std::to_wstring(format::kMinContainerHeaderSize) +
-                                     L" bytes needed");
-        const uint8_t version = static_cast<uint8_t>(m_data[body]);
         uint64_t count = 0;
         uint32_t countSize = 0;
-        if (!format::GetVarint(m_data + body + 1, m_data + end, count, countSize) || end - body - 1 - countSize < 1)
-            return Fail(body + 1, L"truncated container header: its element count is cut short or not a valid varint");
-        const uint64_t headerSize = 2 + uint64_t(countSize);
-        const auto type = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(m_data[body + headerSize - 1]));
-        if (version != format::kContainerVersion)
-            return Fail(body, L"container header version " + std::to_wstring(version) + L" is not supported");
-        if (type != kind)
-            return Fail(body + headerSize - 1,
-                        L"a " + KindName(kind) + L" block holds a container header of kind " + KindName(type));
+        uint64_t headerSize = 0;
+        if (m_version >= 4)
+        {
+            // The element count alone.
+            if (!format::GetVarint(m_data + body, m_data + end, count, countSize))
+                return Fail(body, L"truncated container header: its element count is cut short or not a valid varint");
+            headerSize = countSize;
+        }
+        else
+        {
+            if (end - body < format::kMinContainerHeaderSize)
+                return Fail(blockAt, L"truncated container header: " +
+                                         std::to_wstring(format::kMinContainerHeaderSize) + L" bytes needed");
+            const uint8_t version = static_cast<uint8_t>(m_data[body]);
+            if (!format::GetVarint(m_data + body + 1, m_data + end, count, countSize) || end - body - 1 - countSize < 1)
+                return Fail(body + 1,
+                            L"truncated container header: its element count is cut short or not a valid varint");
+            headerSize = 2 + uint64_t(countSize);
+            const auto type = static_cast<NdbPropertySchemaType>(static_cast<uint8_t>(m_data[body + headerSize - 1]));
+            if (version != format::kContainerVersion)
+                return Fail(body, L"container header version " + std::to_wstring(version) + L" is not supported");
+            if (type != kind)
+                return Fail(body + headerSize - 1,
+                            L"a " + KindName(kind) + L" block holds a container header of kind " + KindName(type));
+        }
         // Every element is a block of at least the smallest block's bytes; a map entry is two blocks.
         const uint64_t blocksPerElement = kind == NdbPropertySchemaType::Map ? 2 : 1;
         const uint64_t remaining = end - body - headerSize;

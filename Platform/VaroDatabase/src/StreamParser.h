@@ -93,6 +93,9 @@ namespace varo
                            std::wstring& error);
 
         const StreamDictionary& GetDictionary() const { return m_dictionary; }
+        // The stream's format version (from its header; before that, and for ParseOneBlock, the
+        // version this code writes).
+        uint32_t GetFormatVersion() const { return m_version; }
         // What the parse charged against the load's budget besides the memory model: the
         // dictionary, the objects the model will make and their texts.
         uint64_t GetChargedBytes() const { return m_charged; }
@@ -133,6 +136,7 @@ namespace varo
         uint64_t m_charged = 0;
         uint64_t m_budget = ~uint64_t(0) >> 1;
         bool m_warnedNewer = false;
+        uint32_t m_version;
         bool m_acceptUnknownClasses = false;
         std::wstring m_scratch;
         std::wstring m_error;

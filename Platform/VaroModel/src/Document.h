@@ -24,6 +24,7 @@
 #include "IGraphicsStyle.h"
 #include "IGraphicsStyleManager.h"
 #include "IModelView.h"
+#include "SafeFileWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -335,6 +336,10 @@ namespace varo
         bool SaveToBytes(std::vector<char>& bytes, std::wstring& error) const override;
         bool SaveToBytes(std::vector<char>& bytes, std::wstring& error,
                          const DocumentFileOptions& options) const override;
+        // The document written into the file begun in file (IDocument::SaveToFile); size receives
+        // its bytes. The caller commits the file.
+        bool SaveToFileInPieces(SafeFileWriter& file, std::wstring& error, const DocumentFileOptions& options,
+                                uint64_t& size) const;
         const IElement* GetElement(const ElementId& id) const override;
         IElement* GetElementFw(const ElementId& id) override;
         size_t GetElementCount() const override { return m_liveCount; }
@@ -375,7 +380,11 @@ namespace varo
                                                  const IGraphicsStyleData* pStyleData) override;
 
     private:
-        bool WriteDocument(std::vector<char>& out, const DocumentFileOptions& options, std::wstring& error) const;
+        // Writes the document into out, or, with a file, into the file in pieces (out then gathers
+        // each piece); pSize, when given, receives the document's size in bytes.
+        bool WriteDocument(std::vector<char>& out, const DocumentFileOptions& options, std::wstring& error,
+                           SafeFileWriter* pFile = nullptr, uint64_t* pSize = nullptr) const;
+
         void Insert(OwnerPtr<ElementCore> element, const ElementId& id);
         bool IsEditableCore(const ElementCore& element) const;
         bool OwnsModelView(const IModelView* pModelView) const;

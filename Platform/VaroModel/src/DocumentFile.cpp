@@ -16,8 +16,20 @@
 #include "Utf8.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace varo
 {
@@ -153,13 +165,22 @@ namespace varo
         class Writer
         {
         public:
-            Writer(std::vector<char>& out, uint64_t maxBytes) : m_out(out), m_maxBytes(maxBytes) {}
+            Writer(std::vector<char>& out, uint64_t maxBytes, SafeFileWriter* pFile)
+                : m_out(out), m_maxBytes(maxBytes), m_pFile(pFile)
+            {
+            }
 
-            // Whether what was written so far is within the limit; checked after every record, so
-            // a document over it is refused before all of it is in memory.
+            // Whether what was written so far is within the limit (and, when writing to a file,
+            // every write succeeded); checked after every record, so a document over it is refused
+            // before all of it is in memory or on the disk.
             bool WithinLimit(std::wstring& error) const
             {
-                if (m_out.size() <= m_maxBytes)
+                if (!m_fileError.empty())
+                {
+                    error = m_fileError;
+                    return false;
+                }
+                if (m_written + m_out.size() <= m_maxBytes)
                     return true;
                 error = OverLimit(m_maxBytes);
                 return false;
@@ -172,8 +193,29 @@ namespace varo
                 PutU64(m_out, static_cast<uint64_t>(id.AsInt64()));
                 PutU64(m_out, payload.size());
                 Append(m_out, key.data(), key.size());
+                if (m_pFile && payload.size() >= kFileChunkBytes)
+                {
+                    // A large payload goes to the file as it lies, after what precedes it.
+                    Flush();
+                    Send(payload.data(), payload.size());
+                    return;
+                }
                 Append(m_out, payload.data(), payload.size());
+                if (m_pFile && m_out.size() >= kFileChunkBytes)
+                    Flush();
             }
+
+            // Writes what is gathered to the file, when there is one.
+            void Flush()
+            {
+                if (!m_pFile)
+                    return;
+                Send(m_out.data(), m_out.size());
+                m_out.clear();
+            }
+
+            // The bytes written, to the file and gathered.
+            uint64_t Size() const { return m_written + m_out.size(); }
 
             // The object's stored bytes as one record; false with the reason in error.
             bool Object(Tag tag, const ElementId& id, const std::string& key, const IDbObject* pObject,
@@ -193,8 +235,24 @@ namespace varo
             std::vector<char>& Scratch() { return m_scratch; }
 
         private:
+            // Counts the bytes as written and writes them to the file, while it takes them and they
+            // are within the limit (past it, WithinLimit refuses the document).
+            void Send(const char* data, size_t size)
+            {
+                m_written += size;
+                if (m_fileError.empty() && m_written <= m_maxBytes)
+                    m_pFile->Append(data, size, m_fileError);
+            }
+
+            // When writing to a file, what is gathered goes out in pieces of about this size.
+            static constexpr size_t kFileChunkBytes = size_t(1) << 20;
+
             std::vector<char>& m_out;
             uint64_t m_maxBytes;
+            SafeFileWriter* m_pFile;
+            // Written to the file so far, and the reason the file took no more.
+            uint64_t m_written = 0;
+            std::wstring m_fileError;
             std::vector<char> m_scratch;
         };
 
@@ -494,7 +552,8 @@ namespace varo
         return false;
     }
 
-    bool Document::WriteDocument(std::vector<char>& out, const DocumentFileOptions& options, std::wstring& error) const
+    bool Document::WriteDocument(std::vector<char>& out, const DocumentFileOptions& options, std::wstring& error,
+                                 SafeFileWriter* pFile, uint64_t* pSize) const
     {
         if (options.formatVersion != kFirstFormatVersion && options.formatVersion != kFormatVersion)
         {
@@ -504,7 +563,7 @@ namespace varo
         Append(out, kMagic, sizeof(kMagic));
         PutU32(out, options.formatVersion);
         PutU64(out, static_cast<uint64_t>(m_nextId));
-        Writer writer(out, options.maxDocumentBytes);
+        Writer writer(out, options.maxDocumentBytes, pFile);
         const std::string noKey;
         std::string name;
         if (!Utf8::FromWide(m_name.data(), m_name.size(), name) || name.size() > kMaxKeyBytes)
@@ -516,7 +575,29 @@ namespace varo
         if (!(options.formatVersion == kFirstFormatVersion ? WriteObjectRecords(*this, writer, error)
                                                            : WriteObjectBatches(*this, writer, error)))
             return false;
-        return WriteIdentities(*this, writer, error);
+        if (!WriteIdentities(*this, writer, error))
+            return false;
+        writer.Flush();
+        if (pSize)
+            *pSize = writer.Size();
+        return writer.WithinLimit(error);
+    }
+
+    bool Document::SaveToFileInPieces(SafeFileWriter& file, std::wstring& error, const DocumentFileOptions& options,
+                                      uint64_t& size) const
+    {
+        error.clear();
+        // Running out of memory is a failed save, never an exception.
+        try
+        {
+            std::vector<char> pieces;
+            return WriteDocument(pieces, options, error, &file, &size);
+        }
+        catch (...)
+        {
+            SetOutOfMemory(error, L"out of memory while saving the document");
+        }
+        return false;
     }
 
     bool IDocument::SaveToFile(const std::wstring& path, std::wstring& error, const DocumentFileOptions& options,
@@ -524,17 +605,28 @@ namespace varo
     {
         if (bytesWritten)
             *bytesWritten = 0;
+        // The document goes to the file in pieces as it is written, so that its bytes are never in
+        // memory whole beside it.
+        const Document* pDocument = dynamic_cast<const Document*>(this);
         std::vector<char> bytes;
-        if (!SaveToBytes(bytes, error, options))
+        SafeFileWriter file;
+        uint64_t size = 0;
+        if (!file.Begin(path, error))
+            return false;
+        std::wstring why;
+        const bool written = pDocument
+                                 ? pDocument->SaveToFileInPieces(file, why, options, size)
+                                 : SaveToBytes(bytes, why, options) && file.Append(bytes.data(), bytes.size(), why);
+        if (!written)
         {
-            if (!error.empty())
-                error = L"the document cannot be saved to " + path + L": " + error;
+            // A failed write of the file says so itself; any other reason is the document's.
+            error = file.IsWriting() ? L"the document cannot be saved to " + path + L": " + why : why;
             return false;
         }
-        if (!SafeFileWriter::Write(path, bytes.data(), bytes.size(), error))
+        if (!file.Commit(error))
             return false;
         if (bytesWritten)
-            *bytesWritten = bytes.size();
+            *bytesWritten = pDocument ? size : bytes.size();
         return true;
     }
 
@@ -600,65 +692,209 @@ namespace varo
         return DocumentRecordPayload::None;
     }
 
+    namespace
+    {
+        // Where the bytes of a saved document are read from: memory that holds them all, or a
+        // file read a piece at a time, so that opening a file never holds all of its bytes.
+        class ByteSource
+        {
+        public:
+            virtual ~ByteSource() = default;
+            virtual uint64_t Size() const = 0;
+            // The size bytes at offset (within Size), in memory the source owns or in scratch;
+            // null when they cannot be read. They stay valid until the next call.
+            virtual const char* Fetch(uint64_t offset, size_t size, std::vector<char>& scratch) = 0;
+        };
+
+        class MemorySource final : public ByteSource
+        {
+        public:
+            MemorySource(const char* data, size_t size) : m_data(data), m_size(size) {}
+            uint64_t Size() const override { return m_size; }
+            const char* Fetch(uint64_t offset, size_t, std::vector<char>&) override { return m_data + offset; }
+
+        private:
+            const char* m_data;
+            size_t m_size;
+        };
+
+        class FileSource final : public ByteSource
+        {
+        public:
+            FileSource() = default;
+            FileSource(const FileSource&) = delete;
+            FileSource& operator=(const FileSource&) = delete;
+            ~FileSource() override
+            {
+                if (m_file >= 0)
+                    CloseFile(m_file);
+            }
+
+            // False, with the system's reason in error, when the file cannot be opened or measured.
+            bool Open(const std::wstring& path, std::wstring& error)
+            {
+#ifdef _WIN32
+                m_file = _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+                struct _stat64 status;
+                const bool measured = m_file >= 0 && _fstat64(m_file, &status) == 0;
+#else
+                m_file = open(Utf8::Narrow(path).c_str(), O_RDONLY | O_CLOEXEC);
+                struct stat status;
+                const bool measured = m_file >= 0 && fstat(m_file, &status) == 0;
+#endif
+                if (!measured || status.st_size < 0)
+                {
+                    error = L"the file " + path + L" cannot be read: " +
+                            Utf8::Widen(std::generic_category().message(errno));
+                    return false;
+                }
+                m_size = static_cast<uint64_t>(status.st_size);
+                return true;
+            }
+
+            uint64_t Size() const override
+            {
+                return m_size;
+            }
+
+            const char* Fetch(uint64_t offset, size_t size, std::vector<char>& scratch) override
+            {
+                scratch.resize(std::max<size_t>(size, 1));
+                if (offset != m_position && !SeekTo(offset))
+                    return nullptr;
+                size_t done = 0;
+                while (done < size)
+                {
+                    const size_t chunk = std::min<size_t>(size - done, size_t(1) << 30);
+#ifdef _WIN32
+                    const long n = _read(m_file, scratch.data() + done, static_cast<unsigned int>(chunk));
+#else
+                    const long n = static_cast<long>(read(m_file, scratch.data() + done, chunk));
+#endif
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                    {
+                        m_position = UINT64_MAX; // unknown after a failed read
+                        return nullptr;
+                    }
+                    done += static_cast<size_t>(n);
+                }
+                m_position = offset + size;
+                return scratch.data();
+            }
+
+        private:
+            static void CloseFile(int file)
+            {
+#ifdef _WIN32
+                _close(file);
+#else
+                close(file);
+#endif
+            }
+
+            bool SeekTo(uint64_t offset)
+            {
+                if (offset > uint64_t(std::numeric_limits<int64_t>::max()))
+                    return false;
+#ifdef _WIN32
+                const bool moved = _lseeki64(m_file, static_cast<int64_t>(offset), SEEK_SET) >= 0;
+#else
+                const bool moved = lseek(m_file, static_cast<off_t>(offset), SEEK_SET) >= 0;
+#endif
+                m_position = moved ? offset : UINT64_MAX;
+                return moved;
+            }
+
+            int m_file = -1;
+            uint64_t m_size = 0;
+            uint64_t m_position = 0;
+        };
+
+        // The header and the record list of the bytes of source (DocumentFileRecords::Read);
+        // with memory, each record's payload pointer into it, otherwise null.
+        bool ReadRecords(ByteSource& source, const char* pMemory, int64_t& nextElementId,
+                         std::vector<DocumentFileRecord>& records, std::wstring& what, uint64_t& at,
+                         uint64_t maxDocumentBytes)
+        {
+            records.clear();
+            const auto fail = [&](uint64_t offset, std::wstring text)
+            {
+                at = offset;
+                what = std::move(text);
+                return false;
+            };
+            const uint64_t size = source.Size();
+            std::vector<char> scratch;
+            if (size > maxDocumentBytes)
+                return fail(0, L"more bytes than a document may have (" + std::to_wstring(size) +
+                                   L" bytes, the limit is " + std::to_wstring(maxDocumentBytes) + L")");
+            const char* data = size < kHeaderSize ? nullptr : source.Fetch(0, kHeaderSize, scratch);
+            if (!data || std::memcmp(data, kMagic, 4) != 0)
+                return fail(0, L"no document header");
+            const auto* p = reinterpret_cast<const unsigned char*>(data);
+            const uint32_t version = GetU32(p + 4);
+            if (version != kFirstFormatVersion && version != kFormatVersion)
+                return fail(4, L"unknown format version " + std::to_wstring(version));
+            const uint64_t nextId = GetU64(p + 8);
+            if (nextId < 1 || nextId > uint64_t(std::numeric_limits<int64_t>::max()))
+                return fail(8, L"the next element id is out of range");
+            nextElementId = static_cast<int64_t>(nextId);
+            uint64_t offset = kHeaderSize;
+            while (offset < size)
+            {
+                const char* pHeader =
+                    size - offset < kRecordHeaderSize ? nullptr : source.Fetch(offset, kRecordHeaderSize, scratch);
+                if (!pHeader)
+                    return fail(offset, L"a record header is cut off");
+                const auto* h = reinterpret_cast<const unsigned char*>(pHeader);
+                DocumentFileRecord record;
+                record.offset = offset;
+                const uint32_t tag = GetU32(h);
+                if (!TagOfVersion(tag, version))
+                    return fail(offset, L"unknown record tag " + std::to_wstring(tag) + L" in format version " +
+                                            std::to_wstring(version));
+                record.tag = tag;
+                const uint32_t keySize = GetU32(h + 4);
+                record.elementId = ElementId(static_cast<int64_t>(GetU64(h + 8)));
+                const uint64_t payloadSize = GetU64(h + 16);
+                const uint64_t remaining = size - offset - kRecordHeaderSize;
+                if (keySize > kMaxKeyBytes || keySize > remaining || payloadSize > remaining - keySize)
+                    return fail(offset, L"a record is longer than the bytes that remain");
+                const uint64_t keyAt = offset + kRecordHeaderSize;
+                const char* pKey = keySize ? source.Fetch(keyAt, keySize, scratch) : "";
+                if (!pKey)
+                    return fail(offset, L"a record is longer than the bytes that remain");
+                record.key.assign(pKey, keySize);
+                record.pPayload = pMemory ? pMemory + keyAt + keySize : nullptr;
+                record.payloadSize = static_cast<size_t>(payloadSize);
+                offset = keyAt + keySize + payloadSize;
+                if (tag == uint32_t(Tag::End))
+                {
+                    if (offset != size || keySize || payloadSize)
+                        return fail(record.offset, L"bytes follow the end of the document");
+                    return true;
+                }
+                records.push_back(std::move(record));
+            }
+            return fail(size, L"the document is cut off: it has no end record");
+        }
+    } // namespace
+
     bool DocumentFileRecords::Read(const char* data, size_t size, int64_t& nextElementId,
                                    std::vector<DocumentFileRecord>& records, std::wstring& what, uint64_t& at,
                                    uint64_t maxDocumentBytes)
     {
-        records.clear();
-        const auto fail = [&](uint64_t offset, std::wstring text)
-        {
-            at = offset;
-            what = std::move(text);
-            return false;
-        };
-        const auto* p = reinterpret_cast<const unsigned char*>(data);
         if (!data && size)
-            return fail(0, L"no bytes");
-        if (size > maxDocumentBytes)
-            return fail(0, L"more bytes than a document may have (" + std::to_wstring(size) + L" bytes, the limit is " +
-                               std::to_wstring(maxDocumentBytes) + L")");
-        if (size < kHeaderSize || std::memcmp(data, kMagic, 4) != 0)
-            return fail(0, L"no document header");
-        const uint32_t version = GetU32(p + 4);
-        if (version != kFirstFormatVersion && version != kFormatVersion)
-            return fail(4, L"unknown format version " + std::to_wstring(version));
-        const uint64_t nextId = GetU64(p + 8);
-        if (nextId < 1 || nextId > uint64_t(std::numeric_limits<int64_t>::max()))
-            return fail(8, L"the next element id is out of range");
-        nextElementId = static_cast<int64_t>(nextId);
-        size_t offset = kHeaderSize;
-        while (offset < size)
         {
-            if (size - offset < kRecordHeaderSize)
-                return fail(offset, L"a record header is cut off");
-            const unsigned char* h = p + offset;
-            DocumentFileRecord record;
-            record.offset = offset;
-            const uint32_t tag = GetU32(h);
-            if (!TagOfVersion(tag, version))
-                return fail(offset, L"unknown record tag " + std::to_wstring(tag) + L" in format version " +
-                                        std::to_wstring(version));
-            record.tag = tag;
-            const uint32_t keySize = GetU32(h + 4);
-            record.elementId = ElementId(static_cast<int64_t>(GetU64(h + 8)));
-            const uint64_t payloadSize = GetU64(h + 16);
-            const size_t remaining = size - offset - kRecordHeaderSize;
-            if (keySize > kMaxKeyBytes || keySize > remaining || payloadSize > remaining - keySize)
-                return fail(offset, L"a record is longer than the bytes that remain");
-            const char* pKey = data + offset + kRecordHeaderSize;
-            record.key.assign(pKey, keySize);
-            record.pPayload = pKey + keySize;
-            record.payloadSize = static_cast<size_t>(payloadSize);
-            offset += kRecordHeaderSize + keySize + record.payloadSize;
-            if (tag == uint32_t(Tag::End))
-            {
-                if (offset != size || keySize || payloadSize)
-                    return fail(record.offset, L"bytes follow the end of the document");
-                return true;
-            }
-            records.push_back(std::move(record));
+            records.clear();
+            at = 0;
+            what = L"no bytes";
+            return false;
         }
-        return fail(size, L"the document is cut off: it has no end record");
+        MemorySource source(data, size);
+        return ReadRecords(source, data, nextElementId, records, what, at, maxDocumentBytes);
     }
 
     namespace
@@ -669,7 +905,7 @@ namespace varo
             uint64_t offset; // of the record header
             ElementId id;
             std::string key;
-            const char* pPayload;
+            uint64_t payloadOffset;
             size_t payloadSize;
         };
 
@@ -686,8 +922,8 @@ namespace varo
         class Opener
         {
         public:
-            Opener(const char* data, size_t size, std::wstring& error, const DocumentFileOptions& options)
-                : m_data(data), m_size(size), m_error(error), m_maxBytes(options.maxDocumentBytes)
+            Opener(ByteSource& source, const char* pMemory, std::wstring& error, const DocumentFileOptions& options)
+                : m_source(source), m_pMemory(pMemory), m_error(error), m_maxBytes(options.maxDocumentBytes)
             {
             }
 
@@ -740,13 +976,26 @@ namespace varo
                 std::vector<DocumentFileRecord> records;
                 std::wstring what;
                 uint64_t at = 0;
-                if (!DocumentFileRecords::Read(m_data, m_size, m_nextId, records, what, at, m_maxBytes))
+                if (!varo::ReadRecords(m_source, m_pMemory, m_nextId, records, what, at, m_maxBytes))
                     return Fail(at, what), false;
                 m_records.reserve(records.size());
                 for (DocumentFileRecord& record : records)
+                {
+                    const uint64_t payloadOffset = record.offset + kRecordHeaderSize + record.key.size();
                     m_records.push_back(RawRecord{static_cast<Tag>(record.tag), record.offset, record.elementId,
-                                                  std::move(record.key), record.pPayload, record.payloadSize});
+                                                  std::move(record.key), payloadOffset, record.payloadSize});
+                }
                 return true;
+            }
+
+            // The payload of a record: where it lies in memory, or read from the file into a buffer
+            // that the next payload reuses. Null, reported, when the file cannot be read.
+            const char* Payload(const RawRecord& record)
+            {
+                const char* pPayload = m_source.Fetch(record.payloadOffset, record.payloadSize, m_payload);
+                if (!pPayload)
+                    Fail(record.offset, L"the record cannot be read from the file");
+                return pPayload;
             }
 
             OwnerPtr<IDbObject> Load(const RawRecord& record, const wchar_t* what)
@@ -759,8 +1008,11 @@ namespace varo
                 // that take more memory than 16 bytes a stored byte open as they did one by one.
                 if (IsBatch(record.tag))
                     options.limits.objectBytesAllowance += kBatchObjectAllowance * kBatchObjects;
+                const char* pPayload = Payload(record);
+                if (!pPayload)
+                    return {};
                 OwnerPtr<IDbObject> object =
-                    IDbObjectArchiveUtils::LoadDbObject(record.pPayload, record.payloadSize, ok, error, options);
+                    IDbObjectArchiveUtils::LoadDbObject(pPayload, record.payloadSize, ok, error, options);
                 if (!ok || !object)
                 {
                     Fail(record.offset, std::wstring(L"the ") + what + L" does not load: " + error);
@@ -876,7 +1128,10 @@ namespace varo
                     ElementCore* pOwner = record.id.IsValid() ? document.FindCore(record.id) : nullptr;
                     if (!pOwner || record.payloadSize != kGuidSize)
                         return Fail(record.offset, L"an identity record is malformed or names no element"), false;
-                    const UniIdentity uid(GetGuid(reinterpret_cast<const unsigned char*>(record.pPayload)));
+                    const char* pPayload = Payload(record);
+                    if (!pPayload)
+                        return false;
+                    const UniIdentity uid(GetGuid(reinterpret_cast<const unsigned char*>(pPayload)));
                     const bool taken = record.tag == Tag::UniqueElement
                                            ? !uid.IsValid() || !document.RegisterUnique(uid, record.id)
                                            : !document.SetCategoryStyle(uid, record.id);
@@ -982,8 +1237,9 @@ namespace varo
                 return false;
             }
 
-            const char* m_data;
-            size_t m_size;
+            ByteSource& m_source;
+            const char* m_pMemory;
+            std::vector<char> m_payload;
             std::wstring& m_error;
             uint64_t m_maxBytes;
             int64_t m_nextId = 1;
@@ -1007,7 +1263,32 @@ namespace varo
         // freed on the way out.
         try
         {
-            return Opener(data, size, error, options).Open();
+            if (!data && size)
+            {
+                error = L"the bytes are not a document: no bytes (at byte 0)";
+                return OwnerPtr<IDocument>();
+            }
+            MemorySource source(data, size);
+            return Opener(source, data, error, options).Open();
+        }
+        catch (...)
+        {
+            SetOutOfMemory(error, L"out of memory while opening the document");
+            return OwnerPtr<IDocument>();
+        }
+    }
+
+    OwnerPtr<IDocument> IDocument::OpenFromFile(const std::wstring& path, std::wstring& error,
+                                                const DocumentFileOptions& options)
+    {
+        error.clear();
+        // As OpenFromBytes, with each record read from the file when it is opened.
+        try
+        {
+            FileSource source;
+            if (!source.Open(path, error))
+                return OwnerPtr<IDocument>();
+            return Opener(source, nullptr, error, options).Open();
         }
         catch (...)
         {

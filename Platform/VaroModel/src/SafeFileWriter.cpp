@@ -151,6 +151,96 @@ namespace varo
         }
     } // namespace
 
+    SafeFileWriter::~SafeFileWriter()
+    {
+        Abandon();
+    }
+
+    void SafeFileWriter::Abandon()
+    {
+        if (m_file >= 0)
+        {
+            CloseFile(m_file);
+            RemoveFile(m_temporary);
+        }
+        m_file = -1;
+        m_temporary.clear();
+    }
+
+    bool SafeFileWriter::Begin(const std::wstring& path, std::wstring& error)
+    {
+        error.clear();
+        Abandon();
+        m_path = path;
+        if (path.empty())
+        {
+            error = L"no file name to write";
+            return false;
+        }
+        int code = 0;
+        m_file = MakeTemporary(path, m_temporary, code);
+        if (m_file < 0)
+            return Fail(error, path, L"making a temporary file in its folder", code);
+        return true;
+    }
+
+    bool SafeFileWriter::Append(const char* data, size_t size, std::wstring& error)
+    {
+        if (m_file < 0 || (!data && size))
+        {
+            error = m_file < 0 ? L"no file is being written" : L"no bytes to write";
+            return false;
+        }
+        size_t done = 0;
+        while (done < size)
+        {
+            const long n = WriteSome(m_file, data + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+            {
+                // A write that stores nothing without an error is a full disk.
+                const int code = n < 0 ? errno : ENOSPC;
+                Abandon();
+                return Fail(error, m_path, L"writing", code);
+            }
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    bool SafeFileWriter::Commit(std::wstring& error)
+    {
+        if (m_file < 0)
+        {
+            error = L"no file is being written";
+            return false;
+        }
+        if (Sync(m_file) != 0)
+        {
+            const int code = errno;
+            Abandon();
+            return Fail(error, m_path, L"flushing to the disk", code);
+        }
+        const Handle file = m_file;
+        m_file = -1;
+        if (CloseFile(file) != 0)
+        {
+            const int code = errno;
+            RemoveFile(m_temporary);
+            return Fail(error, m_path, L"closing", code);
+        }
+        const int code = Replace(m_temporary, m_path);
+        if (code != 0)
+        {
+            RemoveFile(m_temporary);
+            return Fail(error, m_path, L"renaming the complete file to its name", code);
+        }
+        m_temporary.clear();
+        SyncFolderOf(m_path);
+        return true;
+    }
+
     bool SafeFileWriter::Write(const std::wstring& path, const char* data, size_t size, std::wstring& error)
     {
         error.clear();
@@ -159,48 +249,8 @@ namespace varo
             error = L"no file name or no bytes to write";
             return false;
         }
-        std::wstring temporary;
-        int code = 0;
-        const Handle file = MakeTemporary(path, temporary, code);
-        if (file < 0)
-            return Fail(error, path, L"making a temporary file in its folder", code);
-        size_t done = 0;
-        while (done < size)
-        {
-            const long n = WriteSome(file, data + done, size - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-            {
-                // A write that stores nothing without an error is a full disk.
-                code = n < 0 ? errno : ENOSPC;
-                CloseFile(file);
-                RemoveFile(temporary);
-                return Fail(error, path, L"writing", code);
-            }
-            done += static_cast<size_t>(n);
-        }
-        if (Sync(file) != 0)
-        {
-            code = errno;
-            CloseFile(file);
-            RemoveFile(temporary);
-            return Fail(error, path, L"flushing to the disk", code);
-        }
-        if (CloseFile(file) != 0)
-        {
-            code = errno;
-            RemoveFile(temporary);
-            return Fail(error, path, L"closing", code);
-        }
-        code = Replace(temporary, path);
-        if (code != 0)
-        {
-            RemoveFile(temporary);
-            return Fail(error, path, L"renaming the complete file to its name", code);
-        }
-        SyncFolderOf(path);
-        return true;
+        SafeFileWriter writer;
+        return writer.Begin(path, error) && writer.Append(data, size, error) && writer.Commit(error);
     }
 
     bool SafeFileWriter::CanWriteIn(const std::wstring& folder, std::wstring& error)

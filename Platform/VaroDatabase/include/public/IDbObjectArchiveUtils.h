@@ -54,11 +54,12 @@ namespace varo
         uint64_t maxInputBytes = uint64_t(1) << 30;
         /// Everything a load allocates (the memory model, the class dictionary, the objects it
         /// makes counted in their classes' sizes, their texts and container elements) may take at
-        /// most this many bytes per input byte, plus objectBytesAllowance. An object block is 20
-        /// bytes but the object it makes can be a kilobyte, a 12-byte block makes a node of a
-        /// hundred, a text decodes to two or four bytes per byte: without one budget a stream of
-        /// small blocks would multiply memory.
-        uint32_t maxObjectBytesPerInputByte = 16;
+        /// most this many bytes per input byte, plus objectBytesAllowance. An object block is 6
+        /// bytes but the object it makes can be a kilobyte, a 2-byte id block makes a node of
+        /// about sixty and a place in its container's child list, a text decodes to two or four
+        /// bytes per byte: without one budget a stream of small blocks would multiply memory. The
+        /// default leaves room for a container of nothing but small ids.
+        uint32_t maxObjectBytesPerInputByte = 48;
         /// The object bytes allowance.
         uint64_t objectBytesAllowance = uint64_t(1) << 20;
         /// The class dictionary names only the classes of the objects in the stream; the records

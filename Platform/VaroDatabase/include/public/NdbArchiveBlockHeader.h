@@ -9,9 +9,10 @@
 namespace varo
 {
     /// Block headers of the stored format (docs/format.md): every value is a block of a kind, for plain
-    /// values, ids and raw pointers the two numeric codes, a body length and the body. A leaf block's
-    /// length is a varint; a group block's (objects, owners, containers) a u32. A container's body
-    /// starts with a container header.
+    /// values the two numeric codes, a body length and the body. A leaf block's length is a varint; a
+    /// group block's (objects, owners, containers) a u32. An id or raw pointer block's header is its
+    /// kind alone: its body is the id as a zigzag varint, whose own bytes say where it ends. A
+    /// container's body starts with a container header.
     class VARO_DATABASE_API NdbArchiveBlockHeader
     {
     public:
@@ -37,7 +38,8 @@ namespace varo
         /// The body length.
         uint64_t GetBodyLength() const { return m_bodyLength; }
         /// Writes the header; returns the bytes written (0 when the stream refused them, or when
-        /// a group block's length does not fit 32 bits).
+        /// a group block's length does not fit 32 bits). For an id or raw pointer block that is
+        /// the kind byte alone, whatever the body length.
         uint32_t Serialize(IIOStream& stream) const;
         /// The size Serialize writes.
         uint32_t GetSize() const;
@@ -47,7 +49,8 @@ namespace varo
         uint64_t m_bodyLength;
     };
 
-    /// The header of a container's block: its format version, its number of elements and its kind.
+    /// The header of a container's block: its number of elements. The version and kind are kept for
+    /// callers; the stored header is the count alone (the block's kind says vector or map).
     class VARO_DATABASE_API NdbContainerArchiveBlockHeader
     {
     public:
@@ -59,8 +62,8 @@ namespace varo
         uint64_t GetCount() const { return m_count; }
         /// The container type.
         NdbPropertySchemaType GetContainerType() const { return m_containerType; }
-        /// Writes the header (version, count as a varint, kind); returns the bytes written (0 when
-        /// the stream refused them).
+        /// Writes the header (the count as a varint); returns the bytes written (0 when the stream
+        /// refused them).
         uint32_t Serialize(IIOStream& stream) const;
         /// The size Serialize writes.
         uint32_t GetSize() const;

@@ -75,6 +75,10 @@ namespace varo
         /// an upgrade changed it); 0 for a node the upgrade added.
         uint32_t GetStoredVersion(const NdbObjectMemoryModelGroupNode* pObject) const;
 
+        /// The stream format version its header gives (3 or 4: docs/format.md) after a Parse
+        /// that succeeded; 0 before one or after a failed one.
+        uint32_t GetFormatVersion() const;
+
         /// Byte offset of the fault from the start of the stream. Faults found by the upgrade,
         /// which has no byte positions, are placed at the root object.
         uint64_t GetErrorOffset() const;

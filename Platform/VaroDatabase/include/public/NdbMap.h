@@ -5,7 +5,7 @@
 /// drives the container itself (element ids, copy, move, store, load, module groups).
 ///
 /// Keys may be of kinds 1, 2, 3, 4, 5 and 7, values of kinds 1, 2, 3, 4, 5, 7, 8 and 9 (see
-/// NdbPropertySerialize.h). Stored form: a container header (1, entry count, 12), then key and
+/// NdbPropertySerialize.h). Stored form: a container header (the entry count), then key and
 /// value of each entry in key order, each as the element block of its kind.
 
 #include "DbObjectUtils.h"

@@ -27,7 +27,9 @@ namespace varo
         using BlockHandle = uint64_t;
 
         /// A plain value of size bytes, given in memory order; stored little-endian (sizes 2, 4
-        /// and 8 are byte-swapped on big-endian hosts, other sizes copied as they are).
+        /// and 8 are byte-swapped on big-endian hosts, other sizes copied as they are). With the
+        /// kind of an element id or raw pointer, size must be 8 (else the archive fails) and the
+        /// value is stored as an id block (its kind, then the id as a zigzag varint).
         static uint64_t SerializeValue(uint32_t size, IntBaseType intBaseType, IntOrFloatType intOrFloatType,
                                        NdbPropertySchemaType schemaType, const void* pValue, IDbObjectArchive& archive,
                                        const NdbSerializeCallback& callback);
@@ -60,8 +62,8 @@ namespace varo
         static uint64_t SerializeRawPointer(const IElement* pElement, IDbObjectArchive& archive,
                                             const NdbSerializeCallback& callback);
 
-        /// A container's header: version, element count, container kind (the form of
-        /// NdbContainerArchiveBlockHeader); returns its size.
+        /// A container's header: the element count (the form of NdbContainerArchiveBlockHeader;
+        /// version and containerType are not stored); returns its size.
         static uint64_t SerializeContainerHeader(uint8_t version, uint64_t count, NdbPropertySchemaType containerType,
                                                  IDbObjectArchive& archive);
         /// An owning pointer's block (ownerKind 8 or 9) around the object block of pObject, or

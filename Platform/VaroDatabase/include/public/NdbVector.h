@@ -5,8 +5,8 @@
 /// the container itself. It shares the element machinery of NdbMap (kinds, id reporting,
 /// serialisers, readers, copies).
 ///
-/// Elements may be of kinds 1, 2, 3, 4, 5, 7, 8 and 9. Stored form: a container header (1, element
-/// count, 10), then every element in index order as the element block of its kind.
+/// Elements may be of kinds 1, 2, 3, 4, 5, 7, 8 and 9. Stored form: a container header (the element
+/// count), then every element in index order as the element block of its kind.
 
 #include "DevServiceMacros.h"
 #include "IDbObjectArchive.h"

@@ -106,6 +106,13 @@ namespace varo
         /// As above, with the host's limits: bytes over options.maxDocumentBytes are refused.
         static OwnerPtr<IDocument> OpenFromBytes(const char* data, size_t size, std::wstring& error,
                                                  const DocumentFileOptions& options);
+        /// The document saved in the file at path (SaveToFile), opened as OpenFromBytes opens its
+        /// bytes, with the same checks and errors, but read a record at a time: only the record
+        /// being opened is in memory beside the document, never the whole file. The caller owns the
+        /// document. Empty, with the reason in error, when the file cannot be opened or read (the
+        /// system's reason), is larger than options.maxDocumentBytes, or does not open.
+        static OwnerPtr<IDocument> OpenFromFile(const std::wstring& path, std::wstring& error,
+                                                const DocumentFileOptions& options = DocumentFileOptions());
         /// Destroys the document and everything in it: its elements, edit modes and categories.
         virtual ~IDocument();
 
