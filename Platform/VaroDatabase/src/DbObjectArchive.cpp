@@ -384,14 +384,9 @@ namespace varo
         return format::kGroupHeaderSize + body;
     }
 
-    const ArchiveClassEntry* DbObjectArchive::GetClassEntry(const NdbClassSchema& schema, uint32_t& index)
+    const ArchiveClassEntry* DbObjectArchive::AddClassEntry(const NdbClassSchema& schema, uint32_t& index)
     {
         EntryCacheSlot& slot = m_entryCache[EntryCacheSlotOf(&schema)];
-        if (slot.pSchema == &schema)
-        {
-            index = slot.index;
-            return &m_classes[slot.index];
-        }
         for (size_t i = 0; i < m_classes.size(); ++i)
         {
             if (m_classes[i].pSchema == &schema)

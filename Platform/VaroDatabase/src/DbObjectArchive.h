@@ -312,7 +312,17 @@ namespace varo
         // ---- Dictionary ----
         // The dictionary entry for objects of schema (made on first use); null and the archive
         // failed when the class cannot be stored.
-        const ArchiveClassEntry* GetClassEntry(const NdbClassSchema& schema, uint32_t& index);
+        // A class seen lately is found in the entry cache, here; any other in AddClassEntry.
+        const ArchiveClassEntry* GetClassEntry(const NdbClassSchema& schema, uint32_t& index)
+        {
+            const EntryCacheSlot& slot = m_entryCache[EntryCacheSlotOf(&schema)];
+            if (slot.pSchema == &schema)
+            {
+                index = slot.index;
+                return &m_classes[slot.index];
+            }
+            return AddClassEntry(schema, index);
+        }
         const std::vector<ArchiveClassEntry>& GetClassEntries() const { return m_classes; }
         // Appends the dictionary at the end.
         void WriteDictionary();
@@ -324,6 +334,8 @@ namespace varo
         // True when one more block would nest deeper than the loader accepts.
         bool OpensTooDeep() const { return m_openGroups.size() + m_openBlocks.size() + 1 > m_maxNestingDepth; }
         char* Grow(uint64_t count);
+        // GetClassEntry past its cache: the entry made earlier, or a new one.
+        const ArchiveClassEntry* AddClassEntry(const NdbClassSchema& schema, uint32_t& index);
         void FailAt(const std::wstring& reason);
         void FailNesting();
         uint64_t EndGroupSlow(uint64_t handle, NdbPropertySchemaType kind);

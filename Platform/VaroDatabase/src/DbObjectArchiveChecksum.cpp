@@ -11,16 +11,37 @@ namespace varo
 {
 #if defined(ZT_CHECKSUM_AVX2)
     // Built with AVX2 in DbObjectArchiveChecksumAvx2.cpp; the same hash, twice as fast where the
-    // processor has it.
+    // processor has it. With AVX-512 (DbObjectArchiveChecksumAvx512.cpp) about half as fast again.
     uint64_t StreamChecksumAvx2(const char* p, size_t length);
     void StreamChecksumUpdateAvx2(XXH3_state_t* pState, const char* p, size_t length);
+    uint64_t StreamChecksumAvx512(const char* p, size_t length);
+    void StreamChecksumUpdateAvx512(XXH3_state_t* pState, const char* p, size_t length);
 
     namespace
     {
-        bool HasAvx2()
+        // The widest vector build the processor runs.
+        enum class HashVector
         {
-            static const bool s_hasAvx2 = __builtin_cpu_supports("avx2") != 0;
-            return s_hasAvx2;
+            Plain,
+            Avx2,
+            Avx512
+        };
+
+#if defined(_WIN32)
+        // GCC for Windows does not realign the stack for 64-byte vector spills, so the AVX-512
+        // build is not taken there.
+        constexpr bool kMayUseAvx512 = false;
+#else
+        constexpr bool kMayUseAvx512 = true;
+#endif
+
+        HashVector BestHashVector()
+        {
+            static const HashVector s_best =
+                kMayUseAvx512 && __builtin_cpu_supports("avx512f")
+                    ? HashVector::Avx512
+                    : (__builtin_cpu_supports("avx2") ? HashVector::Avx2 : HashVector::Plain);
+            return s_best;
         }
     } // namespace
 #endif
@@ -30,10 +51,19 @@ namespace varo
         void UpdateState(XXH3_state_t* pState, const char* p, size_t length)
         {
 #if defined(ZT_CHECKSUM_AVX2)
-            if (length >= 1024 && HasAvx2())
+            if (length >= 1024)
             {
-                StreamChecksumUpdateAvx2(pState, p, length);
-                return;
+                switch (BestHashVector())
+                {
+                case HashVector::Avx512:
+                    StreamChecksumUpdateAvx512(pState, p, length);
+                    return;
+                case HashVector::Avx2:
+                    StreamChecksumUpdateAvx2(pState, p, length);
+                    return;
+                case HashVector::Plain:
+                    break;
+                }
             }
 #endif
             XXH3_64bits_update(pState, p, length);
@@ -59,8 +89,18 @@ namespace varo
     uint64_t ChunkChecksum(const char* p, size_t length)
     {
 #if defined(ZT_CHECKSUM_AVX2)
-        if (length >= 1024 && HasAvx2())
-            return StreamChecksumAvx2(p, length);
+        if (length >= 1024)
+        {
+            switch (BestHashVector())
+            {
+            case HashVector::Avx512:
+                return StreamChecksumAvx512(p, length);
+            case HashVector::Avx2:
+                return StreamChecksumAvx2(p, length);
+            case HashVector::Plain:
+                break;
+            }
+        }
 #endif
         return static_cast<uint64_t>(XXH3_64bits(p, length));
     }

@@ -148,8 +148,26 @@ namespace varo
         {
             uint64_t written = NdbPropertySerializeUtils::SerializeContainerHeader(
                 1, static_cast<uint64_t>(m_vector.size()), kSchemaType, archive);
-            for (const T& element : m_vector)
-                written += NdbPropertySerializeWithoutHeader<T>::Serialize(element, archive, callback);
+            constexpr NdbPropertySchemaType kElementKind = NdbElementKindOf<T>;
+            if constexpr (kElementKind == NdbPropertySchemaType::OwnerPtr ||
+                          kElementKind == NdbPropertySchemaType::OwnerPtrToIDbObject)
+            {
+                // A schematic object is written straight as its owner block (the callback is
+                // not copied per element); anything else through the element's own serialiser.
+                for (const T& element : m_vector)
+                {
+                    if (const NdbObjectSchematic* pObject = AsSchematic(element.get()))
+                        written += NdbPropertySerializeUtils::SerializeOwnedSchematicObject(pObject, kElementKind,
+                                                                                            archive, callback);
+                    else
+                        written += NdbPropertySerializeWithoutHeader<T>::Serialize(element, archive, callback);
+                }
+            }
+            else
+            {
+                for (const T& element : m_vector)
+                    written += NdbPropertySerializeWithoutHeader<T>::Serialize(element, archive, callback);
+            }
             return written;
         }
 
@@ -213,6 +231,16 @@ namespace varo
         }
 
     private:
+        // An owned element as the schematic object it is stored as, or null (then the element's
+        // own serialiser writes it: the null marker, or the refusal of what cannot be stored).
+        template <class P> static const NdbObjectSchematic* AsSchematic(const P* p)
+        {
+            if constexpr (std::is_base_of<NdbObjectSchematic, P>::value)
+                return p;
+            else
+                return detail::NdbAsSchematic(p);
+        }
+
         StdType m_vector;
     };
 
