@@ -10,7 +10,7 @@
 // the shape is stored, so that drawing needs no translation.
 
 #include "DataSchemaPrivate.h"
-#include "IElementViewSpecificShapeComponent.h"
+#include "IElementViewShapeComponent.h"
 #include "IGraphicsNodePathTester.h"
 #include "IGraphicsNodeProcessor.h"
 #include "NdbObject.h"

@@ -8,7 +8,7 @@
 #include "DataSchemaPrivate.h"
 #include "IDocument.h"
 #include "IEditModeBehavior.h"
-#include "IElementViewSpecificShapeComponent.h"
+#include "IElementViewShapeComponent.h"
 #include "IExternalData.h"
 #include "IExternalObject.h"
 #include "IGraphicsElementShape.h"

@@ -3,7 +3,7 @@
 // QueryObject chains through both bases.
 
 #include "IEditModeBehavior.h"
-#include "IElementViewSpecificShapeComponent.h"
+#include "IElementViewShapeComponent.h"
 #include "IExternalData.h"
 #include "IExternalObject.h"
 #include "InplaceEditModeBehavior.h"

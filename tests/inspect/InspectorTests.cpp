@@ -10,7 +10,7 @@
 #include "IModelView.h"
 #include "InplaceEditPayloadFixtures.h"
 #include "Made.h"
-#include "NdbInspectedStream.h"
+#include "NdbDecodedStream.h"
 #include "PayloadInspector.h"
 #include "StreamBuilder.h"
 #include "StyleInfoHistory.h"
@@ -513,10 +513,10 @@ namespace varo::test
         // What was parsed lives on its own copy of the bytes: the caller's buffer may go.
         TEST(Inspector, ParsedStreamKeepsItsOwnBytes)
         {
-            NdbInspectedStream stream;
+            NdbDecodedStream stream;
             {
                 Bytes bytes = StoredWith(MakeServer(), NdbStoreOptions());
-                ASSERT_TRUE(stream.Parse(bytes.data(), bytes.size(), NdbInspectOptions()));
+                ASSERT_TRUE(stream.Parse(bytes.data(), bytes.size(), NdbDecodeOptions()));
                 std::fill(bytes.begin(), bytes.end(), '\0');
             }
             const auto* pApp = QueryObjectAs<NdbObjectMemoryModelLeafNode>(stream.GetRoot()->FindChild(L"AppName"));

@@ -6,7 +6,7 @@
 #include "IIOStream.h"
 #include "NdbClassSchema.h"
 #include "NdbClassSchemaLibraryOfCode.h"
-#include "NdbInspectedStream.h"
+#include "NdbDecodedStream.h"
 #include "NdbObjectMemoryModel.h"
 #include "ReportSink.h"
 #include "Utf8.h"
@@ -51,7 +51,7 @@ namespace varo::inspect
         class Redaction
         {
         public:
-            Redaction(const NdbClassSchema* pSchema, const NdbInspectedClass* pEntry)
+            Redaction(const NdbClassSchema* pSchema, const NdbDecodedClass* pEntry)
             {
                 if (!pSchema && pEntry)
                     pSchema = NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchemaByName(pEntry->className);
@@ -523,7 +523,7 @@ namespace varo::inspect
         class Renderer
         {
         public:
-            Renderer(const NdbInspectedStream& stream, const InspectOptions& options, JsonWriter& out)
+            Renderer(const NdbDecodedStream& stream, const InspectOptions& options, JsonWriter& out)
                 : m_stream(stream), m_options(options), m_out(out)
             {
             }
@@ -531,7 +531,7 @@ namespace varo::inspect
             void Object(const NdbObjectMemoryModelGroupNode& object)
             {
                 const uint32_t storedVersion = m_stream.GetStoredVersion(&object);
-                const NdbInspectedClass* pEntry =
+                const NdbDecodedClass* pEntry =
                     storedVersion ? m_stream.FindClass(object.GetClassId(), storedVersion) : nullptr;
                 const NdbClassSchema* pSchema =
                     NdbClassSchemaLibraryOfCode::GetInstance()->GetClassSchema(object.GetClassId());
@@ -860,17 +860,17 @@ namespace varo::inspect
                 m_out.EndArray();
             }
 
-            const NdbInspectedStream& m_stream;
+            const NdbDecodedStream& m_stream;
             const InspectOptions& m_options;
             JsonWriter& m_out;
         };
 
         const std::wstring Renderer::kNoType;
 
-        void Dictionary(const NdbInspectedStream& stream, JsonWriter& out)
+        void Dictionary(const NdbDecodedStream& stream, JsonWriter& out)
         {
             out.BeginArray();
-            for (const NdbInspectedClass& entry : stream.GetClasses())
+            for (const NdbDecodedClass& entry : stream.GetClasses())
             {
                 out.BeginObject();
                 out.Key("classId");
@@ -905,7 +905,7 @@ namespace varo::inspect
 
         // A fingerprint of a stream's dictionary (FNV-1a over every entry), to print each distinct
         // dictionary of a document once.
-        uint64_t DictionaryFingerprint(const NdbInspectedStream& stream)
+        uint64_t DictionaryFingerprint(const NdbDecodedStream& stream)
         {
             uint64_t hash = 1469598103934665603ull;
             const auto mix = [&hash](const void* p, size_t size)
@@ -924,7 +924,7 @@ namespace varo::inspect
                     mix(&code, sizeof code);
                 }
             };
-            for (const NdbInspectedClass& entry : stream.GetClasses())
+            for (const NdbDecodedClass& entry : stream.GetClasses())
             {
                 const GUID guid = entry.classId.GetGuid();
                 mix(&guid.Data1, sizeof guid.Data1);
@@ -965,9 +965,9 @@ namespace varo::inspect
 
         // Parses a stored stream at base bytes into the input.
         bool ParseStream(const char* data, size_t size, uint64_t base, const InspectOptions& options,
-                         NdbInspectedStream& stream, InspectOutcome& outcome)
+                         NdbDecodedStream& stream, InspectOutcome& outcome)
         {
-            NdbInspectOptions inspectOptions;
+            NdbDecodeOptions inspectOptions;
             inspectOptions.verifyChecksum = options.verifyChecksum;
             inspectOptions.upgrade = options.upgraded;
             inspectOptions.limits.maxNestingDepth = std::min(options.maxDepth, inspectOptions.limits.maxNestingDepth);
@@ -1015,7 +1015,7 @@ namespace varo::inspect
 
         // The output of one parsed stream: the header (with the type code of message data), the
         // root object and the stream's dictionary.
-        void WriteStream(const Context& c, const NdbInspectedStream& stream, const char* input, const int32_t* pTypeCode)
+        void WriteStream(const Context& c, const NdbDecodedStream& stream, const char* input, const int32_t* pTypeCode)
         {
             Header(c.out, input, c.size, c.options);
             if (pTypeCode)
@@ -1036,7 +1036,7 @@ namespace varo::inspect
 
         InspectOutcome InspectStream(const Context& c)
         {
-            NdbInspectedStream stream;
+            NdbDecodedStream stream;
             InspectOutcome outcome;
             if (!ParseStream(c.data, c.size, 0, c.options, stream, outcome))
                 return outcome;
@@ -1064,7 +1064,7 @@ namespace varo::inspect
             {
                 // The data object's copy is not needed to parse: the parse keeps its own.
                 received = OwnerPtr<ICommunicationProtocolData>();
-                NdbInspectedStream stream;
+                NdbDecodedStream stream;
                 if (!ParseStream(c.data + 4, c.size - 4u, 4, c.options, stream, outcome))
                     return outcome;
                 WriteStream(c, stream, "message data", &type);
@@ -1120,7 +1120,7 @@ namespace varo::inspect
                 {
                 case DocumentRecordPayload::StoredObject:
                 {
-                    NdbInspectedStream stream;
+                    NdbDecodedStream stream;
                     if (!ParseStream(record.pPayload, record.payloadSize,
                                      static_cast<uint64_t>(record.pPayload - c.data), c.options, stream, outcome))
                         return outcome;
@@ -1165,7 +1165,7 @@ namespace varo::inspect
                 {
                 case DocumentRecordPayload::StoredObject:
                 {
-                    NdbInspectedStream stream;
+                    NdbDecodedStream stream;
                     if (!ParseStream(record.pPayload, record.payloadSize,
                                      static_cast<uint64_t>(record.pPayload - c.data), c.options, stream, outcome))
                         return outcome; // only when the memory ran out the second time
@@ -1202,7 +1202,7 @@ namespace varo::inspect
             for (const auto& dictionary : dictionaries)
             {
                 const DocumentFileRecord& record = records[dictionary.second];
-                NdbInspectedStream stream;
+                NdbDecodedStream stream;
                 if (!ParseStream(record.pPayload, record.payloadSize, static_cast<uint64_t>(record.pPayload - c.data),
                                  c.options, stream, outcome))
                     return outcome;
@@ -1227,7 +1227,7 @@ namespace varo::inspect
             InputKind kind = options.as;
             if (kind == InputKind::Auto)
             {
-                kind = NdbInspectedStream::StartsLikeStoredStream(data, size) ? InputKind::StoredStream
+                kind = NdbDecodedStream::StartsLikeStoredStream(data, size) ? InputKind::StoredStream
                        : DocumentFileRecords::StartsLikeDocument(data, size)  ? InputKind::FamilyDocument
                                                                               : InputKind::MessageData;
             }

@@ -1,7 +1,7 @@
 #pragma once
 // The payload inspector: message data, a bare stored stream or a saved document, shown as JSON.
 // Stored objects are read through the storage engine's own parser, limits and schema upgrades
-// (NdbInspectedStream), so the inspector follows the stored format wherever the engine goes and
+// (NdbDecodedStream), so the inspector follows the stored format wherever the engine goes and
 // refuses what a load would refuse; texts through the platform's stream; a document's records
 // through the document model's own reader (DocumentFileRecords). The cloud texture library
 // token is never shown.

@@ -16,7 +16,7 @@
 #include "IDocument.h"
 #include "IEditMode.h"
 #include "IEditModeBehavior.h"
-#include "IElementViewSpecificShapeComponent.h"
+#include "IElementViewShapeComponent.h"
 #include "IExternalData.h"
 #include "IExternalObject.h"
 #include "IGenericElement.h"

@@ -9,7 +9,7 @@
 #include "IEditModeBehavior.h"
 #include "IElement.h"
 #include "IElementParentReporter.h"
-#include "IElementViewSpecificShapeComponent.h"
+#include "IElementViewShapeComponent.h"
 #include "IExternalData.h"
 #include "IExternalObject.h"
 #include "IGenericElement.h"

@@ -16,8 +16,8 @@ namespace varo
 {
     class NdbClassSchema;
 
-    /// How NdbInspectedStream reads bytes: its limits and whether it checks the checksum.
-    struct NdbInspectOptions
+    /// How NdbDecodedStream reads bytes: its limits and whether it checks the checksum.
+    struct NdbDecodeOptions
     {
         /// The limits the reading keeps to.
         NdbLoadLimits limits;
@@ -29,7 +29,7 @@ namespace varo
     };
 
     /// One entry of the stream's class dictionary.
-    struct NdbInspectedClass
+    struct NdbDecodedClass
     {
         /// The class id.
         ClassId classId;
@@ -48,13 +48,13 @@ namespace varo
     /// model (NdbObjectMemoryModel.h), together with the stream's own class dictionary; no object is
     /// made. Unlike a load, objects of classes that this code does not register are kept as they
     /// are stored, so a tool can show payloads of other builds.
-    class VARO_DATABASE_API NdbInspectedStream
+    class VARO_DATABASE_API NdbDecodedStream
     {
     public:
-        NdbInspectedStream();
-        ~NdbInspectedStream();
-        NdbInspectedStream(const NdbInspectedStream&) = delete;
-        NdbInspectedStream& operator=(const NdbInspectedStream&) = delete;
+        NdbDecodedStream();
+        ~NdbDecodedStream();
+        NdbDecodedStream(const NdbDecodedStream&) = delete;
+        NdbDecodedStream& operator=(const NdbDecodedStream&) = delete;
 
         /// Whether the bytes start like a stored stream (its magic); says nothing of the rest.
         static bool StartsLikeStoredStream(const char* data, size_t size);
@@ -63,14 +63,14 @@ namespace varo
         /// on any fault, with GetErrorOffset and GetError telling where and what; earlier
         /// results are dropped either way. Never crashes, hangs or over-allocates on malformed
         /// input, and raises no assertion for it.
-        bool Parse(const char* data, size_t size, const NdbInspectOptions& options);
+        bool Parse(const char* data, size_t size, const NdbDecodeOptions& options);
 
         /// The root object node; null before a successful Parse.
         const NdbObjectMemoryModelGroupNode* GetRoot() const;
         /// The classes.
-        const std::vector<NdbInspectedClass>& GetClasses() const;
+        const std::vector<NdbDecodedClass>& GetClasses() const;
         /// The dictionary entry of classId at version; null when the stream has none.
-        const NdbInspectedClass* FindClass(const ClassId& classId, uint32_t version) const;
+        const NdbDecodedClass* FindClass(const ClassId& classId, uint32_t version) const;
         /// The version an object node of the stream was stored at (the node's own version unless
         /// an upgrade changed it); 0 for a node the upgrade added.
         uint32_t GetStoredVersion(const NdbObjectMemoryModelGroupNode* pObject) const;
@@ -86,7 +86,7 @@ namespace varo
         const std::wstring& GetError() const;
 
     private:
-        bool ParseStream(const char* data, size_t size, const NdbInspectOptions& options);
+        bool ParseStream(const char* data, size_t size, const NdbDecodeOptions& options);
 
         struct Impl;
         std::unique_ptr<Impl> m_pImpl;

@@ -39,11 +39,11 @@ namespace varo
         virtual IElement* GetOwnerElement() = 0;
         /// The owner element.
         virtual const IElement* GetOwnerElement() const = 0;
-        /// Whether the element draws the view-specific shape in pModelView.
+        /// Whether the element draws the shape CreateViewSpecificElementShape gives for pModelView.
         virtual bool IsSpecificInModelView(const IModelView* pModelView) const = 0;
         /// A new shape, owned by the caller, or empty when the element draws nothing in the view.
         virtual OwnerPtr<IGraphicsElementShape> CreateViewSpecificElementShape(const IModelView* pModelView) const = 0;
-        /// Whether a pick in pModelView goes by the view-specific shape instead of the own shape.
+        /// Whether a pick in pModelView goes by that shape instead of the own shape.
         virtual bool IsSpecificForPickInModelView(const IModelView* pModelView) const = 0;
         /// Called when the element's own shape is replaced, so that a component that keeps shapes
         /// made from it can drop them.

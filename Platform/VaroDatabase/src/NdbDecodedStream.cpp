@@ -1,4 +1,4 @@
-#include "NdbInspectedStream.h"
+#include "NdbDecodedStream.h"
 
 #include "DbObjectArchiveFormat.h"
 #include "SchemaUpgrade.h"
@@ -10,13 +10,13 @@
 
 namespace varo
 {
-    struct NdbInspectedStream::Impl
+    struct NdbDecodedStream::Impl
     {
         // The model's leaf nodes refer to these bytes.
         std::vector<char> bytes;
         std::unique_ptr<NdbObjectMemoryModel> pModel;
         const NdbObjectMemoryModelGroupNode* pRoot = nullptr;
-        std::vector<NdbInspectedClass> classes;
+        std::vector<NdbDecodedClass> classes;
         // Object nodes and their stored versions, kept only when an upgrade may change them.
         std::unordered_map<const NdbObjectMemoryModelGroupNode*, uint32_t> storedVersions;
         bool upgraded = false;
@@ -35,7 +35,7 @@ namespace varo
             return false;
         }
 
-        // Splits the engine's "byte N: what" into its parts.
+        // Takes the offset and the reason out of the engine's "byte N: what".
         bool FailWithEngineError(const std::wstring& text, uint64_t fallbackOffset)
         {
             static const wchar_t prefix[] = L"byte ";
@@ -70,16 +70,16 @@ namespace varo
         }
     };
 
-    NdbInspectedStream::NdbInspectedStream() : m_pImpl(new Impl()) {}
+    NdbDecodedStream::NdbDecodedStream() : m_pImpl(new Impl()) {}
 
-    NdbInspectedStream::~NdbInspectedStream() = default;
+    NdbDecodedStream::~NdbDecodedStream() = default;
 
-    bool NdbInspectedStream::StartsLikeStoredStream(const char* data, size_t size)
+    bool NdbDecodedStream::StartsLikeStoredStream(const char* data, size_t size)
     {
         return data && size >= sizeof(format::kMagic) && std::memcmp(data, format::kMagic, sizeof(format::kMagic)) == 0;
     }
 
-    bool NdbInspectedStream::Parse(const char* data, size_t size, const NdbInspectOptions& options)
+    bool NdbDecodedStream::Parse(const char* data, size_t size, const NdbDecodeOptions& options)
     {
         Impl& impl = *m_pImpl;
         impl.pRoot = nullptr;
@@ -111,7 +111,7 @@ namespace varo
         }
     }
 
-    bool NdbInspectedStream::ParseStream(const char* data, size_t size, const NdbInspectOptions& options)
+    bool NdbDecodedStream::ParseStream(const char* data, size_t size, const NdbDecodeOptions& options)
     {
         Impl& impl = *m_pImpl;
         if (!data && size)
@@ -132,7 +132,7 @@ namespace varo
 
         for (const StreamClassEntry& entry : parser.GetDictionary().classes)
         {
-            NdbInspectedClass inspected;
+            NdbDecodedClass inspected;
             inspected.classId = entry.classId;
             inspected.version = entry.version;
             inspected.className = entry.className;
@@ -164,19 +164,19 @@ namespace varo
         return true;
     }
 
-    const NdbObjectMemoryModelGroupNode* NdbInspectedStream::GetRoot() const
+    const NdbObjectMemoryModelGroupNode* NdbDecodedStream::GetRoot() const
     {
         return m_pImpl->pRoot;
     }
 
-    const std::vector<NdbInspectedClass>& NdbInspectedStream::GetClasses() const
+    const std::vector<NdbDecodedClass>& NdbDecodedStream::GetClasses() const
     {
         return m_pImpl->classes;
     }
 
-    const NdbInspectedClass* NdbInspectedStream::FindClass(const ClassId& classId, uint32_t version) const
+    const NdbDecodedClass* NdbDecodedStream::FindClass(const ClassId& classId, uint32_t version) const
     {
-        for (const NdbInspectedClass& entry : m_pImpl->classes)
+        for (const NdbDecodedClass& entry : m_pImpl->classes)
         {
             if (entry.classId == classId && entry.version == version)
                 return &entry;
@@ -184,7 +184,7 @@ namespace varo
         return nullptr;
     }
 
-    uint32_t NdbInspectedStream::GetStoredVersion(const NdbObjectMemoryModelGroupNode* pObject) const
+    uint32_t NdbDecodedStream::GetStoredVersion(const NdbObjectMemoryModelGroupNode* pObject) const
     {
         if (!pObject)
             return 0;
@@ -194,17 +194,17 @@ namespace varo
         return found == m_pImpl->storedVersions.end() ? 0 : found->second;
     }
 
-    uint32_t NdbInspectedStream::GetFormatVersion() const
+    uint32_t NdbDecodedStream::GetFormatVersion() const
     {
         return m_pImpl->formatVersion;
     }
 
-    uint64_t NdbInspectedStream::GetErrorOffset() const
+    uint64_t NdbDecodedStream::GetErrorOffset() const
     {
         return m_pImpl->errorOffset;
     }
 
-    const std::wstring& NdbInspectedStream::GetError() const
+    const std::wstring& NdbDecodedStream::GetError() const
     {
         return m_pImpl->error;
     }

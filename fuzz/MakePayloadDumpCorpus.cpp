@@ -1,4 +1,4 @@
-// Writes the inspector fuzzer's seed corpus into the folder given (fuzz/corpus/inspect): message
+// Writes the inspector fuzzer's seed corpus into the folder given (fuzz/corpus/dump): message
 // data of every record kind and of texts, made by the data object itself; bare stored streams;
 // saved documents; and the stored forms the inspector shows beyond what a load accepts (an older
 // schema version, a class id no build registers, a version newer than this code). Run it again
