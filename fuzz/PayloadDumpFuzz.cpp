@@ -86,7 +86,9 @@ namespace
         return count;
     }
 
-    // Whether a property value, at any depth, holds the text.
+    // Whether a property value, at any depth, holds the text. An object shows its property values
+    // as a map named "properties"; a class dictionary lists its property names as an array of
+    // that name, and an object held in a value names its class: neither is a value.
     bool ValueHolds(const varo::inspect::Json& json, const std::string& text, bool isValue)
     {
         if (json.is_string())
@@ -100,8 +102,18 @@ namespace
         else if (json.is_object())
         {
             for (const auto& item : json.items())
-                if (ValueHolds(item.value(), text, isValue || item.key() == "properties"))
+            {
+                if (item.key() == "properties" && item.value().is_object())
+                {
+                    for (const auto& property : item.value().items())
+                        if (ValueHolds(property.value(), text, true))
+                            return true;
+                    continue;
+                }
+                const bool names = item.key() == "className" || item.key() == "classId";
+                if (ValueHolds(item.value(), text, isValue && !names))
                     return true;
+            }
         }
         return false;
     }
