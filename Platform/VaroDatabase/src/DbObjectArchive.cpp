@@ -458,6 +458,7 @@ namespace varo
         entry.storedClassId =
             pOverride && !pOverride->storedClassId.IsEmpty() ? pOverride->storedClassId : schema.GetClassId();
         entry.version = pOverride && pOverride->version ? pOverride->version : schema.GetCurrentVersion();
+        entry.objectSize = schema.GetObjectSize();
         for (const NdbPropertySchema* pProperty : schema.GetAllPropertySchemas())
         {
             if (pOverride && std::find(pOverride->omittedProperties.begin(), pOverride->omittedProperties.end(),

@@ -66,6 +66,9 @@ namespace varo
         // The container properties whose elements a store fetches ahead (see WriteObjectBlock),
         // as indices into properties.
         std::vector<uint32_t> containers;
+        // The bytes of an object of the class (its most-derived size), all fetched into the cache
+        // as its block starts, so that its properties do not wait for one line after another.
+        uint32_t objectSize = 0;
     };
     // The writer holds an entry's property table while nested objects add entries; the table
     // stays where it is only if entries move rather than copy when the list grows.

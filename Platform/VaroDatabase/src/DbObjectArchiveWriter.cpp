@@ -142,12 +142,16 @@ namespace varo
         if (!pEntry)
             return 0;
         const size_t propertyCount = pEntry->properties.size();
+        // Offsets of declared properties are relative to the start of the whole object.
+        const char* base = static_cast<const char*>(dynamic_cast<const void*>(&object));
+        // The object's other lines are fetched at once (the line holding base is in already).
+        for (uint32_t at = 64 - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base) & 63); at < pEntry->objectSize;
+             at += 64)
+            FetchLine(base + at);
 
         const uint64_t handle = BeginGroup();
         if (char* p = Extend(format::kMaxVarintSize))
             Unextend(format::kMaxVarintSize - format::PutVarint(p, index));
-        // Offsets of declared properties are relative to the start of the whole object.
-        const char* base = static_cast<const char*>(dynamic_cast<const void*>(&object));
         // Nested objects may add dictionary entries and so move this entry (pEntry is not used
         // past here), but not its property table (see ArchiveClassEntry).
         const ArchivePropertyEntry* const properties = pEntry->properties.data();
