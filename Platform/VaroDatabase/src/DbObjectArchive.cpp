@@ -30,7 +30,8 @@ namespace varo
                                    0,
                                    {},
                                    0,
-                                   0};
+                                   0,
+                                   kNoContainerSlot};
         if (entry.kind == NdbPropertySchemaType::Value)
             entry.leafHeaderSize = format::PutLeafHeader(entry.leafHeader, entry.attributes, entry.size);
         else if (entry.kind == NdbPropertySchemaType::ElementId && entry.size == sizeof(int64_t))
@@ -484,7 +485,10 @@ namespace varo
             const ArchivePropertyEntry& property = entry.properties[i];
             if ((property.kind == NdbPropertySchemaType::Vector || property.kind == NdbPropertySchemaType::Map) &&
                 property.pOps && property.pOps->getContainer)
+            {
+                entry.properties[i].containerSlot = static_cast<uint32_t>(entry.containers.size());
                 entry.containers.push_back(static_cast<uint32_t>(i));
+            }
         }
         // Runs of plain values and ids, from the last property back.
         for (size_t i = entry.properties.size(); i-- > 0;)

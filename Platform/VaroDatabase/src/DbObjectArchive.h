@@ -52,7 +52,12 @@ namespace varo
         // written after one check for room.
         uint32_t leafRunCount;
         uint64_t leafRunBytes;
+        // Set by the class entry for a container it fetches ahead: its place in the entry's
+        // containers (the writer keeps the container it found there); kNoContainerSlot for any
+        // other property.
+        uint32_t containerSlot;
     };
+    constexpr uint32_t kNoContainerSlot = 0xFFFFFFFFu;
 
     ArchivePropertyEntry MakeArchivePropertyEntry(const NdbPropertySchema& property);
 
@@ -316,6 +321,9 @@ namespace varo
         uint64_t WriteDbObjectBlock(const IDbObject& object);
         // One property of an object whose most-derived address is base, as one block.
         uint64_t WriteProperty(const char* base, const ArchivePropertyEntry& property);
+        // A container property's block, its container found already (null: the property is no
+        // container); the caller keeps the property path.
+        uint64_t WriteContainerProperty(const ArchivePropertyEntry& property, const NdbObjectContainer* pContainer);
 
         // ---- Dictionary ----
         // The dictionary entry for objects of schema (made on first use); null and the archive

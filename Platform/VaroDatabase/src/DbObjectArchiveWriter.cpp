@@ -23,6 +23,8 @@ namespace varo
     {
         // How much of a container's elements a store fetches ahead: a polyline of up to 42 points.
         constexpr size_t kElementFetchBytes = 1024;
+        // How many of an object's containers the writer keeps from fetching them to writing them.
+        constexpr uint32_t kKeptContainers = 8;
         const uint32_t kWStringAttributes =
             NdbArchiveBlockHeader::CombineAttributes(NdbPropertySchemaType::WString, 0, 0);
         const uint32_t kRawPointerAttributes =
@@ -159,10 +161,15 @@ namespace varo
         // kElementFetchBytes), while the properties before them are written: a content built
         // piece by piece has them far from the object, and a store that waits for each line
         // of a polyline's points as it copies them spends most of its time waiting.
+        // The containers found are kept for their blocks (the first kKeptContainers of them).
+        const NdbObjectContainer* kept[kKeptContainers];
+        uint32_t keptCount = 0;
         for (const uint32_t c : pEntry->containers)
         {
             const ArchivePropertyEntry& property = properties[c];
             const NdbObjectContainer* pContainer = property.pOps->getContainer(base + property.offset);
+            if (keptCount < kKeptContainers)
+                kept[keptCount++] = pContainer;
             if (!pContainer)
                 continue;
             const NdbElementBytes elements = pContainer->ElementBytes();
@@ -174,7 +181,13 @@ namespace varo
         for (size_t i = 0; i < propertyCount && m_ok;)
         {
             const ArchivePropertyEntry& property = properties[i];
-            if (!property.leafHeaderSize)
+            if (property.containerSlot < keptCount)
+            {
+                PathScope scope(m_path, property.pSchema->GetName());
+                WriteContainerProperty(property, kept[property.containerSlot]);
+                ++i;
+            }
+            else if (!property.leafHeaderSize)
             {
                 WriteProperty(base, property);
                 ++i;
@@ -308,16 +321,7 @@ namespace varo
                 pContainer = pOps->getContainer(pMember);
             else if (pOps && pOps->getObject)
                 pContainer = QueryObjectAs<NdbObjectContainer>(pOps->getObject(pMember));
-            if (!pContainer)
-            {
-                FailAt(L"the container property is not a container object");
-                return 0;
-            }
-            if (pContainer->IsEmpty())
-                return WriteEmptyContainerBlock(property.kind);
-            const uint64_t handle = BeginGroup();
-            pContainer->Serialize(*this, NdbSerializeCallback());
-            return EndGroup(handle, property.kind);
+            return WriteContainerProperty(property, pContainer);
         }
 
         default:
@@ -325,5 +329,20 @@ namespace varo
                    L" cannot be stored");
             return 0;
         }
+    }
+
+    uint64_t DbObjectArchive::WriteContainerProperty(const ArchivePropertyEntry& property,
+                                                     const NdbObjectContainer* pContainer)
+    {
+        if (!pContainer)
+        {
+            FailAt(L"the container property is not a container object");
+            return 0;
+        }
+        if (pContainer->IsEmpty())
+            return WriteEmptyContainerBlock(property.kind);
+        const uint64_t handle = BeginGroup();
+        pContainer->Serialize(*this, NdbSerializeCallback());
+        return EndGroup(handle, property.kind);
     }
 } // namespace varo
