@@ -175,8 +175,14 @@ namespace varo
             const NdbElementBytes elements = pContainer->ElementBytes();
             const char* pFirst = static_cast<const char*>(elements.pFirst);
             const size_t size = elements.size < kElementFetchBytes ? elements.size : kElementFetchBytes;
-            for (size_t at = 0; at < size; at += 64)
-                FetchLine(pFirst + at);
+            // Every line the bytes touch: the first line's start may lie before pFirst, and the
+            // last line then starts less than 64 bytes before the end.
+            if (size)
+            {
+                for (size_t at = 0; at < size; at += 64)
+                    FetchLine(pFirst + at);
+                FetchLine(pFirst + size - 1);
+            }
         }
         for (size_t i = 0; i < propertyCount && m_ok;)
         {
