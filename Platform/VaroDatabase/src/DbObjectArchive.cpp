@@ -83,15 +83,7 @@ namespace varo
             SetError(L"out of memory while storing");
         m_capacity = m_pBytes->Capacity();
         m_pData = m_pBytes->Data();
-        m_used = m_position = start <= m_capacity ? start : 0;
-        if (start > m_capacity)
-        {
-            if (Reserve(start))
-                m_used = m_position = start;
-            else
-                SetError(L"out of memory while storing");
-        }
-        MakeStream();
+        Start(start);
     }
 
     DbObjectArchive::DbObjectArchive(std::vector<char>* pVector, const NdbStoreOptions* pOptions,
@@ -101,6 +93,11 @@ namespace varo
     {
         m_capacity = m_pVector->size();
         m_pData = m_pVector->data();
+        Start(start);
+    }
+
+    void DbObjectArchive::Start(size_t start)
+    {
         m_used = m_position = start <= m_capacity ? start : 0;
         if (start > m_capacity)
         {
@@ -109,11 +106,6 @@ namespace varo
             else
                 SetError(L"out of memory while storing");
         }
-        MakeStream();
-    }
-
-    void DbObjectArchive::MakeStream()
-    {
         m_pDevice = OwnerPtr<IIODevice>(new ArchiveDevice(*this));
         m_pStream = IIOStream::CreateIOStream(m_pDevice.get());
         // Out of memory: the store's entry point reports it (GetIOStream may not hand out null).
