@@ -349,8 +349,19 @@ namespace varo::test
                 }
             }
 
-            std::vector<char> bytes = allBytes;
+            // A small stream after a large one on the same thread, into a new vector: the
+            // large stream's size, with which a store starts its room, is not left held (nor
+            // written) by the small one.
+            Member<std::wstring>(all, L"Text") = std::wstring(1 << 20, L'x');
+            std::vector<char> large;
             std::wstring error;
+            ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(&all, large, error));
+            std::vector<char> small;
+            ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(&SmallRecordFor(), small, error));
+            EXPECT_EQ(small, smallBytes);
+            EXPECT_LE(small.capacity(), 2 * small.size() + 64 * 1024);
+
+            std::vector<char> bytes = allBytes;
             const Foreign foreign;
             EXPECT_FALSE(IDbObjectArchiveUtils::StoreDbObject(&foreign, bytes, error));
             EXPECT_TRUE(bytes.empty());

@@ -117,7 +117,8 @@ namespace varo
     {
         if (m_pVector)
         {
-            // A vector's room is its elements: growing it zeroes the new ones once.
+            // A vector's room is its elements: growing it zeroes the new ones once. Its
+            // capacity, reserved by the store, holds room that is not written yet.
             try
             {
                 m_pVector->resize(static_cast<size_t>(capacity));
@@ -192,6 +193,10 @@ namespace varo
         // Doubling keeps the copies of growth to about the bytes written; nothing is zeroed.
         uint64_t capacity = std::max<uint64_t>(m_capacity * 2, 64 * 1024);
         capacity = std::min(std::max(capacity, needed), limit);
+        // A vector grows within the room reserved for it where that is enough, so that it is
+        // never moved (its new elements are zeroed, a step at a time).
+        if (m_pVector && needed <= m_pVector->capacity())
+            capacity = std::min<uint64_t>(capacity, m_pVector->capacity());
         if (!Reserve(capacity))
         {
             SetError(L"out of memory while storing (" + std::to_wstring(capacity) + L" bytes)");

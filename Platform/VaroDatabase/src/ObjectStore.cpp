@@ -116,26 +116,45 @@ namespace varo
         {
             bytes.clear();
         }
-        // Room for size bytes before the store starts.
-        void PrepareRoom(NdbByteBuffer& bytes, size_t size)
+        // Room for size bytes before the store starts (a hint: a store grows past it); true when
+        // the room was made now rather than found.
+        bool PrepareRoom(NdbByteBuffer& bytes, size_t size)
         {
             bytes.Resize(0, false);
-            if (size > bytes.Capacity())
-                bytes.Reserve(size);
+            if (size <= bytes.Capacity())
+                return false;
+            bytes.Reserve(size);
+            return true;
         }
-        void PrepareRoom(std::vector<char>& bytes, size_t size)
+        // A vector's room is only reserved, never zeroed: the store zeroes what it grows into
+        // as it goes, so a hint far larger than the stream costs no writes.
+        bool PrepareRoom(std::vector<char>& bytes, size_t size)
         {
-            if (size > bytes.size())
-                bytes.resize(size);
+            if (size <= bytes.capacity())
+                return false;
+            try
+            {
+                bytes.reserve(size);
+            }
+            catch (...)
+            {
+                // Only a hint: the store grows as it needs.
+            }
+            return true;
         }
         // A buffer that came out much longer than its stream is shrunk, so a large hint never
-        // leaves a small stream holding memory. A vector keeps its capacity, as it always has.
-        void Trim(NdbByteBuffer& bytes)
+        // leaves a small stream holding memory. A vector is shrunk only where the store made
+        // its room; one that had it keeps it, as it always has.
+        void Trim(NdbByteBuffer& bytes, bool)
         {
             if (bytes.Capacity() > 2 * bytes.Size() + 64 * 1024)
                 bytes.ShrinkToFit();
         }
-        void Trim(std::vector<char>&) {}
+        void Trim(std::vector<char>& bytes, bool madeRoom)
+        {
+            if (madeRoom && bytes.capacity() > 2 * bytes.size() + 64 * 1024)
+                bytes.shrink_to_fit();
+        }
 
         // The one store: the stream goes straight into bytes from prefix on.
         template <class Bytes>
@@ -160,7 +179,7 @@ namespace varo
             }
 
             const uint64_t hint = std::min(t_lastStoredSize, NdbLoadLimits().maxInputBytes);
-            PrepareRoom(bytes, static_cast<size_t>(prefix + hint));
+            const bool madeRoom = PrepareRoom(bytes, static_cast<size_t>(prefix + hint));
             DbObjectArchive archive(&bytes, &options, NdbLoadLimits().maxNestingDepth, prefix);
             if (char* pHeader = archive.Extend(format::kStreamHeaderSize))
             {
@@ -183,7 +202,7 @@ namespace varo
             const uint64_t checksum = archive.WrittenChecksum();
             archive.Finish();
             t_lastStoredSize = SizeOf(bytes) - prefix;
-            Trim(bytes);
+            Trim(bytes, madeRoom);
             StoreLE64(DataOf(bytes) + prefix + format::kDictionaryOffsetAt, dictionaryOffset);
             StoreLE64(DataOf(bytes) + prefix + format::kChecksumAt, checksum);
             return true;
