@@ -311,5 +311,63 @@ namespace varo::test
             EXPECT_FALSE(IDbObjectArchiveUtils::StoreDbObject(&foreign, small, 4, error));
             EXPECT_EQ(small.Size(), 0u);
         }
+
+        // A vector stored into again is written over where it lies: whatever it held before
+        // (nothing, other bytes longer or shorter than the stream, the same stream), it ends as
+        // exactly the stream, and a failed store leaves it empty.
+        TEST(StoreLoadTest, StoreIntoAVectorThatHoldsBytesWritesOverThem)
+        {
+            AllKinds all;
+            Fill(all);
+            FakeElementIds ids;
+            ProviderScope provider(&ids);
+            const std::vector<char> allBytes = Store(all);
+            const std::vector<char> smallBytes = Store(SmallRecordFor());
+            const struct
+            {
+                const char* name;
+                std::vector<char> held;
+            } before[] = {{"empty", {}},
+                          {"a few bytes", std::vector<char>(7, '\x5A')},
+                          {"much longer", std::vector<char>(3 * allBytes.size() + 100000, '\x5A')},
+                          {"the large stream", allBytes},
+                          {"the small stream", smallBytes}};
+            for (const IDbObject* pObject :
+                 {static_cast<const IDbObject*>(&all), static_cast<const IDbObject*>(&SmallRecordFor())})
+            {
+                const std::vector<char>& expected = pObject == &all ? allBytes : smallBytes;
+                for (const auto& held : before)
+                {
+                    SCOPED_TRACE(held.name);
+                    std::vector<char> bytes = held.held;
+                    std::wstring error;
+                    ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(pObject, bytes, error)) << Utf8::Narrow(error);
+                    EXPECT_EQ(bytes, expected);
+                    // The same vector again, as a host storing one payload after another does.
+                    ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(pObject, bytes, error));
+                    EXPECT_EQ(bytes, expected);
+                }
+            }
+
+            // A small stream after a large one on the same thread, into a new vector: the
+            // large stream's size, with which a store starts its room, is not left held (nor
+            // written) by the small one.
+            Member<std::wstring>(all, L"Text") = std::wstring(1 << 20, L'x');
+            std::vector<char> large;
+            std::wstring error;
+            ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(&all, large, error));
+            std::vector<char> small;
+            ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(&SmallRecordFor(), small, error));
+            EXPECT_EQ(small, smallBytes);
+            EXPECT_LE(small.capacity(), 2 * small.size() + 64 * 1024);
+
+            std::vector<char> bytes = allBytes;
+            const Foreign foreign;
+            EXPECT_FALSE(IDbObjectArchiveUtils::StoreDbObject(&foreign, bytes, error));
+            EXPECT_TRUE(bytes.empty());
+            bytes = allBytes;
+            EXPECT_FALSE(IDbObjectArchiveUtils::StoreDbObject(nullptr, bytes, error));
+            EXPECT_TRUE(bytes.empty());
+        }
     } // namespace
 } // namespace varo::test

@@ -30,7 +30,8 @@ namespace varo
                                    0,
                                    {},
                                    0,
-                                   0};
+                                   0,
+                                   kNoContainerSlot};
         if (entry.kind == NdbPropertySchemaType::Value)
             entry.leafHeaderSize = format::PutLeafHeader(entry.leafHeader, entry.attributes, entry.size);
         else if (entry.kind == NdbPropertySchemaType::ElementId && entry.size == sizeof(int64_t))
@@ -81,20 +82,59 @@ namespace varo
         if (!m_pBytes->Unshare())
             SetError(L"out of memory while storing");
         m_capacity = m_pBytes->Capacity();
+        m_pData = m_pBytes->Data();
+        Start(start);
+    }
+
+    DbObjectArchive::DbObjectArchive(std::vector<char>* pVector, const NdbStoreOptions* pOptions,
+                                     uint32_t maxNestingDepth, size_t start)
+        : IDbObjectArchive(this), m_pBytes(&m_ownBytes), m_pVector(pVector), m_pOptions(pOptions),
+          m_maxNestingDepth(maxNestingDepth)
+    {
+        m_capacity = m_pVector->size();
+        m_pData = m_pVector->data();
+        Start(start);
+    }
+
+    void DbObjectArchive::Start(size_t start)
+    {
         m_used = m_position = start <= m_capacity ? start : 0;
         if (start > m_capacity)
         {
-            if (m_pBytes->Reserve(start))
+            if (Reserve(start))
                 m_used = m_position = start;
             else
                 SetError(L"out of memory while storing");
-            m_capacity = m_pBytes->Capacity();
         }
         m_pDevice = OwnerPtr<IIODevice>(new ArchiveDevice(*this));
         m_pStream = IIOStream::CreateIOStream(m_pDevice.get());
         // Out of memory: the store's entry point reports it (GetIOStream may not hand out null).
         if (!m_pStream)
             throw std::bad_alloc();
+    }
+
+    bool DbObjectArchive::Reserve(uint64_t capacity)
+    {
+        if (m_pVector)
+        {
+            // A vector's room is its elements: growing it zeroes the new ones once. Its
+            // capacity, reserved by the store, holds room that is not written yet.
+            try
+            {
+                m_pVector->resize(static_cast<size_t>(capacity));
+            }
+            catch (...)
+            {
+                return false;
+            }
+            m_capacity = m_pVector->size();
+            m_pData = m_pVector->data();
+            return true;
+        }
+        const bool grown = m_pBytes->Reserve(static_cast<size_t>(capacity));
+        m_capacity = m_pBytes->Capacity();
+        m_pData = m_pBytes->Data();
+        return grown;
     }
 
     DbObjectArchive::~DbObjectArchive() = default;
@@ -153,12 +193,15 @@ namespace varo
         // Doubling keeps the copies of growth to about the bytes written; nothing is zeroed.
         uint64_t capacity = std::max<uint64_t>(m_capacity * 2, 64 * 1024);
         capacity = std::min(std::max(capacity, needed), limit);
-        if (!m_pBytes->Reserve(static_cast<size_t>(capacity)))
+        // A vector grows within the room reserved for it where that is enough, so that it is
+        // never moved (its new elements are zeroed, a step at a time).
+        if (m_pVector && needed <= m_pVector->capacity())
+            capacity = std::min<uint64_t>(capacity, m_pVector->capacity());
+        if (!Reserve(capacity))
         {
             SetError(L"out of memory while storing (" + std::to_wstring(capacity) + L" bytes)");
             return nullptr;
         }
-        m_capacity = m_pBytes->Capacity();
         return Extend(count);
     }
 
@@ -166,7 +209,7 @@ namespace varo
     {
         if (position > m_used || count > m_used - position)
             return;
-        std::memcpy(m_pBytes->Data() + position, data, count);
+        std::memcpy(m_pData + position, data, count);
         // Chunks already hashed that the bytes fall in are hashed again once they are final.
         if (!m_hashingAhead || count == 0 || position + count <= m_hashFrom || position >= m_hashedTo)
             return;
@@ -242,7 +285,7 @@ namespace varo
             m_chunkHashes.push_back(0);
             m_hashedTo += kChecksumChunkBytes;
         }
-        const char* data = m_pBytes->Data() + m_hashFrom;
+        const char* data = m_pData + m_hashFrom;
         for (size_t i = 0; i < m_pendingChunks.size();)
         {
             const uint64_t from = m_hashFrom + uint64_t(m_pendingChunks[i]) * kChecksumChunkBytes;
@@ -261,7 +304,7 @@ namespace varo
 
     uint64_t DbObjectArchive::WrittenChecksum()
     {
-        const char* data = m_pBytes->Data();
+        const char* data = m_pData;
         const uint64_t from = std::min(m_hashFrom, m_used);
         if (!m_hashingAhead)
             return StreamChecksum(data + from, static_cast<size_t>(m_used - from));
@@ -278,9 +321,14 @@ namespace varo
 
     void DbObjectArchive::Finish()
     {
-        m_pBytes->Resize(static_cast<size_t>(m_used), false);
+        if (m_pVector)
+            m_pVector->resize(static_cast<size_t>(m_used)); // never longer: nothing is allocated
+        else
+            m_pBytes->Resize(static_cast<size_t>(m_used), false);
+        m_pVector = nullptr;
         m_pBytes = &m_ownBytes;
         m_capacity = m_ownBytes.Capacity();
+        m_pData = m_ownBytes.Data();
         m_used = m_position = std::min<uint64_t>(m_ownBytes.Size(), m_capacity);
     }
 
@@ -319,7 +367,7 @@ namespace varo
             FailAt(L"a block of " + std::to_wstring(body) + L" bytes is longer than a stream allows");
             return 0;
         }
-        char* p = m_pBytes->Data() + handle;
+        char* p = m_pData + handle;
         p[0] = static_cast<char>(static_cast<uint8_t>(kind));
         StoreLE32(p + 1, static_cast<uint32_t>(body));
         if (m_position >= m_hashCheckAt)
@@ -408,6 +456,7 @@ namespace varo
         entry.storedClassId =
             pOverride && !pOverride->storedClassId.IsEmpty() ? pOverride->storedClassId : schema.GetClassId();
         entry.version = pOverride && pOverride->version ? pOverride->version : schema.GetCurrentVersion();
+        entry.objectSize = schema.GetObjectSize();
         for (const NdbPropertySchema* pProperty : schema.GetAllPropertySchemas())
         {
             if (pOverride && std::find(pOverride->omittedProperties.begin(), pOverride->omittedProperties.end(),
@@ -433,7 +482,10 @@ namespace varo
             const ArchivePropertyEntry& property = entry.properties[i];
             if ((property.kind == NdbPropertySchemaType::Vector || property.kind == NdbPropertySchemaType::Map) &&
                 property.pOps && property.pOps->getContainer)
+            {
+                entry.properties[i].containerSlot = static_cast<uint32_t>(entry.containers.size());
                 entry.containers.push_back(static_cast<uint32_t>(i));
+            }
         }
         // Runs of plain values and ids, from the last property back.
         for (size_t i = entry.properties.size(); i-- > 0;)

@@ -52,7 +52,12 @@ namespace varo
         // written after one check for room.
         uint32_t leafRunCount;
         uint64_t leafRunBytes;
+        // Set by the class entry for a container it fetches ahead: its place in the entry's
+        // containers (the writer keeps the container it found there); kNoContainerSlot for any
+        // other property.
+        uint32_t containerSlot;
     };
+    constexpr uint32_t kNoContainerSlot = 0xFFFFFFFFu;
 
     ArchivePropertyEntry MakeArchivePropertyEntry(const NdbPropertySchema& property);
 
@@ -66,6 +71,9 @@ namespace varo
         // The container properties whose elements a store fetches ahead (see WriteObjectBlock),
         // as indices into properties.
         std::vector<uint32_t> containers;
+        // The bytes of an object of the class (its most-derived size), all fetched into the cache
+        // as its block starts, so that its properties do not wait for one line after another.
+        uint32_t objectSize = 0;
     };
     // The writer holds an entry's property table while nested objects add entries; the table
     // stays where it is only if entries move rather than copy when the list grows.
@@ -79,6 +87,11 @@ namespace varo
         // into a buffer of its own when pBytes is null.
         explicit DbObjectArchive(NdbByteBuffer* pBytes = nullptr, const NdbStoreOptions* pOptions = nullptr,
                                  uint32_t maxNestingDepth = 64, size_t start = 0);
+        // Writes into *pVector from offset start on. The elements it already holds are room to
+        // write over (a vector a caller stores into again and again is neither zeroed nor copied
+        // again); it grows by resizing. Finish cuts it to what is written.
+        DbObjectArchive(std::vector<char>* pVector, const NdbStoreOptions* pOptions, uint32_t maxNestingDepth,
+                        size_t start);
         ~DbObjectArchive() override;
         DbObjectArchive(const DbObjectArchive&) = delete;
         DbObjectArchive& operator=(const DbObjectArchive&) = delete;
@@ -89,7 +102,7 @@ namespace varo
         void SetError(const std::wstring& error) override;
 
         // ---- Bytes. Writes go to the position (the end, unless the device was moved). ----
-        const char* GetData() const { return m_pBytes->Data(); }
+        const char* GetData() const { return m_pData; }
         uint64_t GetSize() const { return m_used; }
         uint64_t GetPosition() const { return m_position; }
         bool SetPosition(uint64_t position);
@@ -100,7 +113,7 @@ namespace varo
         {
             if (count <= m_capacity - m_position && m_ok)
             {
-                char* p = m_pBytes->Data() + m_position;
+                char* p = m_pData + m_position;
                 m_position += count;
                 if (m_position > m_used)
                     m_used = m_position;
@@ -178,7 +191,7 @@ namespace varo
                 m_openGroups.back() == handle)
             {
                 m_openGroups.pop_back();
-                char* p = m_pBytes->Data() + handle;
+                char* p = m_pData + handle;
                 p[0] = static_cast<char>(static_cast<uint8_t>(kind));
                 StoreLE32(p + 1, static_cast<uint32_t>(body));
                 if (m_position >= m_hashCheckAt)
@@ -195,7 +208,7 @@ namespace varo
             (void)kind;
             if (count < 0x80 && m_capacity - m_position >= 1 && m_position == m_used && m_ok)
             {
-                m_pBytes->Data()[m_position] = static_cast<char>(count);
+                m_pData[m_position] = static_cast<char>(count);
                 m_used = ++m_position;
                 return 1;
             }
@@ -308,6 +321,9 @@ namespace varo
         uint64_t WriteDbObjectBlock(const IDbObject& object);
         // One property of an object whose most-derived address is base, as one block.
         uint64_t WriteProperty(const char* base, const ArchivePropertyEntry& property);
+        // A container property's block, its container found already (null: the property is no
+        // container); the caller keeps the property path.
+        uint64_t WriteContainerProperty(const ArchivePropertyEntry& property, const NdbObjectContainer* pContainer);
 
         // ---- Dictionary ----
         // The dictionary entry for objects of schema (made on first use); null and the archive
@@ -334,6 +350,12 @@ namespace varo
         // True when one more block would nest deeper than the loader accepts.
         bool OpensTooDeep() const { return m_openGroups.size() + m_openBlocks.size() + 1 > m_maxNestingDepth; }
         char* Grow(uint64_t count);
+        // Makes room for capacity bytes in the buffer or vector written into; false when it
+        // cannot grow.
+        bool Reserve(uint64_t capacity);
+        // The constructors' common part: writing starts at start (room made for it), and the
+        // device and stream over the archive are made.
+        void Start(size_t start);
         // GetClassEntry past its cache: the entry made earlier, or a new one.
         const ArchiveClassEntry* AddClassEntry(const NdbClassSchema& schema, uint32_t& index);
         void FailAt(const std::wstring& reason);
@@ -381,7 +403,7 @@ namespace varo
             if (!property->leafRunCount || property->leafRunBytes + format::kMaxLeafHeaderSize > m_capacity - m_position ||
                 m_position != m_used || !m_ok)
                 return false;
-            char* const start = m_pBytes->Data() + m_position;
+            char* const start = m_pData + m_position;
             char* p = start;
             for (uint32_t i = 0, n = property->leafRunCount; i < n; ++i, ++property)
                 p += PutLeafProperty(p, base + property->offset, *property);
@@ -399,13 +421,17 @@ namespace varo
                 WriteValueBlock(property.attributes, member, size);
                 return;
             }
-            m_position += PutLeafProperty(m_pBytes->Data() + m_position, member, property);
+            m_position += PutLeafProperty(m_pData + m_position, member, property);
             if (m_position > m_used)
                 m_used = m_position;
         }
 
         NdbByteBuffer m_ownBytes;
         NdbByteBuffer* m_pBytes;
+        // The vector written into instead of *m_pBytes, or null.
+        std::vector<char>* m_pVector = nullptr;
+        // Where the bytes written lie (m_capacity bytes of room).
+        char* m_pData = nullptr;
         uint64_t m_capacity = 0;
         uint64_t m_used = 0;
         uint64_t m_position = 0;

@@ -23,6 +23,8 @@ namespace varo
     {
         // How much of a container's elements a store fetches ahead: a polyline of up to 42 points.
         constexpr size_t kElementFetchBytes = 1024;
+        // How many of an object's containers the writer keeps from fetching them to writing them.
+        constexpr uint32_t kKeptContainers = 8;
         const uint32_t kWStringAttributes =
             NdbArchiveBlockHeader::CombineAttributes(NdbPropertySchemaType::WString, 0, 0);
         const uint32_t kRawPointerAttributes =
@@ -142,12 +144,16 @@ namespace varo
         if (!pEntry)
             return 0;
         const size_t propertyCount = pEntry->properties.size();
+        // Offsets of declared properties are relative to the start of the whole object.
+        const char* base = static_cast<const char*>(dynamic_cast<const void*>(&object));
+        // The object's other lines are fetched at once (the line holding base is in already).
+        for (uint32_t at = 64 - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base) & 63); at < pEntry->objectSize;
+             at += 64)
+            FetchLine(base + at);
 
         const uint64_t handle = BeginGroup();
         if (char* p = Extend(format::kMaxVarintSize))
             Unextend(format::kMaxVarintSize - format::PutVarint(p, index));
-        // Offsets of declared properties are relative to the start of the whole object.
-        const char* base = static_cast<const char*>(dynamic_cast<const void*>(&object));
         // Nested objects may add dictionary entries and so move this entry (pEntry is not used
         // past here), but not its property table (see ArchiveClassEntry).
         const ArchivePropertyEntry* const properties = pEntry->properties.data();
@@ -155,22 +161,39 @@ namespace varo
         // kElementFetchBytes), while the properties before them are written: a content built
         // piece by piece has them far from the object, and a store that waits for each line
         // of a polyline's points as it copies them spends most of its time waiting.
+        // The containers found are kept for their blocks (the first kKeptContainers of them).
+        const NdbObjectContainer* kept[kKeptContainers];
+        uint32_t keptCount = 0;
         for (const uint32_t c : pEntry->containers)
         {
             const ArchivePropertyEntry& property = properties[c];
             const NdbObjectContainer* pContainer = property.pOps->getContainer(base + property.offset);
+            if (keptCount < kKeptContainers)
+                kept[keptCount++] = pContainer;
             if (!pContainer)
                 continue;
             const NdbElementBytes elements = pContainer->ElementBytes();
             const char* pFirst = static_cast<const char*>(elements.pFirst);
             const size_t size = elements.size < kElementFetchBytes ? elements.size : kElementFetchBytes;
-            for (size_t at = 0; at < size; at += 64)
-                FetchLine(pFirst + at);
+            // Every line the bytes touch: the first line's start may lie before pFirst, and the
+            // last line then starts less than 64 bytes before the end.
+            if (size)
+            {
+                for (size_t at = 0; at < size; at += 64)
+                    FetchLine(pFirst + at);
+                FetchLine(pFirst + size - 1);
+            }
         }
         for (size_t i = 0; i < propertyCount && m_ok;)
         {
             const ArchivePropertyEntry& property = properties[i];
-            if (!property.leafHeaderSize)
+            if (property.containerSlot < keptCount)
+            {
+                PathScope scope(m_path, property.pSchema->GetName());
+                WriteContainerProperty(property, kept[property.containerSlot]);
+                ++i;
+            }
+            else if (!property.leafHeaderSize)
             {
                 WriteProperty(base, property);
                 ++i;
@@ -304,16 +327,7 @@ namespace varo
                 pContainer = pOps->getContainer(pMember);
             else if (pOps && pOps->getObject)
                 pContainer = QueryObjectAs<NdbObjectContainer>(pOps->getObject(pMember));
-            if (!pContainer)
-            {
-                FailAt(L"the container property is not a container object");
-                return 0;
-            }
-            if (pContainer->IsEmpty())
-                return WriteEmptyContainerBlock(property.kind);
-            const uint64_t handle = BeginGroup();
-            pContainer->Serialize(*this, NdbSerializeCallback());
-            return EndGroup(handle, property.kind);
+            return WriteContainerProperty(property, pContainer);
         }
 
         default:
@@ -321,5 +335,20 @@ namespace varo
                    L" cannot be stored");
             return 0;
         }
+    }
+
+    uint64_t DbObjectArchive::WriteContainerProperty(const ArchivePropertyEntry& property,
+                                                     const NdbObjectContainer* pContainer)
+    {
+        if (!pContainer)
+        {
+            FailAt(L"the container property is not a container object");
+            return 0;
+        }
+        if (pContainer->IsEmpty())
+            return WriteEmptyContainerBlock(property.kind);
+        const uint64_t handle = BeginGroup();
+        pContainer->Serialize(*this, NdbSerializeCallback());
+        return EndGroup(handle, property.kind);
     }
 } // namespace varo

@@ -90,30 +90,96 @@ namespace varo
         // small stream holding memory; room never written is never touched.
         thread_local uint64_t t_lastStoredSize = 0;
 
+        // What a store writes into: a byte buffer, whose room is its capacity, or a vector, whose
+        // room is the elements it holds (written over rather than zeroed or copied again).
+        char* DataOf(NdbByteBuffer& bytes)
+        {
+            return bytes.Data();
+        }
+        char* DataOf(std::vector<char>& bytes)
+        {
+            return bytes.data();
+        }
+        size_t SizeOf(const NdbByteBuffer& bytes)
+        {
+            return bytes.Size();
+        }
+        size_t SizeOf(const std::vector<char>& bytes)
+        {
+            return bytes.size();
+        }
+        void Empty(NdbByteBuffer& bytes)
+        {
+            bytes.Resize(0, false);
+        }
+        void Empty(std::vector<char>& bytes)
+        {
+            bytes.clear();
+        }
+        // Room for size bytes before the store starts (a hint: a store grows past it); true when
+        // the room was made now rather than found.
+        bool PrepareRoom(NdbByteBuffer& bytes, size_t size)
+        {
+            bytes.Resize(0, false);
+            if (size <= bytes.Capacity())
+                return false;
+            bytes.Reserve(size);
+            return true;
+        }
+        // A vector's room is only reserved, never zeroed: the store zeroes what it grows into
+        // as it goes, so a hint far larger than the stream costs no writes.
+        bool PrepareRoom(std::vector<char>& bytes, size_t size)
+        {
+            if (size <= bytes.capacity())
+                return false;
+            try
+            {
+                bytes.reserve(size);
+            }
+            catch (...)
+            {
+                // Only a hint: the store grows as it needs.
+            }
+            return true;
+        }
+        // A buffer that came out much longer than its stream is shrunk, so a large hint never
+        // leaves a small stream holding memory. A vector is shrunk only where the store made
+        // its room; one that had it keeps it, as it always has.
+        void Trim(NdbByteBuffer& bytes, bool)
+        {
+            if (bytes.Capacity() > 2 * bytes.Size() + 64 * 1024)
+                bytes.ShrinkToFit();
+        }
+        void Trim(std::vector<char>& bytes, bool madeRoom)
+        {
+            if (madeRoom && bytes.capacity() > 2 * bytes.size() + 64 * 1024)
+                bytes.shrink_to_fit();
+        }
+
         // The one store: the stream goes straight into bytes from prefix on.
-        bool StoreInto(const IDbObject* pObject, NdbByteBuffer& bytes, size_t prefix, std::wstring& error,
+        template <class Bytes>
+        bool StoreInto(const IDbObject* pObject, Bytes& bytes, size_t prefix, std::wstring& error,
                        const NdbStoreOptions& options)
         {
             error.clear();
-            bytes.Resize(0, false);
             if (!pObject)
             {
+                Empty(bytes);
                 error = L"no object to store";
                 return false;
             }
             const NdbObject* pNdbObject = QueryObjectAs<NdbObject>(pObject);
-            const NdbObjectSchematic* pSchematic =
-                pNdbObject ? QueryObjectAs<NdbObjectSchematic>(pNdbObject) : nullptr;
+            const NdbObjectSchematic* pSchematic = pNdbObject ? QueryObjectAs<NdbObjectSchematic>(pNdbObject) : nullptr;
             if (!pSchematic)
             {
+                Empty(bytes);
                 error = L"an object of type " + Utf8::Widen(pObject->ObjectKind()) +
                         L" is not a schematic database object and cannot be stored";
                 return false;
             }
 
             const uint64_t hint = std::min(t_lastStoredSize, NdbLoadLimits().maxInputBytes);
-            if (hint > bytes.Capacity())
-                bytes.Reserve(static_cast<size_t>(prefix + hint));
+            const bool madeRoom = PrepareRoom(bytes, static_cast<size_t>(prefix + hint));
             DbObjectArchive archive(&bytes, &options, NdbLoadLimits().maxNestingDepth, prefix);
             if (char* pHeader = archive.Extend(format::kStreamHeaderSize))
             {
@@ -130,16 +196,15 @@ namespace varo
             {
                 error = archive.GetError();
                 archive.Finish();
-                bytes.Resize(0, false);
+                Empty(bytes);
                 return false;
             }
             const uint64_t checksum = archive.WrittenChecksum();
             archive.Finish();
-            t_lastStoredSize = bytes.Size() - prefix;
-            if (bytes.Capacity() > 2 * bytes.Size() + 64 * 1024)
-                bytes.ShrinkToFit();
-            StoreLE64(bytes.Data() + prefix + format::kDictionaryOffsetAt, dictionaryOffset);
-            StoreLE64(bytes.Data() + prefix + format::kChecksumAt, checksum);
+            t_lastStoredSize = SizeOf(bytes) - prefix;
+            Trim(bytes, madeRoom);
+            StoreLE64(DataOf(bytes) + prefix + format::kDictionaryOffsetAt, dictionaryOffset);
+            StoreLE64(DataOf(bytes) + prefix + format::kChecksumAt, checksum);
             return true;
         }
     } // namespace
@@ -164,12 +229,7 @@ namespace varo
     bool IDbObjectArchiveUtils::StoreObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error,
                                             const NdbStoreOptions& options)
     {
-        bytes.clear();
-        NdbByteBuffer buffer;
-        if (!StoreInto(pObject, buffer, 0, error, options))
-            return false;
-        bytes.assign(buffer.Data(), buffer.Data() + buffer.Size());
-        return true;
+        return StoreInto(pObject, bytes, 0, error, options);
     }
 
     bool IDbObjectArchiveUtils::StoreDbObject(const IDbObject* pObject, NdbByteBuffer& bytes, size_t prefix,

@@ -215,7 +215,9 @@ namespace varo
 
     public:
         /// True and the object's bytes, or false and the reason (bytes then empty). The object
-        /// must be an NdbObjectSchematic with a registered class schema.
+        /// must be an NdbObjectSchematic with a registered class schema. The stream is written
+        /// straight into bytes, over what it held: a vector stored into again and again is not
+        /// copied or zeroed again.
         static bool StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error);
         /// \overload
         static bool StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, std::wstring& error,
