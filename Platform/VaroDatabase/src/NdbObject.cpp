@@ -124,7 +124,6 @@ namespace varo
         return NdbObject::QueryObject(classType);
     }
 
-
     const char* NdbObjectCloneable::ClassType()
     {
         static const char* const s_classType = Intern("varo::NdbObjectCloneable");

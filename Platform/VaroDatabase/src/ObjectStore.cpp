@@ -30,7 +30,6 @@
 #include <cstring>
 #include <new>
 
-
 namespace varo
 {
     INdbElementResolver::~INdbElementResolver() = default;
