@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -207,6 +208,39 @@ namespace varo
             EXPECT_EQ(sample->Port(), 7);
             EXPECT_EQ(changes.Notices(sample), ChangeRecorder::Writes(1)); // the constructor's one write
             EXPECT_TRUE(NdbClassSchemaLibraryOfCode::GetInstance()->CreateObject(ClassId()).IsEmpty());
+        }
+
+        // The fill of a new object's room: exactly its Size bytes are zero, whatever was there,
+        // for sizes below, at and past a multiple of 16 and past the unrolled sizes.
+        template <size_t Size> void ExpectZeroFillOfExactly()
+        {
+            SCOPED_TRACE(Size);
+            constexpr size_t kGuard = 32;
+            alignas(16) unsigned char room[Size + kGuard];
+            std::memset(room, 0xAB, sizeof room);
+            detail::NdbZeroFill<Size>(room);
+            size_t zero = 0;
+            while (zero < sizeof room && room[zero] == 0)
+                ++zero;
+            EXPECT_EQ(zero, Size);
+            for (size_t i = Size; i < sizeof room; ++i)
+                ASSERT_EQ(room[i], 0xAB) << "byte " << i << " past the object";
+        }
+
+        TEST(DeclaredClassTest, ZeroFillCoversExactlyTheObject)
+        {
+            ExpectZeroFillOfExactly<1>();
+            ExpectZeroFillOfExactly<8>();
+            ExpectZeroFillOfExactly<15>();
+            ExpectZeroFillOfExactly<16>();
+            ExpectZeroFillOfExactly<17>();
+            ExpectZeroFillOfExactly<24>();
+            ExpectZeroFillOfExactly<192>();
+            ExpectZeroFillOfExactly<216>();
+            ExpectZeroFillOfExactly<511>();
+            ExpectZeroFillOfExactly<512>();
+            ExpectZeroFillOfExactly<513>();
+            ExpectZeroFillOfExactly<1000>();
         }
 
         TEST(DeclaredClassTest, WritesAnnounceThemselvesInOrder)

@@ -13,7 +13,6 @@ namespace varo
     }
 
     // ---- WeakReferenceable ----
-    WeakReferenceable::WeakReferenceable() noexcept = default;
     WeakReferenceable::WeakReferenceable(const WeakReferenceable&) noexcept {}
     WeakReferenceable& WeakReferenceable::operator=(const WeakReferenceable&) noexcept { return *this; }
     WeakReferenceable::~WeakReferenceable() = default;
@@ -50,10 +49,8 @@ namespace varo
     }
 
     // ---- NdbObject ----
-    NdbObject::NdbObject() noexcept : m_pChangeNoticeRoute(nullptr), m_incomplete(false) {}
     NdbObject::NdbObject(const NdbObject&) noexcept : m_pChangeNoticeRoute(nullptr), m_incomplete(false) {}
     NdbObject& NdbObject::operator=(const NdbObject&) noexcept { return *this; }
-    NdbObject::~NdbObject() = default;
 
     const char* NdbObject::ClassType()
     {
@@ -82,7 +79,6 @@ namespace varo
     const void* NdbObject::GetContaineeData() const { return nullptr; }
 
     // ---- NdbObjectSchematic ----
-    NdbObjectSchematic::~NdbObjectSchematic() = default;
 
     const char* NdbObjectSchematic::ClassType()
     {
@@ -109,7 +105,6 @@ namespace varo
     void NdbObjectSchematic::OnUnserialized() {}
 
     // ---- NdbObjectContainer / NdbObjectCloneable ----
-    NdbObjectContainer::~NdbObjectContainer() = default;
 
     bool NdbObjectContainer::NdbReadFromStream(NdbStreamReader& reader, uint64_t)
     {
@@ -128,8 +123,6 @@ namespace varo
             return this;
         return NdbObject::QueryObject(classType);
     }
-
-    NdbObjectCloneable::~NdbObjectCloneable() = default;
 
     const char* NdbObjectCloneable::ClassType()
     {

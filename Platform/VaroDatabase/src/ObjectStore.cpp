@@ -30,10 +30,6 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
 namespace varo
 {
     INdbElementResolver::~INdbElementResolver() = default;
@@ -263,39 +259,6 @@ namespace varo
         }
     }
 
-    namespace
-    {
-        // Payloads from this size on are copied past the cache: a plain store first reads
-        // every line it writes, and by the time a payload this large is loaded its start has
-        // left the cache anyway.
-        constexpr size_t kStreamCopyMinBytes = 1024 * 1024;
-
-        // Copies with stores that bypass the cache where the processor has them.
-        void StreamCopy(char* target, const char* source, size_t size)
-        {
-#if defined(__SSE2__) || defined(_M_X64)
-            const size_t head = std::min(size, static_cast<size_t>(-reinterpret_cast<uintptr_t>(target) & 15u));
-            std::memcpy(target, source, head);
-            size_t at = head;
-            for (; at + 64 <= size; at += 64)
-            {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at + 16));
-                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at + 32));
-                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at + 48));
-                _mm_stream_si128(reinterpret_cast<__m128i*>(target + at), a);
-                _mm_stream_si128(reinterpret_cast<__m128i*>(target + at + 16), b);
-                _mm_stream_si128(reinterpret_cast<__m128i*>(target + at + 32), c);
-                _mm_stream_si128(reinterpret_cast<__m128i*>(target + at + 48), d);
-            }
-            std::memcpy(target + at, source + at, size - at);
-            _mm_sfence();
-#else
-            std::memcpy(target, source, size);
-#endif
-        }
-    } // namespace
-
     bool IDbObjectArchiveUtils::CopyStoredBytes(char* target, const char* source, size_t size)
     {
         if (size == 0)
@@ -306,8 +269,9 @@ namespace varo
             return false;
         }
         // Each stretch is hashed right after it is copied, from the source, which is still in
-        // the cache (a large payload's copy bypasses it); the caller holds its bytes still
-        // meanwhile.
+        // the cache; the caller holds its bytes still meanwhile. The copy is a plain one: stores
+        // that bypass the cache took longer here, and left the load to read every block header
+        // from memory.
         constexpr size_t kStretch = 64 * 1024;
         try
         {
@@ -316,10 +280,7 @@ namespace varo
             for (size_t at = format::kStreamHeaderSize; at < size; at += kStretch)
             {
                 const size_t length = std::min(kStretch, size - at);
-                if (size >= kStreamCopyMinBytes)
-                    StreamCopy(target + at, source + at, length);
-                else
-                    std::memcpy(target + at, source + at, length);
+                std::memcpy(target + at, source + at, length);
                 checksum.Update(source + at, length);
             }
             return checksum.Digest() == LoadLE64(target + format::kChecksumAt);

@@ -4,10 +4,12 @@
 
 namespace varo
 {
-    DeleterBase* GetNullOwnerPtrDeleter()
+    // Made before any code runs (a constant initializer: the check below does not compile
+    // otherwise), so that an owner made while another library starts up finds it whole.
+    NullOwnerPtrDeleter g_nullOwnerPtrDeleter;
+    namespace
     {
-        static NullOwnerPtrDeleter s_nullDeleter;
-        return &s_nullDeleter;
+        [[maybe_unused]] constexpr NullOwnerPtrDeleter kNullDeleterIsConstant{};
     }
 
     namespace detail

@@ -74,13 +74,31 @@ namespace varo
         NdbDataChangeUtils::NotifyElementPreChange(pObject);
     }
 
+    namespace detail
+    {
+        // Zeroes Size bytes at p as separate 16-byte stores: a small object is zeroed in a few
+        // cycles, where one string instruction over it would take several times as long to start.
+        template <size_t Size, size_t... I> inline void NdbZeroFill(char* p, std::index_sequence<I...>) noexcept
+        {
+            (std::memset(p + 16 * I, 0, 16), ...);
+            std::memset(p + 16 * sizeof...(I), 0, Size % 16);
+        }
+        template <size_t Size> inline void NdbZeroFill(void* p) noexcept
+        {
+            if constexpr (Size <= 512)
+                NdbZeroFill<Size>(static_cast<char*>(p), std::make_index_sequence<Size / 16>());
+            else
+                std::memset(p, 0, Size);
+        }
+    } // namespace detail
+
     /// Objects made by the database start zero-filled, so members that no constructor sets are 0.
     template <class T>
     T* NdbCreateZeroFilled()
     {
         static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned persistent class");
         void* p = ::operator new(sizeof(T));
-        std::memset(p, 0, sizeof(T));
+        detail::NdbZeroFill<sizeof(T)>(p);
         try
         {
             return ::new (p) T();
@@ -101,7 +119,7 @@ namespace varo
         using Deleter = OwnerPtrBlockDeleter<T>;
         constexpr size_t kOffset = (sizeof(T) + alignof(Deleter) - 1) / alignof(Deleter) * alignof(Deleter);
         void* p = ::operator new(kOffset + sizeof(Deleter));
-        std::memset(p, 0, sizeof(T));
+        detail::NdbZeroFill<sizeof(T)>(p);
         T* pObject = nullptr;
         try
         {

@@ -11,7 +11,7 @@ namespace varo
     class VARO_DATABASE_API WeakReferenceable
     {
     public:
-        WeakReferenceable() noexcept;
+        WeakReferenceable() noexcept = default;
         /// A copy of the other object.
         WeakReferenceable(const WeakReferenceable&) noexcept;
         /// Copies the content of the other object.

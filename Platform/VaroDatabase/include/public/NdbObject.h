@@ -14,7 +14,7 @@ namespace varo
     class VARO_DATABASE_API NdbObject
     {
     public:
-        NdbObject() noexcept;
+        NdbObject() noexcept : m_pChangeNoticeRoute(nullptr), m_incomplete(false) {}
         /// A copy of the other object.
         NdbObject(const NdbObject&) noexcept;
         /// Copies the content of the other object.
@@ -41,7 +41,7 @@ namespace varo
         virtual void SetIsComplete(bool complete);
         /// Data an outer container keeps for this object; none by default.
         virtual const void* GetContaineeData() const;
-        virtual ~NdbObject();
+        virtual ~NdbObject() = default;
         /// The global allocation functions, with an unsized delete: deleting an object that was
         /// made with its owner's deleter in the same block (the factory's objects, once taken
         /// out of their owner) frees the whole block, whose size is not the object's.
@@ -90,7 +90,7 @@ namespace varo
         /// The class type text of the object's own class.
         const char* ObjectKind() const override;
         const void* QueryObject(const char* classType) const override;
-        ~NdbObjectSchematic() override;
+        ~NdbObjectSchematic() override = default;
 
         /// Called on a copy made by the database (NdbObjectCopyUtils) once every property is copied.
         virtual void OnCloned();

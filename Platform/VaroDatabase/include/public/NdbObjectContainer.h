@@ -53,7 +53,7 @@ namespace varo
         const char* ObjectKind() const override;
         const void* QueryObject(const char* classType) const override;
 
-        ~NdbObjectContainer() override;
+        ~NdbObjectContainer() override = default;
         /// Adds every element id the container holds to ids; with paths and path, records the
         /// property path of each id the first time it is seen.
         virtual void ReportElementIds(NdbElementIdSet* ids, NdbElementIdPaths* paths,
@@ -107,7 +107,7 @@ namespace varo
         const char* ObjectKind() const override;
         const void* QueryObject(const char* classType) const override;
 
-        ~NdbObjectCloneable() override;
+        ~NdbObjectCloneable() override = default;
         /// Adds the element ids the elements hold to ids (and their property paths to paths when not null).
         virtual void ReportElementIds(NdbElementIdSet* ids, NdbElementIdPaths* paths,
                                       std::vector<std::wstring>* path) const = 0;

@@ -125,8 +125,14 @@ namespace varo
     {
     };
 
-    /// The one process-wide null deleter shared by every empty owner.
-    VARO_DEVSERVICE_API DeleterBase* GetNullOwnerPtrDeleter();
+    /// The one process-wide null deleter object; reach it through GetNullOwnerPtrDeleter.
+    extern VARO_DEVSERVICE_API NullOwnerPtrDeleter g_nullOwnerPtrDeleter;
+    /// The one process-wide null deleter shared by every empty owner. Inline: every empty or
+    /// moved-from owner takes it, so it must cost no call into the library.
+    inline DeleterBase* GetNullOwnerPtrDeleter() noexcept
+    {
+        return &g_nullOwnerPtrDeleter;
+    }
 
     /// The one owning pointer: owns its object and deletes it through its deleter; moved, never copied. A raw pointer
     /// never owns.
