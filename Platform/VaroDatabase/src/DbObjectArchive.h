@@ -353,7 +353,7 @@ namespace varo
         // Makes room for capacity bytes in the buffer or vector written into; false when it
         // cannot grow.
         bool Reserve(uint64_t capacity);
-        // The constructors' common part: writing starts at start (room made for it), and the
+        // What both constructors do: writing starts at start (room made for it), and the
         // device and stream over the archive are made.
         void Start(size_t start);
         // GetClassEntry past its cache: the entry made earlier, or a new one.
