@@ -112,12 +112,11 @@ namespace varo
             return tag >= uint32_t(Tag::ElementBatch) && tag <= uint32_t(Tag::CategoryBatch);
         }
 
+        // Copied in once: growing the vector first would zero the room it then overwrites.
         void Append(std::vector<char>& out, const char* p, size_t n)
         {
-            const size_t old = out.size();
-            out.resize(old + n);
             if (n)
-                std::memcpy(out.data() + old, p, n);
+                out.insert(out.end(), p, p + n);
         }
 
         void PutU32(std::vector<char>& out, uint32_t v)
