@@ -8,9 +8,11 @@
 // of N element infos filed into a family document (one reference element per element info, its
 // shapes in a view-specific shape component), saved and opened in each format version
 // (FamilySave/N/version, FamilyOpen/N/version, and from a file, FamilyOpenFromFile/N/version),
-// beside storing and loading the view content it holds (ViewContentStore/N, ViewContentLoad/N). Opening and loading
-// include destroying what they made. Counters: "bytes" (the file's or the payload's), "peak_heap" (the most memory one
-// opening took, as the growth of the process's resident peak, Linux only).
+// beside storing and loading the view content it holds (ViewContentStore/N, ViewContentLoad/N).
+// Opening and loading include destroying what they made, and each starts with one untimed run of
+// its own (the memory the last one gave back is touched again there, not in the timed runs).
+// Counters: "bytes" (the file's or the payload's), "peak_heap" (the most memory one opening took,
+// as the growth of the process's resident peak, Linux only).
 //
 //   taskset -c 2 build/release/bench/DocumentBench --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
@@ -341,6 +343,10 @@ namespace
     {
         FamilyFixture& fixture = GetFamily(int(state.range(0)));
         std::wstring error;
+        {
+            bool ok = false; // untimed, as the family's open
+            benchmark::DoNotOptimize(IDbObjectArchiveUtils::LoadDbObject(fixture.contentBytes, ok, error).get());
+        }
         for (auto _ : state)
         {
             bool ok = false;
@@ -385,6 +391,9 @@ namespace
         FamilyFixture& fixture = GetFamily(int(state.range(0)));
         const std::vector<char>& bytes = fixture.saved[int(state.range(1))];
         std::wstring error;
+        // One untimed open first, as a host that opens one document after another: the process
+        // gave the last one's memory back, and its first touch is not the document model's.
+        benchmark::DoNotOptimize(IDocument::OpenFromBytes(bytes.data(), bytes.size(), error).get());
         for (auto _ : state)
         {
             OwnerPtr<IDocument> doc = IDocument::OpenFromBytes(bytes.data(), bytes.size(), error);
@@ -414,6 +423,7 @@ namespace
             return;
         }
         const std::wstring file = Utf8::Widen(path);
+        benchmark::DoNotOptimize(IDocument::OpenFromFile(file, error).get()); // untimed, as above
         for (auto _ : state)
         {
             OwnerPtr<IDocument> doc = IDocument::OpenFromFile(file, error);
