@@ -19,8 +19,8 @@
 #include "InplaceEditModeBehavior.h"
 #include "InplaceEditModelViewProjectData.h"
 #include "InplaceEditProjectStyleMaterialMap.h"
+#include "InplaceEditReferenceShapeComponent.h"
 #include "InplaceEditSharedContent.h"
-#include "InplaceEditSpecificShapeComponent.h"
 #include "ZtInplaceEditModule.h"
 
 #include <cmath>

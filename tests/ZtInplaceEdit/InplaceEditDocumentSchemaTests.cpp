@@ -2,6 +2,7 @@
 // with their property tables, what the module registers at load, class type texts and the
 // QueryObject chains through both bases.
 
+#include "../../Db/ZtInplaceEdit/InplaceEditReferenceShapeComponent.h"
 #include "IEditModeBehavior.h"
 #include "IElementViewShapeComponent.h"
 #include "IExternalData.h"
@@ -11,7 +12,6 @@
 #include "InplaceEditProjectReference.h"
 #include "InplaceEditProjectStyleMaterialMap.h"
 #include "InplaceEditSharedContent.h"
-#include "../../Db/ZtInplaceEdit/InplaceEditSpecificShapeComponent.h"
 #include "NdbClassSchemaLibraryOfCode.h"
 #include "RecordSchemaExpectations.h"
 

@@ -2,7 +2,7 @@
 // view name, the parents it reports, drawing fresh copies in marked model views, and the rewriting
 // of style and material ids.
 
-#include "../../Db/ZtInplaceEdit/InplaceEditSpecificShapeComponent.h"
+#include "../../Db/ZtInplaceEdit/InplaceEditReferenceShapeComponent.h"
 #include "FamilyDocumentFixtures.h"
 #include "IGenericElement.h"
 #include "IGraphicsStyleData.h"
