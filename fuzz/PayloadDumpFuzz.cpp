@@ -150,18 +150,24 @@ namespace
         }
     }
 
-    // What the document model opens, the inspector shows.
-    void CheckAgainstDocument(const char* data, size_t size)
+    // Input that the library reads as kind is shown. The inspector's own budget may still refuse
+    // it: that budget is tighter than a load's (it holds a copy of the bytes too).
+    void ExpectShown(const char* data, size_t size, varo::inspect::InputKind kind)
     {
-        std::wstring error;
-        if (!varo::IDocument::OpenFromBytes(data, size, error))
-            return;
         InspectOptions options;
-        options.as = varo::inspect::InputKind::FamilyDocument;
+        options.as = kind;
         options.upgraded = true;
         const InspectResult result = varo::inspect::Inspect(data, size, options);
         if (result.status != InspectStatus::Ok && result.error.find("would take more than") == std::string::npos)
             std::abort();
+    }
+
+    // What the document model opens, the inspector shows.
+    void CheckAgainstDocument(const char* data, size_t size)
+    {
+        std::wstring error;
+        if (varo::IDocument::OpenFromBytes(data, size, error))
+            ExpectShown(data, size, varo::inspect::InputKind::FamilyDocument);
     }
 
     // What the receiving side loads, the inspector shows.
@@ -176,15 +182,8 @@ namespace
         const bool loaded = static_cast<bool>(received->GetDataAsNdbObject());
         const bool text = received->GetDataType() == varo::ICommunicationProtocolData::kTextDataType &&
                           !received->GetDataAsString().empty();
-        if (!loaded && !text)
-            return;
-        InspectOptions options;
-        options.as = varo::inspect::InputKind::MessageData;
-        options.upgraded = true;
-        const InspectResult result = varo::inspect::Inspect(data, size, options);
-        // The inspector's own budget is tighter than a load's (it holds a copy of the bytes too).
-        if (result.status != InspectStatus::Ok && result.error.find("would take more than") == std::string::npos)
-            std::abort();
+        if (loaded || text)
+            ExpectShown(data, size, varo::inspect::InputKind::MessageData);
     }
 
     // Output that is dropped, so that only the decoding's own memory counts.
