@@ -30,6 +30,7 @@ namespace varo
     class NdbObjectCloneable;
     class NdbObjectSchematic;
     class NdbPropertySchema;
+    struct NdbContainerStoreForm;
     struct NdbPropertyTypeOps;
     struct NdbStoreOptions;
 
@@ -56,6 +57,21 @@ namespace varo
         // containers (the writer keeps the container it found there); kNoContainerSlot for any
         // other property.
         uint32_t containerSlot;
+        // A container the writer writes itself (see NdbContainerStoreForm), with the attributes
+        // of its value blocks; null for any other property, and for a container whose form the
+        // writer does not take.
+        const NdbContainerStoreForm* pStoreForm;
+        uint32_t storeAttributes;
+        // The element count of a store form's container from its element bytes without a
+        // division (a division per container is a good part of writing a small one): bytes are
+        // a whole number of elements when their low elementShift bits are 0 and the rest times
+        // elementInverse (the inverse of the odd part of the element size, modulo 2^64) is at
+        // most elementLimit, and that product is then the count.
+        uint32_t elementShift;
+        uint64_t elementInverse;
+        uint64_t elementLimit;
+        // The bytes of a whole value block of a packed form.
+        uint64_t blockBytes;
     };
     constexpr uint32_t kNoContainerSlot = 0xFFFFFFFFu;
 
@@ -324,6 +340,11 @@ namespace varo
         // A container property's block, its container found already (null: the property is no
         // container); the caller keeps the property path.
         uint64_t WriteContainerProperty(const ArchivePropertyEntry& property, const NdbObjectContainer* pContainer);
+        // A container property with a store form, written from its elements (size bytes at
+        // pFirst, from ElementBytes) as the container's
+        // Serialize would write it; false (nothing written) when the elements do not fit the
+        // form, for the caller to take WriteContainerProperty.
+        bool WriteFormedContainer(const ArchivePropertyEntry& property, const void* pFirst, uint64_t size);
 
         // ---- Dictionary ----
         // The dictionary entry for objects of schema (made on first use); null and the archive
