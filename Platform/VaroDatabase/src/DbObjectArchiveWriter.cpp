@@ -151,9 +151,25 @@ namespace varo
              at += 64)
             FetchLine(base + at);
 
-        const uint64_t handle = BeginGroup();
-        if (char* p = Extend(format::kMaxVarintSize))
-            Unextend(format::kMaxVarintSize - format::PutVarint(p, index));
+        // The block's header and the class index (one byte for the first 128 classes), as
+        // BeginGroup and a varint would write them, after one check.
+        uint64_t handle = m_position;
+        if (index < 0x80 && format::kGroupHeaderSize + 1 <= m_capacity - m_position && m_position == m_used &&
+            !OpensTooDeep())
+        {
+            m_openGroups.push_back(handle);
+            char* const p = m_pData + m_position;
+            std::memset(p, 0, format::kGroupHeaderSize);
+            p[format::kGroupHeaderSize] = static_cast<char>(index);
+            m_position += format::kGroupHeaderSize + 1;
+            m_used = m_position;
+        }
+        else
+        {
+            handle = BeginGroup();
+            if (char* p = Extend(format::kMaxVarintSize))
+                Unextend(format::kMaxVarintSize - format::PutVarint(p, index));
+        }
         // Nested objects may add dictionary entries and so move this entry (pEntry is not used
         // past here), but not its property table (see ArchiveClassEntry).
         const ArchivePropertyEntry* const properties = pEntry->properties.data();
@@ -203,8 +219,10 @@ namespace varo
             if (property.containerSlot < keptCount)
             {
                 const KeptContainer& container = kept[property.containerSlot];
-                if (!property.pStoreForm || !container.pContainer ||
-                    !WriteFormedContainer(property, container.pFirst, container.size))
+                if (property.pStoreForm && container.pContainer && !container.size && !OpensTooDeep())
+                    WriteEmptyContainerBlock(property.kind); // the usual empty one, here
+                else if (!property.pStoreForm || !container.pContainer ||
+                         !WriteFormedContainer(property, container.pFirst, container.size))
                 {
                     PathScope scope(m_path, property.pSchema->GetName());
                     WriteContainerProperty(property, container.pContainer);
