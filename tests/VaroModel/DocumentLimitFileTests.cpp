@@ -13,8 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -58,20 +58,28 @@ namespace varo::test
         class TempFolder
         {
         public:
+            // A folder no other test process uses: test processes of several builds may run at
+            // once, so the name is random and the folder is made only where none was (a name
+            // that other processes could compute would let one remove the other's files).
             TempFolder()
             {
-                static int s_count = 0;
-                m_path =
-                    fs::temp_directory_path() / ("zt-document-file-" + std::to_string(++s_count) + "-" +
-                                                 std::to_string(std::hash<std::string>()(
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name())));
-                fs::remove_all(m_path);
-                fs::create_directories(m_path);
+                std::random_device random;
+                const fs::path temp = fs::temp_directory_path();
+                for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt)
+                {
+                    const fs::path path =
+                        temp / ("zt-document-file-" + std::to_string(random()) + "-" + std::to_string(random()));
+                    std::error_code ec;
+                    if (fs::create_directory(path, ec))
+                        m_path = path;
+                }
+                EXPECT_FALSE(m_path.empty()) << "no temporary folder could be made";
             }
             ~TempFolder()
             {
                 std::error_code ec;
-                fs::remove_all(m_path, ec);
+                if (!m_path.empty())
+                    fs::remove_all(m_path, ec);
             }
             const fs::path& Path() const { return m_path; }
             // The names of the files in the folder.
