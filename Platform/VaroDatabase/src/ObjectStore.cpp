@@ -271,7 +271,9 @@ namespace varo
         // Each stretch is hashed right after it is copied, from the source, which is still in
         // the cache; the caller holds its bytes still meanwhile. The copy is a plain one: stores
         // that bypass the cache took longer here, and left the load to read every block header
-        // from memory.
+        // from memory. So did copying the stretches back to front (to leave the front, which a
+        // load reads first, in the cache), hashing each stripe as it is copied, smaller
+        // stretches, and fetching the next stretch's source while one is hashed.
         constexpr size_t kStretch = 64 * 1024;
         try
         {
