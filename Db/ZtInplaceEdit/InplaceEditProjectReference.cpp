@@ -23,8 +23,10 @@
 #include "InplaceEditSharedContent.h"
 #include "ZtInplaceEditModule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -162,6 +164,35 @@ namespace varo
 
     // ---- Filing ----
 
+    // The registry is a map that every save of the document walks in key order. Registered one
+    // by one while the reference elements are made, its entries would lie far apart in memory,
+    // among each element's objects, and the walk would wait on memory at every entry; registered
+    // together, in key order, they lie side by side.
+    struct InplaceEditProjectReference::NewReferences
+    {
+        // Each project id's reference element, in the order they were made.
+        std::vector<std::pair<int64_t, ElementId>> made;
+        // Where each project id is in made, so that an element info naming it again finds it.
+        std::unordered_map<int64_t, size_t> byProjectId;
+
+        ElementId Find(int64_t projectId) const
+        {
+            const auto it = byProjectId.find(projectId);
+            return it == byProjectId.end() ? ElementId::InvalidID : made[it->second].second;
+        }
+        void Add(int64_t projectId, const ElementId& referenceElementId)
+        {
+            byProjectId.emplace(projectId, made.size());
+            made.emplace_back(projectId, referenceElementId);
+        }
+        void Register(InplaceEditModeBehavior& behavior)
+        {
+            std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& entry : made)
+                behavior.AddReferenceElement(entry.second, entry.first);
+        }
+    };
+
     bool InplaceEditProjectReference::AddSharedViewContent(IDocument* pDocument,
                                                            InplaceEditSharedViewContent* pViewContent)
     {
@@ -201,18 +232,29 @@ namespace varo
             pMap->AddProjectMaterial(materialInfo->GetMaterialId(), materialData.get());
         }
 
+        NewReferences made;
+        made.byProjectId.reserve(pViewContent->GetSharedElementInfos().size());
         for (size_t i = 0; i < pViewContent->GetSharedElementInfos().size(); ++i)
         {
             const std::wstring viewName = pViewContent->GetViewName();
             // An empty slot is refused by AddSharedElementInfo ("参数为空") like any empty info.
             OwnerPtr<InplaceEditSharedElementInfo> info = std::move(pViewContent->GetSharedElementInfosFW()[i]);
-            AddSharedElementInfo(pDocument, std::move(info), viewName);
+            AddSharedElementInfo(pDocument, std::move(info), viewName, &made);
         }
+        if (InplaceEditModeBehavior* pBehavior = InplaceEditModeBehavior::GetFw(pDocument))
+            made.Register(*pBehavior);
         return true;
     }
 
     InplaceEditProjectReference* InplaceEditProjectReference::AddSharedElementInfo(
         IDocument* pDocument, OwnerPtr<InplaceEditSharedElementInfo> elementInfo, const std::wstring& viewName)
+    {
+        return AddSharedElementInfo(pDocument, std::move(elementInfo), viewName, nullptr);
+    }
+
+    InplaceEditProjectReference* InplaceEditProjectReference::AddSharedElementInfo(
+        IDocument* pDocument, OwnerPtr<InplaceEditSharedElementInfo> elementInfo, const std::wstring& viewName,
+        NewReferences* pNew)
     {
         if (!pDocument || !elementInfo)
         {
@@ -239,7 +281,9 @@ namespace varo
         }
 
         const int64_t projectId = shape->GetElementId().AsInt64();
-        const ElementId registeredId = pBehavior->GetReferenceElementId(projectId);
+        ElementId registeredId = pBehavior->GetReferenceElementId(projectId);
+        if (!registeredId.IsValid() && pNew)
+            registeredId = pNew->Find(projectId);
         InplaceEditProjectReference* pReference = nullptr;
         if (registeredId.IsValid())
         {
@@ -290,7 +334,10 @@ namespace varo
                 pStatus->SetCanBeSelected(false);
             pElement->SetViewSpecificShapeComponent(
                 OwnerPtr<IElementViewSpecificShapeComponent>(new InplaceEditSpecificShapeComponent(pElement)));
-            pBehavior->AddReferenceElement(pElement->GetElementId(), projectId);
+            if (pNew)
+                pNew->Add(projectId, pElement->GetElementId());
+            else
+                pBehavior->AddReferenceElement(pElement->GetElementId(), projectId);
         }
 
         ReplaceStyleMaterialId(pDocument, shape.get());
