@@ -145,6 +145,9 @@ namespace varo
         void Truncate(uint64_t position);
         // Sets the size of the buffer to what is written; the archive writes no more.
         void Finish();
+        // Finish leaves a vector as long as it is when that is longer than what is written: the
+        // elements past it stay room for the caller's next writes.
+        void KeepVectorLength() { m_keepVectorLength = true; }
 
         // ---- Checksum ----
         // From here on, the stream's checksum covers what is written from position on: each
@@ -430,6 +433,9 @@ namespace varo
         NdbByteBuffer* m_pBytes;
         // The vector written into instead of *m_pBytes, or null.
         std::vector<char>* m_pVector = nullptr;
+        bool m_keepVectorLength = false;
+        // Where the stream starts: the limit of a stream's size counts from here.
+        uint64_t m_start = 0;
         // Where the bytes written lie (m_capacity bytes of room).
         char* m_pData = nullptr;
         uint64_t m_capacity = 0;
