@@ -188,7 +188,7 @@ namespace varo
             const bool madeRoom = !keepLength && PrepareRoom(bytes, static_cast<size_t>(prefix + hint));
             DbObjectArchive archive(&bytes, &options, NdbLoadLimits().maxNestingDepth, prefix);
             if (keepLength)
-                archive.KeepVectorLength();
+                archive.StoreAmongOtherBytes();
             if (char* pHeader = archive.Extend(format::kStreamHeaderSize))
             {
                 std::memcpy(pHeader, format::kMagic, 4);
