@@ -1,7 +1,11 @@
 // The size limit that saving and opening share, and saving a document to a file: the file is
 // complete or not there, and an earlier file of its name survives a failed save.
 
+#include "GuidUtils.h"
 #include "IDocument.h"
+#include "IGenericElement.h"
+#include "IGraphicsElementShape.h"
+#include "IGraphicsNode.h"
 #include "IModelView.h"
 #include "Made.h"
 #include "SafeFileWriter.h"
@@ -39,13 +43,25 @@ namespace varo::test
         }
 
         // A document of some megabytes, saved in several pieces of more than a megabyte each: many
-        // model views with long names.
+        // model views with long names, and elements whose polylines lie at all kinds of offsets
+        // in the pieces (their points are stored aligned).
         OwnerPtr<IDocument> MakeLargeDocument()
         {
             OwnerPtr<IDocument> doc = Made(IDocument::CreateFamilyDocument(L"窗 Window"));
             const std::wstring longName(1500, L'视');
             for (int i = 0; i < 1500; ++i)
                 Made(IModelView::Create(doc.get(), longName + std::to_wstring(i), BuiltInViewType::FloorPlan));
+            for (int i = 0; i < 300; ++i)
+            {
+                OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
+                OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
+                node->SetPolylinePoints(std::vector<Vector3d>(size_t(100 + i % 7), Vector3d(i, 0.5, -i)));
+                shape->AddChild(std::move(node));
+                Made(IGenericElement::Create(doc.get(), {}, GuidUtils::GetInvalid(), ElementCreationOptions::Normal,
+                                             GuidUtils::GetInvalid(), true))
+                    ->GetElementShapeComponentFw()
+                    ->SetShape(std::move(shape));
+            }
             return doc;
         }
 
