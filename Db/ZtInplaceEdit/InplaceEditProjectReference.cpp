@@ -23,6 +23,7 @@
 #include "InplaceEditSharedContent.h"
 #include "ZtInplaceEditModule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -162,6 +163,71 @@ namespace varo
 
     // ---- Filing ----
 
+    // The registry is a map that every save of the document walks in key order. Registered one
+    // by one while the reference elements are made, its entries would lie far apart in memory,
+    // among each element's objects, and the walk would wait on memory at every entry; registered
+    // together, in key order, they lie side by side. What the filing keeps meanwhile is two flat
+    // blocks, so that it leaves no small holes among the document's objects when it is freed.
+    struct InplaceEditProjectReference::NewReferences
+    {
+        // Each project id's reference element, in the order they were made.
+        std::vector<std::pair<int64_t, ElementId>> made;
+        // Open addressing over made, so that an element info naming a project id again finds
+        // it: 1 + the index in made of an entry, 0 for an empty slot; a power of two long, at
+        // least twice as long as made can grow.
+        std::vector<size_t> slots;
+
+        explicit NewReferences(size_t expected)
+        {
+            made.reserve(expected);
+            size_t size = 16;
+            while (size < 2 * expected)
+                size *= 2;
+            slots.assign(size, 0);
+        }
+
+        // The slot of projectId: the one that holds it, or the empty one where it goes.
+        size_t& SlotOf(int64_t projectId)
+        {
+            const size_t mask = slots.size() - 1;
+            // Project ids are often consecutive: the product's high bits spread them over the table.
+            size_t i = static_cast<size_t>((static_cast<uint64_t>(projectId) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+            while (slots[i] != 0 && made[slots[i] - 1].first != projectId)
+                i = (i + 1) & mask;
+            return slots[i];
+        }
+        ElementId Find(int64_t projectId)
+        {
+            const size_t slot = SlotOf(projectId);
+            return slot == 0 ? ElementId::InvalidID : made[slot - 1].second;
+        }
+        void Add(int64_t projectId, const ElementId& referenceElementId)
+        {
+            if (2 * (made.size() + 1) > slots.size())
+                return Grow(projectId, referenceElementId);
+            size_t& slot = SlotOf(projectId);
+            made.emplace_back(projectId, referenceElementId);
+            slot = made.size();
+        }
+        void Register(InplaceEditModeBehavior& behavior)
+        {
+            std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& entry : made)
+                behavior.AddReferenceElement(entry.second, entry.first);
+        }
+
+    private:
+        // More reference elements than element infos were expected: the table is made anew,
+        // twice as long.
+        void Grow(int64_t projectId, const ElementId& referenceElementId)
+        {
+            made.emplace_back(projectId, referenceElementId);
+            slots.assign(2 * slots.size(), 0);
+            for (size_t i = 0; i < made.size(); ++i)
+                SlotOf(made[i].first) = i + 1;
+        }
+    };
+
     bool InplaceEditProjectReference::AddSharedViewContent(IDocument* pDocument,
                                                            InplaceEditSharedViewContent* pViewContent)
     {
@@ -201,18 +267,28 @@ namespace varo
             pMap->AddProjectMaterial(materialInfo->GetMaterialId(), materialData.get());
         }
 
+        NewReferences made(pViewContent->GetSharedElementInfos().size());
         for (size_t i = 0; i < pViewContent->GetSharedElementInfos().size(); ++i)
         {
             const std::wstring viewName = pViewContent->GetViewName();
             // An empty slot is refused by AddSharedElementInfo ("参数为空") like any empty info.
             OwnerPtr<InplaceEditSharedElementInfo> info = std::move(pViewContent->GetSharedElementInfosFW()[i]);
-            AddSharedElementInfo(pDocument, std::move(info), viewName);
+            AddSharedElementInfo(pDocument, std::move(info), viewName, &made);
         }
+        if (InplaceEditModeBehavior* pBehavior = InplaceEditModeBehavior::GetFw(pDocument))
+            made.Register(*pBehavior);
         return true;
     }
 
     InplaceEditProjectReference* InplaceEditProjectReference::AddSharedElementInfo(
         IDocument* pDocument, OwnerPtr<InplaceEditSharedElementInfo> elementInfo, const std::wstring& viewName)
+    {
+        return AddSharedElementInfo(pDocument, std::move(elementInfo), viewName, nullptr);
+    }
+
+    InplaceEditProjectReference* InplaceEditProjectReference::AddSharedElementInfo(
+        IDocument* pDocument, OwnerPtr<InplaceEditSharedElementInfo> elementInfo, const std::wstring& viewName,
+        NewReferences* pNew)
     {
         if (!pDocument || !elementInfo)
         {
@@ -239,7 +315,9 @@ namespace varo
         }
 
         const int64_t projectId = shape->GetElementId().AsInt64();
-        const ElementId registeredId = pBehavior->GetReferenceElementId(projectId);
+        ElementId registeredId = pBehavior->GetReferenceElementId(projectId);
+        if (!registeredId.IsValid() && pNew)
+            registeredId = pNew->Find(projectId);
         InplaceEditProjectReference* pReference = nullptr;
         if (registeredId.IsValid())
         {
@@ -290,7 +368,10 @@ namespace varo
                 pStatus->SetCanBeSelected(false);
             pElement->SetViewSpecificShapeComponent(
                 OwnerPtr<IElementViewSpecificShapeComponent>(new InplaceEditSpecificShapeComponent(pElement)));
-            pBehavior->AddReferenceElement(pElement->GetElementId(), projectId);
+            if (pNew)
+                pNew->Add(projectId, pElement->GetElementId());
+            else
+                pBehavior->AddReferenceElement(pElement->GetElementId(), projectId);
         }
 
         ReplaceStyleMaterialId(pDocument, shape.get());

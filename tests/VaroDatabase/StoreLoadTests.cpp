@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -368,6 +369,63 @@ namespace varo::test
             bytes = allBytes;
             EXPECT_FALSE(IDbObjectArchiveUtils::StoreDbObject(nullptr, bytes, error));
             EXPECT_TRUE(bytes.empty());
+        }
+
+        // Several streams and bytes of the caller's own in one vector (a saved document): a
+        // stream stored at an offset is exactly StoreDbObject's bytes, what lies before it is
+        // kept, the vector is never made shorter (what lies past the stream stays, as room; a
+        // vector that grew may hold more room), and a failed store cuts it to the offset.
+        TEST(StoreLoadTest, StoreIntoAVectorAtAnOffsetKeepsWhatLiesAround)
+        {
+            AllKinds all;
+            Fill(all);
+            FakeElementIds ids;
+            ProviderScope provider(&ids);
+            const std::vector<char> expected = Store(all);
+            const struct
+            {
+                const char* name;
+                size_t held; // the vector's length before the store, all bytes 0x5A
+                size_t at;
+            } cases[] = {{"empty, at the start", 0, 0},
+                         {"at its end", 24, 24},
+                         {"room shorter than the stream", 100, 24},
+                         {"room longer than the stream", 3 * expected.size() + 100000, 24},
+                         {"past its end", 10, 1000},
+                         {"far in", 2 * expected.size(), expected.size() + 3}};
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(c.name);
+                std::vector<char> bytes(c.held, '\x5A');
+                size_t size = 1;
+                std::wstring error;
+                ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(&all, bytes, c.at, size, error))
+                    << Utf8::Narrow(error);
+                ASSERT_EQ(size, expected.size());
+                // Grown, it may be longer than the stream: the rest is room.
+                ASSERT_GE(bytes.size(), std::max(c.held, c.at + size));
+                EXPECT_EQ(std::vector<char>(bytes.begin() + long(c.at), bytes.begin() + long(c.at + size)), expected);
+                const size_t keptBefore = std::min(c.held, c.at);
+                EXPECT_EQ(std::count(bytes.begin(), bytes.begin() + long(keptBefore), '\x5A'), long(keptBefore));
+                const size_t keptAfter = c.held > c.at + size ? c.held - c.at - size : 0;
+                EXPECT_EQ(std::count(bytes.begin() + long(c.at + size), bytes.begin() + long(c.at + size + keptAfter),
+                                     '\x5A'),
+                          long(keptAfter));
+                // The same again over it, as a save into the vector of an earlier one.
+                ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(&all, bytes, c.at, size, error));
+                EXPECT_EQ(std::vector<char>(bytes.begin() + long(c.at), bytes.begin() + long(c.at + size)), expected);
+            }
+
+            std::vector<char> bytes(expected.size() * 2, '\x5A');
+            size_t size = 1;
+            std::wstring error;
+            const Foreign foreign;
+            EXPECT_FALSE(IDbObjectArchiveUtils::StoreDbObject(&foreign, bytes, 10, size, error));
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(size, 0u);
+            EXPECT_EQ(bytes, std::vector<char>(10, '\x5A'));
+            EXPECT_FALSE(IDbObjectArchiveUtils::StoreDbObject(nullptr, bytes, 4, size, error));
+            EXPECT_EQ(bytes, std::vector<char>(4, '\x5A'));
         }
     } // namespace
 } // namespace varo::test

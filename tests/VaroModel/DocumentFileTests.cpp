@@ -281,6 +281,37 @@ namespace varo::test
             EXPECT_EQ(SaveAs(*opened, version), family.Save(version)) << version;
     }
 
+    // A host saves again into the vector of its last save: what the vector held is written over,
+    // and the document comes out exactly as saved into an empty one.
+    TEST_P(DocumentFileVersionTest, SavingIntoAVectorThatHoldsBytesGivesTheSameBytes)
+    {
+        Family family;
+        const std::vector<char> expected = family.Save(GetParam());
+        std::vector<char> reserved;
+        reserved.reserve(4 * expected.size());
+        const struct
+        {
+            const char* name;
+            std::vector<char> held;
+        } before[] = {{"room reserved only", reserved},
+                      {"a few bytes", std::vector<char>(7, '\x5A')},
+                      {"half the document", std::vector<char>(expected.size() / 2, '\x5A')},
+                      {"much longer", std::vector<char>(3 * expected.size() + 100000, '\x5A')},
+                      {"the document itself", expected}};
+        DocumentFileOptions options;
+        options.formatVersion = GetParam();
+        for (const auto& held : before)
+        {
+            SCOPED_TRACE(held.name);
+            std::vector<char> bytes = held.held;
+            std::wstring error;
+            ASSERT_TRUE(family.doc->SaveToBytes(bytes, error, options)) << Utf8::Narrow(error);
+            EXPECT_EQ(bytes, expected);
+            ASSERT_TRUE(family.doc->SaveToBytes(bytes, error, options));
+            EXPECT_EQ(bytes, expected);
+        }
+    }
+
     // The family above as saved before the engine's streams became format version 4: the
     // document's layout was the same, its streams were of version 3. Such a file opens into the
     // same document, which saves with streams of today's version.

@@ -1,7 +1,11 @@
 // The size limit that saving and opening share, and saving a document to a file: the file is
 // complete or not there, and an earlier file of its name survives a failed save.
 
+#include "GuidUtils.h"
 #include "IDocument.h"
+#include "IGenericElement.h"
+#include "IGraphicsElementShape.h"
+#include "IGraphicsNode.h"
 #include "IModelView.h"
 #include "Made.h"
 #include "SafeFileWriter.h"
@@ -13,8 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -39,13 +43,25 @@ namespace varo::test
         }
 
         // A document of some megabytes, saved in several pieces of more than a megabyte each: many
-        // model views with long names.
+        // model views with long names, and elements whose polylines lie at all kinds of offsets
+        // in the pieces (their points are stored aligned).
         OwnerPtr<IDocument> MakeLargeDocument()
         {
             OwnerPtr<IDocument> doc = Made(IDocument::CreateFamilyDocument(L"窗 Window"));
             const std::wstring longName(1500, L'视');
             for (int i = 0; i < 1500; ++i)
                 Made(IModelView::Create(doc.get(), longName + std::to_wstring(i), BuiltInViewType::FloorPlan));
+            for (int i = 0; i < 300; ++i)
+            {
+                OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
+                OwnerPtr<IGraphicsNode> node = Made(IGraphicsNode::Create());
+                node->SetPolylinePoints(std::vector<Vector3d>(size_t(100 + i % 7), Vector3d(i, 0.5, -i)));
+                shape->AddChild(std::move(node));
+                Made(IGenericElement::Create(doc.get(), {}, GuidUtils::GetInvalid(), ElementCreationOptions::Normal,
+                                             GuidUtils::GetInvalid(), true))
+                    ->GetElementShapeComponentFw()
+                    ->SetShape(std::move(shape));
+            }
             return doc;
         }
 
@@ -58,20 +74,28 @@ namespace varo::test
         class TempFolder
         {
         public:
+            // A folder no other test process uses: test processes of several builds may run at
+            // once, so the name is random and the folder is made only where none was (a name
+            // that other processes could compute would let one remove the other's files).
             TempFolder()
             {
-                static int s_count = 0;
-                m_path =
-                    fs::temp_directory_path() / ("zt-document-file-" + std::to_string(++s_count) + "-" +
-                                                 std::to_string(std::hash<std::string>()(
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name())));
-                fs::remove_all(m_path);
-                fs::create_directories(m_path);
+                std::random_device random;
+                const fs::path temp = fs::temp_directory_path();
+                for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt)
+                {
+                    const fs::path path =
+                        temp / ("zt-document-file-" + std::to_string(random()) + "-" + std::to_string(random()));
+                    std::error_code ec;
+                    if (fs::create_directory(path, ec))
+                        m_path = path;
+                }
+                EXPECT_FALSE(m_path.empty()) << "no temporary folder could be made";
             }
             ~TempFolder()
             {
                 std::error_code ec;
-                fs::remove_all(m_path, ec);
+                if (!m_path.empty())
+                    fs::remove_all(m_path, ec);
             }
             const fs::path& Path() const { return m_path; }
             // The names of the files in the folder.

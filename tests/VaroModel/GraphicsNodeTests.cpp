@@ -303,6 +303,27 @@ namespace varo::test
         EXPECT_EQ(clone->GetPolylinePoints(), Polyline(4, 21));
     }
 
+    // A stream stored among other bytes (a saved document's records, at any offset) aligns its
+    // points from its own start: its bytes are the ones a store of its own gives, wherever it lies.
+    TEST(GraphicsNodeTest, StoredAmongOtherBytesThePointsAlignFromTheStreamsStart)
+    {
+        OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
+        shape->SetElementId(ElementId(10));
+        for (size_t points : {1, 2, 3, 5, 32})
+            shape->AddChild(Node(10, static_cast<int64_t>(points) * 977, 31, points));
+        const std::vector<char> expected = Store(*shape);
+        for (size_t at = 0; at < 8; ++at)
+        {
+            SCOPED_TRACE(at);
+            std::vector<char> bytes(at + 3, 'x');
+            size_t size = 0;
+            std::wstring error;
+            ASSERT_TRUE(IDbObjectArchiveUtils::StoreDbObject(shape.get(), bytes, at, size, error));
+            ASSERT_EQ(size, expected.size());
+            EXPECT_EQ(std::vector<char>(bytes.begin() + long(at), bytes.begin() + long(at + size)), expected);
+        }
+    }
+
     // The writer places every polyline's points 8-byte aligned in the buffer it writes, whatever
     // comes before them there (a prefix, texts and ids of any length), so that a load from a
     // shared buffer leaves them where they lie; a shared block that does not hold the bytes is

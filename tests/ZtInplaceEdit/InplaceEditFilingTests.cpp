@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -201,6 +202,41 @@ namespace varo::test
         EXPECT_EQ(content->GetViewName(), L"A");
     }
 
+    // A view content's new reference elements are registered together at its end: a project
+    // element named twice in it, or registered by an earlier filing, still has one reference.
+    TEST_F(Filing, ProjectElementNamedTwiceInOneViewContentHasOneReference)
+    {
+        InplaceEditProjectReference* earlier =
+            InplaceEditProjectReference::AddSharedElementInfo(doc(), ElementInfo(20, 1, 100, 200), L"B");
+        ASSERT_NE(earlier, nullptr);
+        OwnerPtr<InplaceEditSharedViewContent> content = ViewContent(L"A");
+        for (int64_t projectId : {30, 10, 30, 20, 5})
+            content->GetSharedElementInfosFW().push_back(ElementInfo(projectId, 1, 100, 200));
+        // The second element info of 30 replaces the first one's shape.
+        content->GetSharedElementInfosFW()[2]->SetGRep(MakeShape(30, 5, 1, 100, 200));
+        ReportRecorder reports;
+        ASSERT_TRUE(InplaceEditProjectReference::AddSharedViewContent(doc(), content.get()));
+        EXPECT_TRUE(reports.Warnings().empty());
+
+        const std::map<int64_t, ElementId>& registry = behavior()->GetReferenceElementIds();
+        EXPECT_EQ(behavior()->GetProjectIds(), (std::vector<int64_t>{5, 10, 20, 30}));
+        EXPECT_EQ(registry.at(20), earlier->GetOwnerElementId());
+        std::set<ElementId> references;
+        for (const auto& entry : registry)
+        {
+            ASSERT_NE(InplaceEditProjectReference::Get(doc(), entry.second), nullptr) << entry.first;
+            references.insert(entry.second);
+        }
+        EXPECT_EQ(references.size(), 4u);
+        EXPECT_EQ(ReferenceElements(doc()).size(), 4u);
+        IModelView* a = IModelView::Create(doc(), L"A", BuiltInViewType::FloorPlan);
+        ASSERT_NE(a, nullptr);
+        const IGraphicsElementShape* shape =
+            InplaceEditProjectReference::Get(doc(), registry.at(30))->GetModelViewGrep(a);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->GetChildCount(), 5u);
+        EXPECT_NE(earlier->GetModelViewGrep(a), nullptr);
+    }
     TEST_F(Filing, StoredShapesCarryTheReferenceIdAndFamilyIds)
     {
         // View 1 sends styles 100, 101 and material 200; view 2 sends style 100 again and 102.

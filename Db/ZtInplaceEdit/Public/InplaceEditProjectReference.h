@@ -147,5 +147,15 @@ namespace varo
         void ReportParents(IElementParentReporter& reporter) const override;
         /// Called by the document after a host edit of the owner element; always true.
         bool FinishEditing() override { return true; }
+
+    private:
+        // The reference elements one filing of a view content made, registered with the edit mode
+        // at its end (defined with the filing).
+        struct NewReferences;
+        // The filing of one element info; a reference element it makes is registered at once, or noted in
+        // pNew when it is given.
+        static InplaceEditProjectReference* AddSharedElementInfo(IDocument* pDocument,
+                                                            OwnerPtr<InplaceEditSharedElementInfo> elementInfo,
+                                                            const std::wstring& viewName, NewReferences* pNew);
     };
 }

@@ -149,6 +149,7 @@ namespace varo
             else
                 SetError(L"out of memory while storing");
         }
+        m_start = m_used;
         m_pDevice = OwnerPtr<IIODevice>(new ArchiveDevice(*this));
         m_pStream = IIOStream::CreateIOStream(m_pDevice.get());
         // Out of memory: the store's entry point reports it (GetIOStream may not hand out null).
@@ -226,7 +227,7 @@ namespace varo
             return nullptr;
         // A stream no loader would accept is refused while it is written.
         const uint64_t limit = NdbLoadLimits().maxInputBytes;
-        if (count > limit || m_position > limit - count)
+        if (count > limit || (m_position > m_start ? m_position - m_start : 0) > limit - count)
         {
             SetError(L"the stored object would be larger than a loader accepts (" + std::to_wstring(limit) +
                      L" bytes)");
@@ -235,7 +236,7 @@ namespace varo
         const uint64_t needed = m_position + count;
         // Doubling keeps the copies of growth to about the bytes written; nothing is zeroed.
         uint64_t capacity = std::max<uint64_t>(m_capacity * 2, 64 * 1024);
-        capacity = std::min(std::max(capacity, needed), limit);
+        capacity = std::min(std::max(capacity, needed), m_start + limit);
         // A vector grows within the room reserved for it where that is enough, so that it is
         // never moved (its new elements are zeroed, a step at a time).
         if (m_pVector && needed <= m_pVector->capacity())
@@ -365,7 +366,10 @@ namespace varo
     void DbObjectArchive::Finish()
     {
         if (m_pVector)
-            m_pVector->resize(static_cast<size_t>(m_used)); // never longer: nothing is allocated
+        {
+            if (!m_keepVectorLength || m_used > m_pVector->size())
+                m_pVector->resize(static_cast<size_t>(m_used)); // never longer: nothing is allocated
+        }
         else
             m_pBytes->Resize(static_cast<size_t>(m_used), false);
         m_pVector = nullptr;

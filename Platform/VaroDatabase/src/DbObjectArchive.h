@@ -161,6 +161,15 @@ namespace varo
         void Truncate(uint64_t position);
         // Sets the size of the buffer to what is written; the archive writes no more.
         void Finish();
+        // For a stream among bytes of the caller's own (a saved document's records): Finish leaves
+        // a vector as long as it is when that is longer than what is written (the elements past
+        // it stay room for the caller's next writes), and aligned values are aligned from the
+        // stream's start, so that its bytes do not depend on where it lies.
+        void StoreAmongOtherBytes()
+        {
+            m_keepVectorLength = true;
+            m_alignFrom = m_start;
+        }
 
         // ---- Checksum ----
         // From here on, the stream's checksum covers what is written from position on: each
@@ -296,8 +305,8 @@ namespace varo
         // power of two, at most 8), so that a reader of bytes that lie so aligned can use the
         // value where it lies: the length varint is padded (a varint may take more bytes than
         // its value needs). The offset counts from the buffer's start, the caller's prefix
-        // included (a message's type code). Unaligned where no varint of up to 10 bytes reaches
-        // it.
+        // included (a message's type code), or from the stream's start (StoreAmongOtherBytes).
+        // Unaligned where no varint of up to 10 bytes reaches it.
         uint64_t WriteAlignedValueBlock(uint32_t attributes, const void* pValue, uint32_t size, uint32_t alignment)
         {
             const uint64_t at = m_position;
@@ -308,7 +317,8 @@ namespace varo
             const uint64_t codes = format::HasCodes(kind) ? 3 : 1;
             // alignment is a power of two: the padding is the distance up to its next multiple.
             uint32_t varint = format::VarintSize(size);
-            const uint32_t padding = static_cast<uint32_t>(-(at + codes + varint) & uint64_t(alignment - 1));
+            const uint32_t padding =
+                static_cast<uint32_t>(-(at - m_alignFrom + codes + varint) & uint64_t(alignment - 1));
             if (varint + padding <= format::kMaxVarintSize)
                 varint += padding;
             const uint32_t header = format::PutLeafHeader(p, attributes, size, varint);
@@ -451,6 +461,11 @@ namespace varo
         NdbByteBuffer* m_pBytes;
         // The vector written into instead of *m_pBytes, or null.
         std::vector<char>* m_pVector = nullptr;
+        bool m_keepVectorLength = false;
+        // Where the stream starts: the limit of a stream's size counts from here.
+        uint64_t m_start = 0;
+        // Where aligned values count their alignment from (WriteAlignedValueBlock).
+        uint64_t m_alignFrom = 0;
         // Where the bytes written lie (m_capacity bytes of room).
         char* m_pData = nullptr;
         uint64_t m_capacity = 0;

@@ -243,7 +243,9 @@ namespace varo
         // Without a checksum to take, the bytes a little ahead are fetched into the cache
         // instead, a few lines at a time (hashedTo and hashDue then track the fetching): the
         // blocks read are small and far apart (points in between stay where they lie), and each
-        // would otherwise wait for memory.
+        // would otherwise wait for memory. Every line is fetched, though only the few that hold
+        // block headers are read: fetching every second or fourth line, or into the outer
+        // caches only, left the load waiting again.
         static constexpr uint64_t kFetchAhead = 16 * 1024;
         static constexpr uint64_t kFetchStep = 2048;
 

@@ -96,14 +96,6 @@ namespace varo
         {
             return bytes.data();
         }
-        size_t SizeOf(const NdbByteBuffer& bytes)
-        {
-            return bytes.Size();
-        }
-        size_t SizeOf(const std::vector<char>& bytes)
-        {
-            return bytes.size();
-        }
         void Empty(NdbByteBuffer& bytes)
         {
             bytes.Resize(0, false);
@@ -152,15 +144,33 @@ namespace varo
                 bytes.shrink_to_fit();
         }
 
-        // The one store: the stream goes straight into bytes from prefix on.
+        // A failed store empties bytes; one into a vector's room keeps what lies before the stream.
+        void Empty(std::vector<char>& bytes, size_t prefix, bool keepLength)
+        {
+            if (!keepLength)
+                Empty(bytes);
+            else if (bytes.size() > prefix)
+                bytes.resize(prefix);
+        }
+        void Empty(NdbByteBuffer& bytes, size_t, bool)
+        {
+            Empty(bytes);
+        }
+
+        // The one store: the stream goes straight into bytes from prefix on. With pStoredSize, into
+        // a vector whose elements from prefix on are the caller's room: it is not made shorter, no
+        // room is prepared or trimmed for it, and the stream's length goes to *pStoredSize.
         template <class Bytes>
         bool StoreInto(const IDbObject* pObject, Bytes& bytes, size_t prefix, std::wstring& error,
-                       const NdbStoreOptions& options)
+                       const NdbStoreOptions& options, size_t* pStoredSize = nullptr)
         {
             error.clear();
+            const bool keepLength = pStoredSize != nullptr;
+            if (pStoredSize)
+                *pStoredSize = 0;
             if (!pObject)
             {
-                Empty(bytes);
+                Empty(bytes, prefix, keepLength);
                 error = L"no object to store";
                 return false;
             }
@@ -168,15 +178,17 @@ namespace varo
             const NdbObjectSchematic* pSchematic = pNdbObject ? QueryObjectAs<NdbObjectSchematic>(pNdbObject) : nullptr;
             if (!pSchematic)
             {
-                Empty(bytes);
+                Empty(bytes, prefix, keepLength);
                 error = L"an object of type " + Utf8::Widen(pObject->ObjectKind()) +
                         L" is not a schematic database object and cannot be stored";
                 return false;
             }
 
             const uint64_t hint = std::min(t_lastStoredSize, NdbLoadLimits().maxInputBytes);
-            const bool madeRoom = PrepareRoom(bytes, static_cast<size_t>(prefix + hint));
+            const bool madeRoom = !keepLength && PrepareRoom(bytes, static_cast<size_t>(prefix + hint));
             DbObjectArchive archive(&bytes, &options, NdbLoadLimits().maxNestingDepth, prefix);
+            if (keepLength)
+                archive.StoreAmongOtherBytes();
             if (char* pHeader = archive.Extend(format::kStreamHeaderSize))
             {
                 std::memcpy(pHeader, format::kMagic, 4);
@@ -192,13 +204,19 @@ namespace varo
             {
                 error = archive.GetError();
                 archive.Finish();
-                Empty(bytes);
+                Empty(bytes, prefix, keepLength);
                 return false;
             }
             const uint64_t checksum = archive.WrittenChecksum();
+            const uint64_t storedSize = archive.GetSize() - prefix;
             archive.Finish();
-            t_lastStoredSize = SizeOf(bytes) - prefix;
-            Trim(bytes, madeRoom);
+            if (pStoredSize)
+                *pStoredSize = static_cast<size_t>(storedSize);
+            else
+            {
+                t_lastStoredSize = storedSize;
+                Trim(bytes, madeRoom);
+            }
             StoreLE64(DataOf(bytes) + prefix + format::kDictionaryOffsetAt, dictionaryOffset);
             StoreLE64(DataOf(bytes) + prefix + format::kChecksumAt, checksum);
             return true;
@@ -226,6 +244,23 @@ namespace varo
                                             const NdbStoreOptions& options)
     {
         return StoreInto(pObject, bytes, 0, error, options);
+    }
+
+    bool IDbObjectArchiveUtils::StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, size_t at,
+                                              size_t& storedSize, std::wstring& error)
+    {
+        try
+        {
+            return StoreInto(pObject, bytes, at, error, NdbStoreOptions(), &storedSize);
+        }
+        catch (...)
+        {
+            storedSize = 0;
+            if (bytes.size() > at)
+                bytes.resize(at);
+            SetOutOfMemory(error, L"out of memory while storing the object");
+            return false;
+        }
     }
 
     bool IDbObjectArchiveUtils::StoreDbObject(const IDbObject* pObject, NdbByteBuffer& bytes, size_t prefix,
@@ -271,7 +306,9 @@ namespace varo
         // Each stretch is hashed right after it is copied, from the source, which is still in
         // the cache; the caller holds its bytes still meanwhile. The copy is a plain one: stores
         // that bypass the cache took longer here, and left the load to read every block header
-        // from memory.
+        // from memory. So did copying the stretches back to front (to leave the front, which a
+        // load reads first, in the cache), hashing each stripe as it is copied, smaller
+        // stretches, and fetching the next stretch's source while one is hashed.
         constexpr size_t kStretch = 64 * 1024;
         try
         {

@@ -112,21 +112,9 @@ namespace varo
             return tag >= uint32_t(Tag::ElementBatch) && tag <= uint32_t(Tag::CategoryBatch);
         }
 
-        // Copied in once: growing the vector first would zero the room it then overwrites.
-        void Append(std::vector<char>& out, const char* p, size_t n)
-        {
-            if (n)
-                out.insert(out.end(), p, p + n);
-        }
-
         void PutU32(std::vector<char>& out, uint32_t v)
         {
             for (int i = 0; i < 4; ++i)
-                out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-        }
-        void PutU64(std::vector<char>& out, uint64_t v)
-        {
-            for (int i = 0; i < 8; ++i)
                 out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
         }
         uint32_t GetU32(const unsigned char* p)
@@ -161,6 +149,10 @@ namespace varo
                    L" bytes a document may have (the limit of its file options), so it would not open";
         }
 
+        // Writes the document into out, from its start, and cuts it to what was written at the
+        // end (Finish). The elements out already holds are room that is written over: saving into
+        // the vector of an earlier save neither zeroes nor copies it again, and a batch's stream
+        // is stored straight into it (StoreRecord), never into a buffer of its own first.
         class Writer
         {
         public:
@@ -179,19 +171,33 @@ namespace varo
                     error = m_fileError;
                     return false;
                 }
-                if (m_written + m_out.size() <= m_maxBytes)
+                if (Size() <= m_maxBytes)
                     return true;
                 error = OverLimit(m_maxBytes);
                 return false;
             }
 
+            void Bytes(const char* p, size_t n)
+            {
+                if (n)
+                    std::memcpy(Room(n), p, n);
+            }
+            void U32(uint32_t v)
+            {
+                char* p = Room(4);
+                for (int i = 0; i < 4; ++i)
+                    p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+            }
+            void U64(uint64_t v)
+            {
+                U32(static_cast<uint32_t>(v));
+                U32(static_cast<uint32_t>(v >> 32));
+            }
+
             void Record(Tag tag, const ElementId& id, const std::string& key, const std::vector<char>& payload)
             {
-                PutU32(m_out, static_cast<uint32_t>(tag));
-                PutU32(m_out, static_cast<uint32_t>(key.size()));
-                PutU64(m_out, static_cast<uint64_t>(id.AsInt64()));
-                PutU64(m_out, payload.size());
-                Append(m_out, key.data(), key.size());
+                RecordHeader(tag, id, key.size(), payload.size());
+                Bytes(key.data(), key.size());
                 if (m_pFile && payload.size() >= kFileChunkBytes)
                 {
                     // A large payload goes to the file as it lies, after what precedes it.
@@ -199,9 +205,24 @@ namespace varo
                     Send(payload.data(), payload.size());
                     return;
                 }
-                Append(m_out, payload.data(), payload.size());
-                if (m_pFile && m_out.size() >= kFileChunkBytes)
-                    Flush();
+                Bytes(payload.data(), payload.size());
+                FlushWhenFull();
+            }
+
+            // Stores the object as the payload of the next record, after room for its header, and
+            // its length in size; the record is written only by CommitRecord, so a stream that is
+            // not wanted (too large) is dropped by storing again or by writing on. False with the
+            // reason in error.
+            bool StoreRecord(const IDbObject* pObject, size_t& size, std::wstring& error)
+            {
+                return IDbObjectArchiveUtils::StoreDbObject(pObject, m_out, m_used + kRecordHeaderSize, size, error);
+            }
+            // The record of the stream StoreRecord left, with no key.
+            void CommitRecord(Tag tag, const ElementId& id, size_t size)
+            {
+                RecordHeader(tag, id, 0, size);
+                m_used += size;
+                FlushWhenFull();
             }
 
             // Writes what is gathered to the file, when there is one.
@@ -209,12 +230,15 @@ namespace varo
             {
                 if (!m_pFile)
                     return;
-                Send(m_out.data(), m_out.size());
-                m_out.clear();
+                Send(m_out.data(), m_used);
+                m_used = 0;
             }
 
+            // Cuts the output to what was written.
+            void Finish() { m_out.resize(m_used); }
+
             // The bytes written, to the file and gathered.
-            uint64_t Size() const { return m_written + m_out.size(); }
+            uint64_t Size() const { return m_written + m_used; }
 
             // The object's stored bytes as one record; false with the reason in error.
             bool Object(Tag tag, const ElementId& id, const std::string& key, const IDbObject* pObject,
@@ -230,10 +254,35 @@ namespace varo
                 return WithinLimit(error);
             }
 
-            // Reused by every object stored, so its memory is taken once.
+            // Reused by every object stored on its own, so its memory is taken once.
             std::vector<char>& Scratch() { return m_scratch; }
 
         private:
+            // n bytes of room at the end of what is written, now counted as written. The output
+            // grows by doubling; what it grows by is zeroed once and then stays room.
+            char* Room(size_t n)
+            {
+                if (m_out.size() - m_used < n)
+                    m_out.resize(std::max(m_used + n, std::max<size_t>(2 * m_out.size(), 4096)));
+                char* p = m_out.data() + m_used;
+                m_used += n;
+                return p;
+            }
+
+            void RecordHeader(Tag tag, const ElementId& id, size_t keySize, size_t payloadSize)
+            {
+                U32(static_cast<uint32_t>(tag));
+                U32(static_cast<uint32_t>(keySize));
+                U64(static_cast<uint64_t>(id.AsInt64()));
+                U64(payloadSize);
+            }
+
+            void FlushWhenFull()
+            {
+                if (m_pFile && m_used >= kFileChunkBytes)
+                    Flush();
+            }
+
             // Counts the bytes as written and writes them to the file, while it takes them and they
             // are within the limit (past it, WithinLimit refuses the document).
             void Send(const char* data, size_t size)
@@ -247,6 +296,8 @@ namespace varo
             static constexpr size_t kFileChunkBytes = size_t(1) << 20;
 
             std::vector<char>& m_out;
+            // The bytes of m_out written (not yet sent to the file); the rest is room.
+            size_t m_used = 0;
             uint64_t m_maxBytes;
             SafeFileWriter* m_pFile;
             // Written to the file so far, and the reason the file took no more.
@@ -318,6 +369,7 @@ namespace varo
         private:
             bool Write(size_t begin, size_t end, std::wstring& error)
             {
+                size_t size = 0;
                 {
                     DocumentObjectBatch batch;
                     // An element record carries its own id.
@@ -329,18 +381,19 @@ namespace varo
                     objects.reserve(end - begin);
                     for (size_t i = begin; i < end; ++i)
                         objects.push_back(Lend(m_objects[i]));
-                    if (!IDbObjectArchiveUtils::StoreDbObject(&batch, m_scratch, error))
+                    if (!m_writer.StoreRecord(&batch, size, error))
                         return NameTheFailure(begin, end, error);
                 }
                 const size_t count = end - begin;
-                if (m_scratch.size() > kMaxBatchBytes && count > 1)
+                if (size > kMaxBatchBytes && count > 1)
                 {
+                    // Stored again as two halves, over this stream.
                     const size_t middle = begin + count / 2;
                     return Write(begin, middle, error) && Write(middle, end, error);
                 }
-                const size_t perObject = std::max<size_t>(1, m_scratch.size() / count);
+                const size_t perObject = std::max<size_t>(1, size / count);
                 m_limit = std::min(kBatchObjects, std::max<size_t>(1, kTargetBatchBytes / perObject));
-                m_writer.Record(m_tag, ElementId::InvalidID, std::string(), m_scratch);
+                m_writer.CommitRecord(m_tag, ElementId::InvalidID, size);
                 return m_writer.WithinLimit(error);
             }
 
@@ -535,7 +588,8 @@ namespace varo
 
     bool Document::SaveToBytes(std::vector<char>& bytes, std::wstring& error, const DocumentFileOptions& options) const
     {
-        bytes.clear(); // keeps its capacity, so saving again writes into memory already there
+        // What bytes holds is room that the document is written over, so saving again into the
+        // same vector neither zeroes nor copies it again; it is cut to the document at the end.
         error.clear();
         // Running out of memory is a failed save, never an exception.
         try
@@ -559,10 +613,10 @@ namespace varo
             error = L"documents are saved in format version 1 or 2, not " + std::to_wstring(options.formatVersion);
             return false;
         }
-        Append(out, kMagic, sizeof(kMagic));
-        PutU32(out, options.formatVersion);
-        PutU64(out, static_cast<uint64_t>(m_nextId));
         Writer writer(out, options.maxDocumentBytes, pFile);
+        writer.Bytes(kMagic, sizeof(kMagic));
+        writer.U32(options.formatVersion);
+        writer.U64(static_cast<uint64_t>(m_nextId));
         const std::string noKey;
         std::string name;
         if (!Utf8::FromWide(m_name.data(), m_name.size(), name) || name.size() > kMaxKeyBytes)
@@ -577,6 +631,7 @@ namespace varo
         if (!WriteIdentities(*this, writer, error))
             return false;
         writer.Flush();
+        writer.Finish();
         if (pSize)
             *pSize = writer.Size();
         return writer.WithinLimit(error);

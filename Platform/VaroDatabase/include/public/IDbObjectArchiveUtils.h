@@ -226,6 +226,15 @@ namespace varo
         /// first prefix bytes unset, for the caller's own header (message data's type code). On
         /// failure bytes is empty. The stream is written once, straight into bytes.
         static bool StoreDbObject(const IDbObject* pObject, NdbByteBuffer& bytes, size_t prefix, std::wstring& error);
+        /// The same into a vector that holds several streams and bytes of the caller's own (a
+        /// saved document): the stream is written from offset at on, over the elements there
+        /// (which are neither zeroed nor copied), and the vector grows when they are too few but
+        /// is never made shorter. True and the stream's length in storedSize; the elements past
+        /// at + storedSize are left as they were, for the caller to write over or cut. On failure
+        /// false, storedSize 0 and the vector cut to its first at elements (those kept). When at
+        /// is past the end, the vector first grows to at elements.
+        static bool StoreDbObject(const IDbObject* pObject, std::vector<char>& bytes, size_t at, size_t& storedSize,
+                                  std::wstring& error);
         /// The loaded object and ok true, or an empty owner, ok false and the reason (what was
         /// wrong and at which byte offset). Never crashes, hangs or over-allocates on malformed
         /// input; a malformed stream raises no assertion. Everything a load allocates stays
