@@ -313,19 +313,24 @@ namespace varo
             char* p = Extend(format::kMaxLeafHeaderSize + uint64_t(size));
             if (!p)
                 return 0;
-            const auto kind = static_cast<NdbPropertySchemaType>(attributes & 0xFF);
-            const uint64_t codes = format::HasCodes(kind) ? 3 : 1;
-            // alignment is a power of two: the padding is the distance up to its next multiple.
-            uint32_t varint = format::VarintSize(size);
-            const uint32_t padding =
-                static_cast<uint32_t>(-(at - m_alignFrom + codes + varint) & uint64_t(alignment - 1));
-            if (varint + padding <= format::kMaxVarintSize)
-                varint += padding;
-            const uint32_t header = format::PutLeafHeader(p, attributes, size, varint);
+            const uint32_t header =
+                format::PutLeafHeader(p, attributes, size, AlignedLengthSize(at, attributes, size, alignment));
             CopyValueLE(p + header, pValue, size);
             const uint64_t written = header + uint64_t(size);
             Unextend(format::kMaxLeafHeaderSize - header);
             return written;
+        }
+        // The bytes of the length varint of an aligned value block (WriteAlignedValueBlock) of
+        // size bytes whose header starts at position at.
+        uint32_t AlignedLengthSize(uint64_t at, uint32_t attributes, uint64_t size, uint32_t alignment) const
+        {
+            const auto kind = static_cast<NdbPropertySchemaType>(attributes & 0xFF);
+            const uint64_t codes = format::HasCodes(kind) ? 3 : 1;
+            // alignment is a power of two: the padding is the distance up to its next multiple.
+            const uint32_t varint = format::VarintSize(size);
+            const uint32_t padding =
+                static_cast<uint32_t>(-(at - m_alignFrom + codes + varint) & uint64_t(alignment - 1));
+            return varint + padding <= format::kMaxVarintSize ? varint + padding : varint;
         }
         // An id block (element id or raw pointer): its kind, then the id as a zigzag varint.
         uint64_t WriteIdBlock(NdbPropertySchemaType kind, int64_t id)

@@ -398,16 +398,11 @@ namespace varo
             char* const start = m_pData + m_position;
             start[format::kGroupHeaderSize] = 1;
             char* const pBlock = start + format::kGroupHeaderSize + 1;
-            uint32_t varint = format::VarintSize(size);
-            if (form.alignment > 1)
-            {
-                // As WriteAlignedValueBlock pads the length varint.
-                const uint64_t at = m_position + format::kGroupHeaderSize + 1;
-                const uint32_t codes = format::HasCodes(NdbPropertySchemaType::Value) ? 3 : 1;
-                const uint32_t padding = static_cast<uint32_t>(-(at + codes + varint) & uint64_t(form.alignment - 1));
-                if (varint + padding <= format::kMaxVarintSize)
-                    varint += padding;
-            }
+            // The length varint as WriteAlignedValueBlock pads it.
+            const uint32_t varint = form.alignment > 1
+                                        ? AlignedLengthSize(m_position + format::kGroupHeaderSize + 1,
+                                                            property.storeAttributes, size, form.alignment)
+                                        : format::VarintSize(size);
             const uint32_t header = format::PutLeafHeader(pBlock, property.storeAttributes, size, varint);
             std::memcpy(pBlock + header, pElement, static_cast<size_t>(size));
             const uint64_t body = 1 + header + size;
