@@ -466,11 +466,6 @@ namespace varo
         NdbByteBuffer* m_pBytes;
         // The vector written into instead of *m_pBytes, or null.
         std::vector<char>* m_pVector = nullptr;
-        bool m_keepVectorLength = false;
-        // Where the stream starts: the limit of a stream's size counts from here.
-        uint64_t m_start = 0;
-        // Where aligned values count their alignment from (WriteAlignedValueBlock).
-        uint64_t m_alignFrom = 0;
         // Where the bytes written lie (m_capacity bytes of room).
         char* m_pData = nullptr;
         uint64_t m_capacity = 0;
@@ -513,6 +508,14 @@ namespace varo
 
         bool m_ok = true;
         std::wstring m_error;
+
+        // Set by StoreAmongOtherBytes: Finish keeps a longer vector's length. Kept apart from the
+        // members every block uses.
+        bool m_keepVectorLength = false;
+        // Where the stream starts: the limit of a stream's size counts from here.
+        uint64_t m_start = 0;
+        // Where aligned values count their alignment from (WriteAlignedValueBlock).
+        uint64_t m_alignFrom = 0;
 
         friend class ArchiveDevice;
     };
