@@ -234,6 +234,46 @@ namespace varo::test
         EXPECT_TRUE(loaded->IsEqual(*shape));
     }
 
+    // A chain of nodes nested around the store's limit of 64 levels (a node takes three: its
+    // owner, its object and a container): below it the chain round trips; from 21 nodes on the
+    // store fails at the 21st node's polyline, naming the property path down to it, whether that
+    // polyline is empty or not.
+    TEST(GraphicsNodeTest, NestingTooDeepFailsAtThePolylineOfThe21stNode)
+    {
+        std::wstring expected = L"property ";
+        for (int level = 0; level < 21; ++level)
+            expected += L"Children.";
+        expected += L"PolylinePoints: objects nest deeper than 64 levels, more than a loader accepts";
+        for (int depth = 18; depth <= 24; ++depth)
+        {
+            SCOPED_TRACE(depth);
+            // Every other node has a polyline of one point, the deepest one of three.
+            OwnerPtr<IGraphicsNode> chain = Node(depth, 1, 2, 3);
+            for (int level = depth - 1; level > 0; --level)
+            {
+                OwnerPtr<IGraphicsNode> parent = Node(level, 1, 2, level % 2 ? 0 : 1);
+                parent->AddChild(std::move(chain));
+                chain = std::move(parent);
+            }
+            OwnerPtr<IGraphicsElementShape> shape = Made(IGraphicsElementShape::Create());
+            shape->AddChild(std::move(chain));
+            std::vector<char> bytes;
+            std::wstring error;
+            const bool stored = IDbObjectArchiveUtils::StoreDbObject(shape.get(), bytes, error);
+            EXPECT_EQ(stored, depth < 21);
+            if (stored)
+            {
+                OwnerPtr<IGraphicsElementShape> loaded = LoadShape(bytes);
+                ASSERT_TRUE(loaded);
+                EXPECT_TRUE(loaded->IsEqual(*shape));
+            }
+            else
+            {
+                EXPECT_EQ(error, expected);
+            }
+        }
+    }
+
     // A large load keeps the points of its polylines in blocks it shares among them: copies share
     // them too, and every node keeps its points, and changes them alone, whatever else is dropped.
     TEST(GraphicsNodeTest, LoadedPolylinesOutliveTheLoadAndChangeAlone)

@@ -31,7 +31,50 @@ namespace varo
                                    {},
                                    0,
                                    0,
-                                   kNoContainerSlot};
+                                   kNoContainerSlot,
+                                   nullptr,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0};
+        if ((entry.kind == NdbPropertySchemaType::Vector || entry.kind == NdbPropertySchemaType::Map) && entry.pOps &&
+            entry.pOps->getContainer && entry.pOps->storeForm)
+        {
+            const NdbContainerStoreForm& form = *entry.pOps->storeForm;
+            bool usable = false;
+            if (form.elementSize == 0)
+                usable = false;
+            else if (form.layout == NdbContainerStoreForm::Layout::PackedValues)
+                // Elements are copied as they lie, so only where that is the stored byte order;
+                // a block's length must fit a u32.
+                usable = !VARO_HOST_BIG_ENDIAN && form.elementsPerBlock >= 1 &&
+                         form.elementsPerBlock <= 0xFFFFFFFFu / form.elementSize && form.alignment <= 8 &&
+                         (form.alignment & (form.alignment - 1)) == 0;
+            else if (form.layout == NdbContainerStoreForm::Layout::OwnedObjects)
+                usable = form.ownedObject && form.writeElement &&
+                         (form.elementKind == NdbPropertySchemaType::OwnerPtr ||
+                          form.elementKind == NdbPropertySchemaType::OwnerPtrToIDbObject);
+            if (usable)
+            {
+                entry.pStoreForm = &form;
+                entry.storeAttributes = NdbArchiveBlockHeader::CombineAttributes(NdbPropertySchemaType::Value,
+                                                                                 form.intOrFloatType, form.intBaseType);
+                uint64_t odd = form.elementSize;
+                while (!(odd & 1))
+                {
+                    odd >>= 1;
+                    ++entry.elementShift;
+                }
+                // Newton's steps: each doubles the low bits that are right (3 to start with).
+                uint64_t inverse = odd;
+                for (int step = 0; step < 5; ++step)
+                    inverse *= 2 - odd * inverse;
+                entry.elementInverse = inverse;
+                entry.elementLimit = std::numeric_limits<uint64_t>::max() / odd;
+                entry.blockBytes = form.elementsPerBlock * form.elementSize;
+            }
+        }
         if (entry.kind == NdbPropertySchemaType::Value)
             entry.leafHeaderSize = format::PutLeafHeader(entry.leafHeader, entry.attributes, entry.size);
         else if (entry.kind == NdbPropertySchemaType::ElementId && entry.size == sizeof(int64_t))

@@ -30,6 +30,7 @@ namespace varo
     class NdbObjectCloneable;
     class NdbObjectSchematic;
     class NdbPropertySchema;
+    struct NdbContainerStoreForm;
     struct NdbPropertyTypeOps;
     struct NdbStoreOptions;
 
@@ -56,6 +57,21 @@ namespace varo
         // containers (the writer keeps the container it found there); kNoContainerSlot for any
         // other property.
         uint32_t containerSlot;
+        // A container the writer writes itself (see NdbContainerStoreForm), with the attributes
+        // of its value blocks; null for any other property, and for a container whose form the
+        // writer does not take.
+        const NdbContainerStoreForm* pStoreForm;
+        uint32_t storeAttributes;
+        // The element count of a store form's container from its element bytes without a
+        // division (a division per container is a good part of writing a small one): bytes are
+        // a whole number of elements when their low elementShift bits are 0 and the rest times
+        // elementInverse (the inverse of the odd part of the element size, modulo 2^64) is at
+        // most elementLimit, and that product is then the count.
+        uint32_t elementShift;
+        uint64_t elementInverse;
+        uint64_t elementLimit;
+        // The bytes of a whole value block of a packed form.
+        uint64_t blockBytes;
     };
     constexpr uint32_t kNoContainerSlot = 0xFFFFFFFFu;
 
@@ -297,19 +313,24 @@ namespace varo
             char* p = Extend(format::kMaxLeafHeaderSize + uint64_t(size));
             if (!p)
                 return 0;
-            const auto kind = static_cast<NdbPropertySchemaType>(attributes & 0xFF);
-            const uint64_t codes = format::HasCodes(kind) ? 3 : 1;
-            // alignment is a power of two: the padding is the distance up to its next multiple.
-            uint32_t varint = format::VarintSize(size);
-            const uint32_t padding =
-                static_cast<uint32_t>(-(at - m_alignFrom + codes + varint) & uint64_t(alignment - 1));
-            if (varint + padding <= format::kMaxVarintSize)
-                varint += padding;
-            const uint32_t header = format::PutLeafHeader(p, attributes, size, varint);
+            const uint32_t header =
+                format::PutLeafHeader(p, attributes, size, AlignedLengthSize(at, attributes, size, alignment));
             CopyValueLE(p + header, pValue, size);
             const uint64_t written = header + uint64_t(size);
             Unextend(format::kMaxLeafHeaderSize - header);
             return written;
+        }
+        // The bytes of the length varint of an aligned value block (WriteAlignedValueBlock) of
+        // size bytes whose header starts at position at.
+        uint32_t AlignedLengthSize(uint64_t at, uint32_t attributes, uint64_t size, uint32_t alignment) const
+        {
+            const auto kind = static_cast<NdbPropertySchemaType>(attributes & 0xFF);
+            const uint64_t codes = format::HasCodes(kind) ? 3 : 1;
+            // alignment is a power of two: the padding is the distance up to its next multiple.
+            const uint32_t varint = format::VarintSize(size);
+            const uint32_t padding =
+                static_cast<uint32_t>(-(at - m_alignFrom + codes + varint) & uint64_t(alignment - 1));
+            return varint + padding <= format::kMaxVarintSize ? varint + padding : varint;
         }
         // An id block (element id or raw pointer): its kind, then the id as a zigzag varint.
         uint64_t WriteIdBlock(NdbPropertySchemaType kind, int64_t id)
@@ -334,6 +355,11 @@ namespace varo
         // A container property's block, its container found already (null: the property is no
         // container); the caller keeps the property path.
         uint64_t WriteContainerProperty(const ArchivePropertyEntry& property, const NdbObjectContainer* pContainer);
+        // A container property with a store form, written from its elements (size bytes at
+        // pFirst, from ElementBytes) as the container's
+        // Serialize would write it; false (nothing written) when the elements do not fit the
+        // form, for the caller to take WriteContainerProperty.
+        bool WriteFormedContainer(const ArchivePropertyEntry& property, const void* pFirst, uint64_t size);
 
         // ---- Dictionary ----
         // The dictionary entry for objects of schema (made on first use); null and the archive
@@ -440,11 +466,6 @@ namespace varo
         NdbByteBuffer* m_pBytes;
         // The vector written into instead of *m_pBytes, or null.
         std::vector<char>* m_pVector = nullptr;
-        bool m_keepVectorLength = false;
-        // Where the stream starts: the limit of a stream's size counts from here.
-        uint64_t m_start = 0;
-        // Where aligned values count their alignment from (WriteAlignedValueBlock).
-        uint64_t m_alignFrom = 0;
         // Where the bytes written lie (m_capacity bytes of room).
         char* m_pData = nullptr;
         uint64_t m_capacity = 0;
@@ -487,6 +508,14 @@ namespace varo
 
         bool m_ok = true;
         std::wstring m_error;
+
+        // Set by StoreAmongOtherBytes: Finish keeps a longer vector's length. Kept apart from the
+        // members every block uses.
+        bool m_keepVectorLength = false;
+        // Where the stream starts: the limit of a stream's size counts from here.
+        uint64_t m_start = 0;
+        // Where aligned values count their alignment from (WriteAlignedValueBlock).
+        uint64_t m_alignFrom = 0;
 
         friend class ArchiveDevice;
     };

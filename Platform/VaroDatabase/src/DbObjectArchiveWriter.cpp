@@ -151,9 +151,25 @@ namespace varo
              at += 64)
             FetchLine(base + at);
 
-        const uint64_t handle = BeginGroup();
-        if (char* p = Extend(format::kMaxVarintSize))
-            Unextend(format::kMaxVarintSize - format::PutVarint(p, index));
+        // The block's header and the class index (one byte for the first 128 classes), as
+        // BeginGroup and a varint would write them, after one check.
+        uint64_t handle = m_position;
+        if (index < 0x80 && format::kGroupHeaderSize + 1 <= m_capacity - m_position && m_position == m_used &&
+            !OpensTooDeep())
+        {
+            m_openGroups.push_back(handle);
+            char* const p = m_pData + m_position;
+            std::memset(p, 0, format::kGroupHeaderSize);
+            p[format::kGroupHeaderSize] = static_cast<char>(index);
+            m_position += format::kGroupHeaderSize + 1;
+            m_used = m_position;
+        }
+        else
+        {
+            handle = BeginGroup();
+            if (char* p = Extend(format::kMaxVarintSize))
+                Unextend(format::kMaxVarintSize - format::PutVarint(p, index));
+        }
         // Nested objects may add dictionary entries and so move this entry (pEntry is not used
         // past here), but not its property table (see ArchiveClassEntry).
         const ArchivePropertyEntry* const properties = pEntry->properties.data();
@@ -162,17 +178,30 @@ namespace varo
         // piece by piece has them far from the object, and a store that waits for each line
         // of a polyline's points as it copies them spends most of its time waiting.
         // The containers found are kept for their blocks (the first kKeptContainers of them).
-        const NdbObjectContainer* kept[kKeptContainers];
+        // So are their element bytes, for the containers the writer writes itself. Filled as
+        // far as keptCount and never zeroed: clearing it costs more than the rest of a small
+        // object's block.
+        struct KeptContainer
+        {
+            const NdbObjectContainer* pContainer;
+            const void* pFirst;
+            size_t size;
+        };
+        KeptContainer kept[kKeptContainers];
         uint32_t keptCount = 0;
         for (const uint32_t c : pEntry->containers)
         {
             const ArchivePropertyEntry& property = properties[c];
             const NdbObjectContainer* pContainer = property.pOps->getContainer(base + property.offset);
-            if (keptCount < kKeptContainers)
-                kept[keptCount++] = pContainer;
             if (!pContainer)
+            {
+                if (keptCount < kKeptContainers)
+                    kept[keptCount++] = KeptContainer{nullptr, nullptr, 0};
                 continue;
+            }
             const NdbElementBytes elements = pContainer->ElementBytes();
+            if (keptCount < kKeptContainers)
+                kept[keptCount++] = KeptContainer{pContainer, elements.pFirst, elements.size};
             const char* pFirst = static_cast<const char*>(elements.pFirst);
             const size_t size = elements.size < kElementFetchBytes ? elements.size : kElementFetchBytes;
             // Every line the bytes touch: the first line's start may lie before pFirst, and the
@@ -189,8 +218,15 @@ namespace varo
             const ArchivePropertyEntry& property = properties[i];
             if (property.containerSlot < keptCount)
             {
-                PathScope scope(m_path, property.pSchema->GetName());
-                WriteContainerProperty(property, kept[property.containerSlot]);
+                const KeptContainer& container = kept[property.containerSlot];
+                if (property.pStoreForm && container.pContainer && !container.size && !OpensTooDeep())
+                    WriteEmptyContainerBlock(property.kind); // the usual empty one, here
+                else if (!property.pStoreForm || !container.pContainer ||
+                         !WriteFormedContainer(property, container.pFirst, container.size))
+                {
+                    PathScope scope(m_path, property.pSchema->GetName());
+                    WriteContainerProperty(property, container.pContainer);
+                }
                 ++i;
             }
             else if (!property.leafHeaderSize)
@@ -335,6 +371,81 @@ namespace varo
                    L" cannot be stored");
             return 0;
         }
+    }
+
+    bool DbObjectArchive::WriteFormedContainer(const ArchivePropertyEntry& property, const void* pFirst, uint64_t size)
+    {
+        // A block that would nest too deep is refused with the property's path: the caller's way.
+        if (OpensTooDeep())
+            return false;
+        const NdbContainerStoreForm& form = *property.pStoreForm;
+        if (!size)
+        {
+            WriteEmptyContainerBlock(property.kind);
+            return true;
+        }
+        const uint64_t count = (size >> property.elementShift) * property.elementInverse;
+        if ((size & ((uint64_t(1) << property.elementShift) - 1)) || count > property.elementLimit || !pFirst)
+            return false;
+        const uint32_t elementSize = form.elementSize;
+        const char* pElement = static_cast<const char*>(pFirst);
+        if (form.layout == NdbContainerStoreForm::Layout::PackedValues && size <= property.blockBytes &&
+            format::kGroupHeaderSize + 1 + format::kMaxLeafHeaderSize + size <= m_capacity - m_position &&
+            m_position == m_used && m_ok)
+        {
+            // One block, the usual: the container's header, a count of 1 and the value block,
+            // after one check for room. Nothing in it can fail.
+            char* const start = m_pData + m_position;
+            start[format::kGroupHeaderSize] = 1;
+            char* const pBlock = start + format::kGroupHeaderSize + 1;
+            // The length varint as WriteAlignedValueBlock pads it.
+            const uint32_t varint = form.alignment > 1
+                                        ? AlignedLengthSize(m_position + format::kGroupHeaderSize + 1,
+                                                            property.storeAttributes, size, form.alignment)
+                                        : format::VarintSize(size);
+            const uint32_t header = format::PutLeafHeader(pBlock, property.storeAttributes, size, varint);
+            std::memcpy(pBlock + header, pElement, static_cast<size_t>(size));
+            const uint64_t body = 1 + header + size;
+            start[0] = static_cast<char>(static_cast<uint8_t>(property.kind));
+            StoreLE32(start + 1, static_cast<uint32_t>(body));
+            m_position += format::kGroupHeaderSize + body;
+            m_used = m_position;
+            if (m_position >= m_hashCheckAt)
+                HashFinalChunks();
+            return true;
+        }
+        PathScope scope(m_path, property.pSchema->GetName());
+        const uint64_t handle = BeginGroup();
+        if (form.layout == NdbContainerStoreForm::Layout::PackedValues)
+        {
+            const uint64_t blockBytes = property.blockBytes;
+            const uint64_t blocks =
+                size <= blockBytes ? 1 : (count + form.elementsPerBlock - 1) / form.elementsPerBlock;
+            WriteContainerHeader(format::kContainerVersion, blocks, property.kind);
+            for (uint64_t left = size; left && m_ok;)
+            {
+                const uint32_t bytes = static_cast<uint32_t>(left < blockBytes ? left : blockBytes);
+                if (form.alignment > 1)
+                    WriteAlignedValueBlock(property.storeAttributes, pElement, bytes, form.alignment);
+                else
+                    WriteValueBlock(property.storeAttributes, pElement, bytes);
+                pElement += bytes;
+                left -= bytes;
+            }
+        }
+        else
+        {
+            WriteContainerHeader(format::kContainerVersion, count, property.kind);
+            for (const char* const pEnd = pElement + size; pElement != pEnd; pElement += elementSize)
+            {
+                if (const NdbObjectSchematic* pObject = form.ownedObject(pElement))
+                    WriteOwnerBlock(form.elementKind, pObject);
+                else
+                    form.writeElement(pElement, *this);
+            }
+        }
+        EndGroup(handle, property.kind);
+        return true;
     }
 
     uint64_t DbObjectArchive::WriteContainerProperty(const ArchivePropertyEntry& property,

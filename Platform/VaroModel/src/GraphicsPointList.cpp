@@ -53,6 +53,20 @@ namespace varo
         }
     }
 
+    const NdbContainerStoreForm* NdbContainerStoreFormOf<GraphicsPointList>::Get()
+    {
+        static constexpr NdbContainerStoreForm s_form = {NdbContainerStoreForm::Layout::PackedValues,
+                                                         NdbPropertySchemaType::Value,
+                                                         kPointIntOrFloatType,
+                                                         kPointIntBaseType,
+                                                         static_cast<uint32_t>(GraphicsPointList::kPointSize),
+                                                         alignof(Vector3d),
+                                                         GraphicsPointList::kMaxPointsPerBlock,
+                                                         nullptr,
+                                                         nullptr};
+        return &s_form;
+    }
+
     GraphicsPointList::~GraphicsPointList() = default;
 
     void GraphicsPointList::ReportElementIds(NdbElementIdSet* ids, NdbElementIdPaths*, std::vector<std::wstring>*) const

@@ -89,6 +89,13 @@ namespace varo
         size_t m_sharedCount = 0;
     };
 
+    // The storage engine writes a polyline's points itself, in the blocks Serialize writes.
+    template <>
+    struct NdbContainerStoreFormOf<GraphicsPointList>
+    {
+        static const NdbContainerStoreForm* Get();
+    };
+
     template <>
     struct NdbPropertyTypeTraits<GraphicsPointList>
     {

@@ -10,6 +10,64 @@
 
 namespace varo
 {
+    class IDbObjectArchive;
+    class NdbObjectSchematic;
+
+    /// How the storage engine may write a container property itself, with exactly the bytes the
+    /// container's Serialize would write, instead of calling Serialize: a store of many small
+    /// containers then spends no call per container and element on the way. A container type
+    /// declares its form by specialising NdbContainerStoreFormOf; a container without one is
+    /// always written through its Serialize. The engine reads the elements from ElementBytes(),
+    /// which must be empty exactly when IsEmpty() is true.
+    struct NdbContainerStoreForm
+    {
+        /// The layouts the engine writes.
+        enum class Layout : uint8_t
+        {
+            /// The elements are plain values of elementSize bytes each, in the host's byte order
+            /// (the engine writes this form only on little-endian hosts). They are stored as
+            /// value blocks (codes intOrFloatType, intBaseType) of at most elementsPerBlock
+            /// elements each, in order, with each block's body at an offset that is a multiple
+            /// of alignment (0 or 1: unaligned); the container header counts the blocks.
+            PackedValues = 1,
+            /// The elements are owning pointers of elementSize bytes each; the container header
+            /// counts them. An element whose ownedObject is not null is stored as an owner block
+            /// of kind elementKind around that object; any other element is written by
+            /// writeElement, as Serialize writes it.
+            OwnedObjects = 2,
+        };
+        /// Which of the layouts.
+        Layout layout;
+        /// OwnedObjects: the owner kind of the elements (OwnerPtr or OwnerPtrToIDbObject).
+        NdbPropertySchemaType elementKind;
+        /// PackedValues: the codes of the value blocks.
+        IntOrFloatType intOrFloatType;
+        /// PackedValues: the codes of the value blocks.
+        IntBaseType intBaseType;
+        /// The bytes of one element in ElementBytes(); a form with 0 is not used.
+        uint32_t elementSize;
+        /// PackedValues: the alignment of each block's body (a power of two, at most 8; 0 or 1:
+        /// none).
+        uint32_t alignment;
+        /// PackedValues: the most elements one value block holds (at least 1).
+        uint64_t elementsPerBlock;
+        /// OwnedObjects: the schematic object the element at element owns, or null when it owns
+        /// nothing or an object that is not schematic.
+        const NdbObjectSchematic* (*ownedObject)(const void* element);
+        /// OwnedObjects: writes the element at element to archive as Serialize would (used for
+        /// the elements ownedObject gives null for); the bytes written.
+        uint64_t (*writeElement)(const void* element, IDbObjectArchive& archive);
+    };
+
+    /// The store form of container type C (see NdbContainerStoreForm): null, unless a
+    /// specialisation for C declares one. The form must live as long as the program.
+    template <class C, class Enable = void>
+    struct NdbContainerStoreFormOf
+    {
+        /// Null: C is written through its Serialize.
+        static constexpr const NdbContainerStoreForm* Get() { return nullptr; }
+    };
+
     /// Per-type access to property members whose kind the engine cannot handle by bytes alone
     /// (objects held by value, owning pointers, containers). One static table per member type,
     /// attached to the property schema when the property is declared, so that the storage engine,
@@ -33,6 +91,9 @@ namespace varo
         /// Kinds 8, 9: adoptObject for an object the one-pass load's reader has just made, cast
         /// through the reader (NdbStreamReader::CastOwned); null for other kinds.
         bool (*adoptLoadedObject)(void* member, OwnerPtr<NdbObject>& object, NdbStreamReader& reader);
+        /// Kinds 10, 12: how the engine may write the container itself (NdbContainerStoreFormOf);
+        /// null for other kinds and for containers written through their Serialize.
+        const NdbContainerStoreForm* storeForm;
     };
 
     template <class T, class Enable = void>
@@ -104,6 +165,7 @@ namespace varo
                     }
                 },
                 nullptr,
+                NdbContainerStoreFormOf<T>::Get(),
             };
             return &s_ops;
         }
@@ -122,6 +184,7 @@ namespace varo
                 [](void* m) { *static_cast<OwnerPtr<T>*>(m) = nullptr; },
                 nullptr,
                 [](void* m, OwnerPtr<NdbObject>& o, NdbStreamReader& r) { return detail::AdoptLoaded<T>(m, o, r); },
+                nullptr,
             };
             return &s_ops;
         }

@@ -244,6 +244,65 @@ namespace varo
         StdType m_vector;
     };
 
+    /// The store form of a vector of plain values (not bool, whose bits are packed): one value
+    /// block per element, as Serialize writes them.
+    template <class T>
+    struct NdbContainerStoreFormOf<NdbVector<T>, std::enable_if_t<NdbElementKindOf<T> == NdbPropertySchemaType::Value &&
+                                                                  !std::is_same<T, bool>::value>>
+    {
+        /// The form (see NdbContainerStoreForm::Layout::PackedValues).
+        static const NdbContainerStoreForm* Get()
+        {
+            static constexpr NdbContainerStoreForm s_form = {NdbContainerStoreForm::Layout::PackedValues,
+                                                             NdbPropertySchemaType::Value,
+                                                             NdbPropertyTypeTraits<T>::kIntOrFloatType,
+                                                             NdbPropertyTypeTraits<T>::kIntBaseType,
+                                                             static_cast<uint32_t>(sizeof(T)),
+                                                             0,
+                                                             1,
+                                                             nullptr,
+                                                             nullptr};
+            return &s_form;
+        }
+    };
+
+    /// The store form of a vector of owning pointers: each element that owns a schematic object
+    /// is its owner block; an empty owner, or one of an object that is not schematic, is written
+    /// as Serialize writes it.
+    template <class T>
+    struct NdbContainerStoreFormOf<NdbVector<OwnerPtr<T>>>
+    {
+        /// The form (see NdbContainerStoreForm::Layout::OwnedObjects).
+        static const NdbContainerStoreForm* Get()
+        {
+            static constexpr NdbContainerStoreForm s_form = {NdbContainerStoreForm::Layout::OwnedObjects,
+                                                             NdbElementKindOf<OwnerPtr<T>>,
+                                                             0,
+                                                             0,
+                                                             static_cast<uint32_t>(sizeof(OwnerPtr<T>)),
+                                                             0,
+                                                             0,
+                                                             &OwnedObject,
+                                                             &WriteElement};
+            return &s_form;
+        }
+
+    private:
+        static const NdbObjectSchematic* OwnedObject(const void* element)
+        {
+            const T* p = static_cast<const OwnerPtr<T>*>(element)->get();
+            if constexpr (std::is_base_of<NdbObjectSchematic, T>::value)
+                return p;
+            else
+                return detail::NdbAsSchematic(p);
+        }
+        static uint64_t WriteElement(const void* element, IDbObjectArchive& archive)
+        {
+            return NdbPropertySerializeWithoutHeader<OwnerPtr<T>>::Serialize(*static_cast<const OwnerPtr<T>*>(element),
+                                                                             archive, NdbSerializeCallback());
+        }
+    };
+
     /// "varo::NdbVector<" element ">" with the element type name of the type table.
     template <class T>
     struct NdbPropertyTypeTraits<NdbVector<T>>
