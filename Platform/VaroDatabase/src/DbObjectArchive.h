@@ -63,9 +63,9 @@ namespace varo
         const NdbContainerStoreForm* pStoreForm;
         uint32_t storeAttributes;
         // The element count of a store form's container from its element bytes without a
-        // division (a division per container is a good part of writing a small one): bytes are
+        // division (a division per container is much of the cost of writing a small one): bytes are
         // a whole number of elements when their low elementShift bits are 0 and the rest times
-        // elementInverse (the inverse of the odd part of the element size, modulo 2^64) is at
+        // elementInverse (the inverse of the element size's odd factor, modulo 2^64) is at
         // most elementLimit, and that product is then the count.
         uint32_t elementShift;
         uint64_t elementInverse;

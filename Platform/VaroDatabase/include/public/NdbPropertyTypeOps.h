@@ -16,7 +16,7 @@ namespace varo
     /// How the storage engine may write a container property itself, with exactly the bytes the
     /// container's Serialize would write, instead of calling Serialize: a store of many small
     /// containers then spends no call per container and element on the way. A container type
-    /// declares its form by specialising NdbContainerStoreFormOf; a container without one is
+    /// declares its form through its own NdbContainerStoreFormOf<C>; a container without one is
     /// always written through its Serialize. The engine reads the elements from ElementBytes(),
     /// which must be empty exactly when IsEmpty() is true.
     struct NdbContainerStoreForm
@@ -60,7 +60,8 @@ namespace varo
     };
 
     /// The store form of container type C (see NdbContainerStoreForm): null, unless a
-    /// specialisation for C declares one. The form must live as long as the program.
+    /// definition of NdbContainerStoreFormOf for C itself gives one. The form must live as long as
+    /// the program.
     template <class C, class Enable = void>
     struct NdbContainerStoreFormOf
     {
