@@ -42,6 +42,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -407,15 +408,54 @@ namespace
         PerElement(state);
     }
 
+    // A folder of this run's own under the system's temporary folder, removed with what it holds:
+    // the name is random and the folder is made only where none was, so two runs at once (or a
+    // test run beside) never write over or remove each other's files.
+    class BenchFolder
+    {
+    public:
+        BenchFolder()
+        {
+            std::random_device random;
+            std::error_code ec;
+            const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+            for (int attempt = 0; !ec && attempt < 100 && m_path.empty(); ++attempt)
+            {
+                const std::filesystem::path path =
+                    temp / ("zt-document-bench-" + std::to_string(random()) + "-" + std::to_string(random()));
+                if (std::filesystem::create_directory(path, ec))
+                    m_path = path;
+                ec.clear();
+            }
+        }
+        BenchFolder(const BenchFolder&) = delete;
+        BenchFolder& operator=(const BenchFolder&) = delete;
+        ~BenchFolder()
+        {
+            std::error_code ec;
+            if (!m_path.empty())
+                std::filesystem::remove_all(m_path, ec);
+        }
+        // Empty when no folder could be made.
+        const std::filesystem::path& Path() const { return m_path; }
+
+    private:
+        std::filesystem::path m_path;
+    };
+
     // Opening the saved family from its file, a record at a time (IDocument::OpenFromFile): the
     // file's bytes are never in memory whole, so its peak is the opened document's and one record.
     void BM_FamilyOpenFromFile(benchmark::State& state)
     {
         FamilyFixture& fixture = GetFamily(int(state.range(0)));
         const std::vector<char>& bytes = fixture.saved[int(state.range(1))];
-        const std::string path =
-            (std::filesystem::temp_directory_path() / ("zt-document-bench-" + std::to_string(state.range(0)) + ".zfam"))
-                .string();
+        const BenchFolder folder;
+        if (folder.Path().empty())
+        {
+            state.SkipWithError("no temporary folder could be made");
+            return;
+        }
+        const std::string path = (folder.Path() / "family.zfam").string();
         std::wstring error;
         if (!SafeFileWriter::Write(Utf8::Widen(path), bytes.data(), bytes.size(), error))
         {
@@ -434,7 +474,6 @@ namespace
         state.counters["bytes"] = double(bytes.size());
         state.counters["peak_heap"] =
             ResidentPeakGrowth([&] { benchmark::DoNotOptimize(IDocument::OpenFromFile(file, error).get()); });
-        std::remove(path.c_str());
         PerElement(state);
     }
 
